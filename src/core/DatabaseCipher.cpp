@@ -1,0 +1,113 @@
+#include "Globale.h"
+
+#include "QVCrypto.h"
+
+#include <array>
+
+namespace {
+
+#include "DatabaseCipherKey.inc"
+
+constexpr int kStreamBytes = 512;
+constexpr int kWalkPeriod = 2 * kStreamBytes - 2; // 0 … 511 … 1, then again
+
+using KeyStream = std::array<uchar, kStreamBytes>;
+
+KeyStream deriveKeyStream(quint32 seed) {
+    KeyStream s{};
+    qint64 h = 0;
+    for (int i = 0; i < kStreamBytes; i += 2) {
+        const qint64 a = 3 + h % 10;
+        h = a + seed / 13 + qint64(seed) * i;
+        while (h > 65535)
+            h /= a;
+        s[size_t(i)] = uchar(h & 0xFF);
+        s[size_t(i) + 1] = uchar((h >> 8) & 0xFF);
+    }
+    return s;
+}
+
+// Position in the key stream of content byte j: up to 511, back down to 0, and so on.
+inline int walkPosition(qsizetype j) {
+    const int r = int(j % kWalkPeriod);
+    return r < kStreamBytes ? r : kWalkPeriod - r;
+}
+
+void applyKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
+    for (qsizetype j = 0; j < n; ++j)
+        bytes[j] = char(uchar(bytes[j]) ^ s[size_t(walkPosition(j))]);
+}
+
+// Its own inverse: a counter from 1, growing by 3 each time the key text wraps.
+void applyPasswordLayer(QByteArray& d, const QByteArray& key) {
+    const qsizetype k = key.size();
+    quint32 c = 1;
+    qsizetype l = 0;
+    char* p = d.data();
+    for (qsizetype m = 0; m < d.size(); ++m) {
+        p[m] = char(uchar(p[m]) ^ uchar((c + uchar(key[l])) & 0xFF));
+        if (++l == k) {
+            l = 0;
+            c += 3;
+        }
+    }
+}
+
+QByteArray outerKey() {
+    const QByteArray middle(kMiddle);
+    return QByteArray(kHead) + Globale::SubPicture(middle) + QByteArray(kJoint) + middle.toHex().toUpper();
+}
+
+} // namespace
+
+namespace Globale {
+
+QByteArray SubPicture(const QByteArray& s) {
+    return QByteArray(kPictureFront) + s + QByteArray(kPictureBetween) + s + QByteArray(kPictureBack);
+}
+
+QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
+    if (key.isEmpty())
+        return {}; // no key text, no file: callers treat this as a failed save
+    const quint32 seed = quint32(QVCrypto::RandomInt(32, 65535));
+    QByteArray d(plain.size() + 2, Qt::Uninitialized);
+    d[0] = char(seed & 0xFF);
+    d[1] = char((seed >> 8) & 0xFF);
+    std::copy(plain.cbegin(), plain.cend(), d.begin() + 2);
+    applyKeyStream(d.data() + 2, plain.size(), deriveKeyStream(seed));
+    applyPasswordLayer(d, key);
+
+    QByteArray e = d.toBase64();
+    const QByteArray k = outerKey();
+    const qsizetype kl = k.size();
+    char* p = e.data();
+    for (qsizetype w = 0, v = 0; w < e.size(); ++w) {
+        p[w] = char(((uchar(p[w]) ^ uchar(k[v])) + 56) & 0xFF);
+        if (++v == kl)
+            v = 0;
+    }
+    return e;
+}
+
+QByteArray DecodeDB(const QByteArray& data, const QByteArray& key) {
+    if (key.isEmpty() || data.isEmpty())
+        return {};
+    QByteArray t(data.size(), Qt::Uninitialized);
+    const QByteArray k = outerKey();
+    const qsizetype kl = k.size();
+    for (qsizetype w = 0, v = 0; w < data.size(); ++w) {
+        t[w] = char(uchar((uchar(data[w]) - 56) & 0xFF) ^ uchar(k[v]));
+        if (++v == kl)
+            v = 0;
+    }
+    QByteArray d = QByteArray::fromBase64(t);
+    if (d.size() < 2)
+        return {}; // no seed: not a database
+    applyPasswordLayer(d, key);
+    const quint32 seed = uchar(d[0]) | (quint32(uchar(d[1])) << 8);
+    QByteArray plain = d.sliced(2);
+    applyKeyStream(plain.data(), plain.size(), deriveKeyStream(seed));
+    return plain;
+}
+
+} // namespace Globale

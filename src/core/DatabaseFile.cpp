@@ -1,0 +1,167 @@
+#include "Globale.h"
+
+#include "DecodedRecordCache.h"
+#include "QVCrypto.h"
+#include "VaultRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr char kHeader[] = "FileCheck:";
+constexpr qsizetype kHeaderLength = 10;
+constexpr char kSectionMark = '\x01';
+
+std::function<void()>& checkErrorNotice() {
+    static std::function<void()> notice;
+    return notice;
+}
+
+DecodedRecordCache& decodedRecords() {
+    static DecodedRecordCache cache;
+    return cache;
+}
+
+bool samePath(const QString& a, const QString& b) {
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+namespace Globale {
+
+QByteArray DecodedRecord(const QByteArray& element) {
+    return decodedRecords().decoded(element);
+}
+
+void PrimeDecodedRecords(const QByteArrayList& elements) {
+    decodedRecords().prime(elements);
+}
+
+void PruneDecodedRecords() {
+    decodedRecords().retainOnly(ListData);
+}
+
+void ClearDecodedRecords() {
+    decodedRecords().clear();
+}
+
+void SetCheckErrorNotice(std::function<void()> notice) {
+    checkErrorNotice() = std::move(notice);
+}
+
+bool SubSave(const QString& path) {
+    const QString target = path.isEmpty() ? DataPath : path;
+    if (target.isEmpty() || UserPass.isEmpty())
+        return false;
+
+    // An empty list still gets its header, so the file reads back as an empty list
+    // instead of being cut to nothing.
+    QByteArray joined;
+    qsizetype total = 0;
+    for (const QByteArray& e : std::as_const(ListData))
+        total += e.size() + 1;
+    joined.reserve(total);
+    for (const QByteArray& e : std::as_const(ListData))
+        joined += e;
+    QByteArray content;
+    content.reserve(kHeaderLength + 64 + total);
+    content += kHeader;
+    content += QVCrypto::Hash(joined);
+    for (const QByteArray& e : std::as_const(ListData)) {
+        content += kSectionMark;
+        content += e;
+    }
+    const QByteArray bytes = EncodeDB(content, UserPass);
+    if (bytes.isEmpty())
+        return false;
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return false; // QSaveFile leaves the old file as it was
+    if (samePath(target, DataPath))
+        SaveMain = false;
+    return true;
+}
+
+bool SubOpen() {
+    if (DataPath.isEmpty())
+        return false;
+    const QFileInfo info(DataPath);
+    if (!info.exists() || info.isDir())
+        return false;
+    QFile file(DataPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stored = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    file.close();
+
+    const QByteArray plain = DecodeDB(stored, UserPass);
+    const QByteArrayList sections = plain.split(kSectionMark);
+    const QByteArray& head = sections.first();
+    if (!head.startsWith(kHeader))
+        return false;
+    const QByteArray checkSum = head.sliced(kHeaderLength);
+
+    QByteArrayList loaded;
+    QByteArray joined;
+    for (qsizetype i = 1; i < sections.size(); ++i) {
+        const QByteArray& section = sections[i];
+        if (section.trimmed().isEmpty())
+            continue;
+        loaded.append(section);
+        joined += section;
+    }
+    ListData = loaded;
+    PruneDecodedRecords();
+    if (QVCrypto::Hash(joined) != checkSum && checkErrorNotice())
+        checkErrorNotice()();
+    return true;
+}
+
+bool SubCheckDB() {
+    if (DataPath.isEmpty())
+        return false;
+    const QFileInfo info(DataPath);
+    return info.isFile() && info.size() > kHeaderLength;
+}
+
+bool SubCreateNewDB() {
+    const QString now = QString::number(VaultRecord::NowSeconds());
+    const VaultRecord demo{QStringLiteral("TP1"),       now, QStringLiteral("Demo"),
+                           QStringLiteral("DemoName"),  QStringLiteral("tulipQuern"),
+                           QStringLiteral("https://www.example.com"), QString()};
+    const VaultRecord visa{QStringLiteral("TP2"), now, QStringLiteral("Visa"), QStringLiteral("8056 2097 4318 6092"),
+                           QStringLiteral("123"), QStringLiteral("4321"),      QString()};
+    ListData.clear();
+    ListData.append(QVCrypto::Encode(demo.toText(), {}));
+    ListData.append(QVCrypto::Encode(visa.toText(), {}));
+    PruneDecodedRecords();
+    return SubSave();
+}
+
+std::optional<QString> SubDataFolder() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return std::nullopt;
+    const QString folder = base + QStringLiteral("/QuilorSoftware/Corvane");
+    const bool existed = QFileInfo(folder).isDir();
+    if (!existed && !QDir().mkpath(folder))
+        return std::nullopt;
+    if (!QFileInfo(folder).isDir())
+        return std::nullopt;
+    if (!existed)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+} // namespace Globale

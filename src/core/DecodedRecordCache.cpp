@@ -1,0 +1,76 @@
+#include "DecodedRecordCache.h"
+
+#include "QVCrypto.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+// Below this many elements the threads cost more than they save.
+constexpr qsizetype kParallelThreshold = 64;
+} // namespace
+
+QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
+    const auto it = m_records.constFind(element);
+    if (it != m_records.constEnd())
+        return *it;
+    QByteArray record = QVCrypto::Decode(element, {});
+    m_records.insert(element, record);
+    return record;
+}
+
+void DecodedRecordCache::prime(const QByteArrayList& elements) {
+    std::vector<QByteArray> todo;
+    QSet<QByteArray> queued;
+    for (const QByteArray& e : elements) {
+        if (!m_records.contains(e) && !queued.contains(e)) {
+            queued.insert(e);
+            todo.push_back(e);
+        }
+    }
+    if (todo.empty())
+        return;
+    std::vector<QByteArray> results(todo.size());
+    const auto work = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            results[i] = QVCrypto::Decode(todo[i], {});
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    if (qsizetype(todo.size()) < kParallelThreshold || threads == 1) {
+        work(0, todo.size());
+    } else {
+        // Decode is a pure function of its arguments; each thread writes only its own
+        // slots of results, and the hash is filled afterwards on this thread.
+        std::vector<std::thread> pool;
+        const size_t chunk = (todo.size() + threads - 1) / threads;
+        for (size_t from = 0; from < todo.size(); from += chunk)
+            pool.emplace_back(work, from, std::min(todo.size(), from + chunk));
+        for (std::thread& t : pool)
+            t.join();
+    }
+    m_records.reserve(m_records.size() + qsizetype(todo.size()));
+    for (size_t i = 0; i < todo.size(); ++i)
+        m_records.insert(todo[i], results[i]);
+}
+
+void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
+    // After a prime every listed element is remembered, so no more entries than
+    // elements means nothing is left to drop (bar the odd identical element).
+    if (m_records.size() <= elements.size())
+        return;
+    QSet<QByteArray> keep(elements.cbegin(), elements.cend());
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (keep.contains(it.key()))
+            ++it;
+        else
+            it = m_records.erase(it);
+    }
+}
+
+void DecodedRecordCache::clear() {
+    m_records.clear();
+    m_records.squeeze();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The process-wide state and the record and file routines that every window uses.
+// One thread reads and writes this state directly; nothing here is locked.
+namespace Globale {
+
+// ---- Module state -------------------------------------------------------------
+
+// The record list: one record element per record, in display order (the order of
+// SubSortData). List rows refer to records by their index here.
+inline QByteArrayList ListData;
+// The database file; empty until start-up has found the data folder.
+inline QString DataPath;
+// The key text derived from the master password; its bytes key the database cipher.
+inline QByteArray UserPass;
+inline bool LoginOK = false;
+// Wrong master passwords typed in this run.
+inline int TotalError = 0;
+inline bool AppActive = false;
+inline bool AppQuit = false;
+inline bool AppQuit1 = false;
+// True only while every window repaints after an appearance change.
+inline bool AppRefresh = false;
+inline bool SaveMain = false;
+inline bool WinDragOpen = false;
+inline bool WinHelpOpen = false;
+
+// ---- Record fields, input cleaner and record order ----------------------------
+
+// The encoded form of one field value: Base64 of its UTF-8 bytes, no line breaks.
+QByteArray QVField(const QString& s);
+// Field n (from 1) of a record text, decoded; empty when the record has fewer fields.
+QString QVField(const QByteArray& record, int n);
+
+// Removes codes 1, 2 and 3; for one-line texts also tabs, and turns line breaks into
+// spaces; then trims white space at both ends.
+QString SubClearString(const QString& s, bool singleLine);
+
+// Reorders ListData by lower-cased designation, ascending or (inverse) descending.
+void SubSortData(bool inverse);
+
+// ---- Decoded records, memoised by element --------------------------------------
+
+// QVCrypto::Decode(element, empty key), remembered by element text. Elements never
+// change (an edit makes a new element), so a remembered result stays right.
+QByteArray DecodedRecord(const QByteArray& element);
+// Decodes, in parallel, every element of the list that is not remembered yet.
+void PrimeDecodedRecords(const QByteArrayList& elements);
+// Forgets the results of elements that are no longer in ListData.
+void PruneDecodedRecords();
+// Forgets everything (at logout and quit).
+void ClearDecodedRecords();
+
+// ---- Database file cipher ------------------------------------------------------
+
+QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key);
+QByteArray DecodeDB(const QByteArray& data, const QByteArray& key);
+// The middle piece of the cipher's outer key.
+QByteArray SubPicture(const QByteArray& s);
+
+// ---- Database file -------------------------------------------------------------
+
+// Writes ListData to path (DataPath when path is empty), replacing the old file only
+// once the new one is complete. False when nothing was written.
+bool SubSave(const QString& path = QString());
+// Loads DataPath into ListData under the key text UserPass. False for a missing file,
+// a folder, an unreadable file or a wrong key; ListData is then left as it was.
+bool SubOpen();
+// True when DataPath is set, exists and holds more than 10 bytes.
+bool SubCheckDB();
+// Replaces ListData by the two sample records and saves it to DataPath.
+bool SubCreateNewDB();
+
+// The notice shown when a database opens with a wrong check sum. The message-dialog
+// code installs it; until then nothing is shown.
+void SetCheckErrorNotice(std::function<void()> notice);
+
+// ---- Data folder ----------------------------------------------------------------
+
+// "QuilorSoftware/Corvane" in the user's application-data folder, created where
+// missing; no value when it can't be had.
+std::optional<QString> SubDataFolder();
+
+} // namespace Globale

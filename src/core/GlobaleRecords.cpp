@@ -1,0 +1,102 @@
+#include "Globale.h"
+
+#include "DecodedRecordCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Globale {
+
+QByteArray QVField(const QString& s) {
+    return s.toUtf8().toBase64();
+}
+
+QString QVField(const QByteArray& record, int n) {
+    if (n < 1)
+        return {};
+    qsizetype start = 0;
+    for (int i = 1; i < n; ++i) {
+        const qsizetype bar = record.indexOf('|', start);
+        if (bar < 0)
+            return {};
+        start = bar + 1;
+    }
+    qsizetype end = record.indexOf('|', start);
+    if (end < 0)
+        end = record.size();
+    return QString::fromUtf8(QByteArray::fromBase64(record.sliced(start, end - start)));
+}
+
+QString SubClearString(const QString& s, bool singleLine) {
+    QString r = s;
+    r.remove(QChar(1));
+    r.remove(QChar(2));
+    r.remove(QChar(3));
+    if (singleLine) {
+        r.remove(QChar('\t'));
+        // Our multi-line fields produce LF; the CR LF pair of pasted text is the other
+        // common line end, and counts as one break.
+        r.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        r.replace(QStringLiteral("\n\r"), QStringLiteral(" "));
+        r.replace(QChar('\n'), QChar(' '));
+        r.replace(QChar('\r'), QChar(' '));
+    }
+    return r.trimmed();
+}
+
+namespace {
+
+struct SortEntry {
+    QByteArray designation; // lower-cased, UTF-8: byte order is code-point order
+    QByteArray element;
+};
+
+uchar sortKeyAt(const SortEntry& e, qsizetype i) {
+    const qsizetype d = e.designation.size();
+    if (i < d)
+        return uchar(e.designation[i]);
+    return i == d ? uchar(1) : uchar(e.element[i - d - 1]);
+}
+
+// Orders as the texts "designation + byte 1 + element" are ordered, without building them.
+bool sortKeyLess(const SortEntry& a, const SortEntry& b) {
+    const qsizetype common = std::min(a.designation.size(), b.designation.size());
+    const int c = common ? std::memcmp(a.designation.constData(), b.designation.constData(), size_t(common)) : 0;
+    if (c != 0)
+        return c < 0;
+    const qsizetype la = a.designation.size() + 1 + a.element.size();
+    const qsizetype lb = b.designation.size() + 1 + b.element.size();
+    for (qsizetype i = common; i < std::min(la, lb); ++i) {
+        const uchar x = sortKeyAt(a, i);
+        const uchar y = sortKeyAt(b, i);
+        if (x != y)
+            return x < y;
+    }
+    return la < lb;
+}
+
+} // namespace
+
+void SubSortData(bool inverse) {
+    PrimeDecodedRecords(ListData);
+    std::vector<SortEntry> entries;
+    entries.reserve(size_t(ListData.size()));
+    for (const QByteArray& element : std::as_const(ListData)) {
+        const QByteArray record = DecodedRecord(element);
+        entries.push_back({QVField(record, 3).toLower().toUtf8(), element});
+    }
+    std::stable_sort(entries.begin(), entries.end(), sortKeyLess);
+    ListData.clear();
+    ListData.reserve(qsizetype(entries.size()));
+    if (inverse) {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            ListData.append(it->element);
+    } else {
+        for (const SortEntry& e : entries)
+            ListData.append(e.element);
+    }
+    PruneDecodedRecords();
+}
+
+} // namespace Globale

@@ -1,0 +1,267 @@
+#include "QVConfig.h"
+
+#include "QVBundleVersion.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Entries keep the order in which their names were first stored.
+struct Store {
+    QString file;
+    QStringList order;
+    QHash<QString, QVariant> values;
+};
+
+std::optional<Store>& store() {
+    static std::optional<Store> s;
+    return s;
+}
+
+QString& rememberedFile() {
+    static QString f;
+    return f;
+}
+
+// The leading number of a text, as a text-to-number conversion reads it: optional
+// blanks and sign, digits with an optional fraction and exponent; 0 when the text
+// does not begin with a number.
+double leadingNumber(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128)
+        ++i;
+    qsizetype mantissaDigits = i - digitsStart;
+    if (i < n && t[i] == u'.') {
+        ++i;
+        const qsizetype f = i;
+        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+            ++i;
+        mantissaDigits += i - f;
+    }
+    if (mantissaDigits == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (t[j] == u'+' || t[j] == u'-'))
+            ++j;
+        const qsizetype e = j;
+        while (j < n && t[j].unicode() >= '0' && t[j].unicode() <= '9')
+            ++j;
+        if (j > e)
+            end = j;
+    }
+    bool ok = false;
+    const double v = t.left(end).toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+// The text between the first open tag and the next close tag after it; the rest of the
+// piece when the close tag is missing.
+QString between(const QString& piece, qsizetype openAt, const QString& open, const QString& close) {
+    const qsizetype from = openAt + open.size();
+    const qsizetype to = piece.indexOf(close, from);
+    return to < 0 ? piece.mid(from) : piece.mid(from, to - from);
+}
+
+QString programName() {
+    QString name = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                                : QStringLiteral("corvane");
+    const qsizetype exe = name.indexOf(QStringLiteral(".exe"));
+    return exe < 0 ? name : name.left(exe);
+}
+
+QString wholeNumber(double v) {
+    return QString::number(std::isfinite(v) ? qint64(std::llround(v)) : 0);
+}
+
+} // namespace
+
+namespace QVConfig {
+
+void Init(const QString& file) {
+    if (!file.isEmpty())
+        rememberedFile() = file;
+    store() = Store{rememberedFile(), {}, {}};
+}
+
+QVariant Value(const QString& name) {
+    if (!store())
+        return {};
+    return store()->values.value(name);
+}
+
+void SetValue(const QString& name, const QVariant& value) {
+    if (!store())
+        return;
+    if (!store()->values.contains(name))
+        store()->order.append(name);
+    store()->values.insert(name, value);
+}
+
+bool BoolValue(const QString& name) {
+    const QVariant v = Value(name);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toDouble() != 0;
+    case QMetaType::QString:
+        return leadingNumber(v.toString()) != 0 || v.toString().trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
+    default:
+        return false;
+    }
+}
+
+double DoubleValue(const QString& name) {
+    const QVariant v = Value(name);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return v.toDouble();
+    case QMetaType::QString:
+        return leadingNumber(v.toString());
+    default:
+        return 0;
+    }
+}
+
+qint64 IntValue(const QString& name) {
+    const double d = DoubleValue(name);
+    // Out-of-range or non-finite values would make the conversion undefined.
+    if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
+        return 0;
+    return qint64(d);
+}
+
+QString TextValue(const QString& name) {
+    const QVariant v = Value(name);
+    return v.isValid() ? v.toString() : QString();
+}
+
+QByteArray ToText() {
+    const QString eol = QStringLiteral("\n");
+    QString text;
+    text += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + eol;
+    text += QStringLiteral("<!--Quilor Software configuration file-->") + eol;
+    text += QStringLiteral("<!--") + programName() + QStringLiteral(" version ") + QVBundleVersion().FullVersion +
+            QStringLiteral("-->") + eol;
+    text += QStringLiteral("<plist version=\"1.0\">") + eol;
+    text += QStringLiteral("<dict>") + eol;
+    if (store()) {
+        for (const QString& name : std::as_const(store()->order)) {
+            const QVariant v = store()->values.value(name);
+            text += QStringLiteral("  <key>") + name + QStringLiteral("</key>") + eol;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                text += QStringLiteral("  <integer>") + QString::number(v.toLongLong()) + QStringLiteral("</integer>");
+                break;
+            case QMetaType::Double:
+                text += QStringLiteral("  <double>") + wholeNumber(v.toDouble()) + QStringLiteral("</double>");
+                break;
+            case QMetaType::Bool:
+                text += v.toBool() ? QStringLiteral("  <true/>") : QStringLiteral("  <false/>");
+                break;
+            default:
+                text += QStringLiteral("  <string>") + (v.isValid() ? v.toString() : QString()) +
+                        QStringLiteral("</string>");
+                break;
+            }
+            text += eol;
+        }
+    }
+    text += QStringLiteral("</dict>") + eol;
+    text += QStringLiteral("</plist>") + eol;
+    return text.toUtf8();
+}
+
+void FromText(const QString& text) {
+    const QString keyTag = QStringLiteral("<key>");
+    const QStringList pieces = text.split(keyTag);
+    QVariant value;
+    for (qsizetype p = 1; p < pieces.size(); ++p) {
+        const QString& piece = pieces[p];
+        const qsizetype keyEnd = piece.indexOf(QStringLiteral("</key>"));
+        const QString name = keyEnd < 0 ? piece : piece.left(keyEnd);
+        // Each test looks at the whole piece, and a later hit overrides an earlier one.
+        // A piece without any value tag keeps the value of the entry before it.
+        if (const qsizetype at = piece.indexOf(QStringLiteral("<integer>")); at >= 0)
+            value = leadingNumber(between(piece, at, QStringLiteral("<integer>"), QStringLiteral("</integer>")));
+        if (const qsizetype at = piece.indexOf(QStringLiteral("<double>")); at >= 0)
+            value = leadingNumber(between(piece, at, QStringLiteral("<double>"), QStringLiteral("</double>")));
+        if (piece.contains(QStringLiteral("<true/>")))
+            value = true;
+        if (piece.contains(QStringLiteral("<false/>")))
+            value = false;
+        if (const qsizetype at = piece.indexOf(QStringLiteral("<string>")); at >= 0)
+            value = between(piece, at, QStringLiteral("<string>"), QStringLiteral("</string>"));
+        SetValue(name, value);
+    }
+}
+
+bool Read() {
+    if (!store() || store()->file.isEmpty())
+        return true;
+    const QFileInfo info(store()->file);
+    if (!info.exists())
+        return true;
+    QFile file(store()->file);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    FromText(QString::fromUtf8(bytes));
+    return true;
+}
+
+bool Write() {
+    if (!store() || store()->file.isEmpty())
+        return false;
+    const QByteArray text = ToText();
+    QSaveFile file(store()->file);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(text) == text.size() && file.commit();
+}
+
+void SetDefaults(const QRect& availableArea) {
+    const qint64 h = availableArea.height(), t = availableArea.y();
+    const qint64 w = availableArea.width(), l = availableArea.x();
+    SetValue(QStringLiteral("CheckUpdate"), qint64(0));
+    // Integer division cuts toward zero, as the placement rule asks.
+    SetValue(QStringLiteral("MainTop"), qint64((h - t - 400) / 2));
+    SetValue(QStringLiteral("MainLeft"), qint64((w - l - 800) / 2));
+    SetValue(QStringLiteral("MainWidth"), qint64(860));
+    SetValue(QStringLiteral("MainHeight"), qint64(440));
+    SetValue(QStringLiteral("ShowRecInfo"), true);
+    SetValue(QStringLiteral("SepListInfo"), qint64(580));
+    SetValue(QStringLiteral("AppQuit"), false);
+    SetValue(QStringLiteral("AppQuit1"), false);
+    SetValue(QStringLiteral("ShowInfoPass"), false);
+    SetValue(QStringLiteral("TABCopy"), true);
+    SetValue(QStringLiteral("WinDrag"), false);
+    SetValue(QStringLiteral("DoubleClick"), qint64(1));
+    SetValue(QStringLiteral("CheckForUpdates"), true);
+}
+
+} // namespace QVConfig

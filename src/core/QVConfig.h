@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QVariant>
+
+// The settings: named values in memory for the whole run, and the settings file
+// "Configurations.plist", written whole and read back by a tag scan.
+// A value is a bool, a qint64, a double, a QString, or an invalid QVariant ("nothing").
+namespace QVConfig {
+
+// A new, empty store; file becomes the settings file unless it is empty.
+void Init(const QString& file);
+// The stored value, or an invalid QVariant when absent or before Init.
+QVariant Value(const QString& name);
+// Stores value in memory; dropped before Init.
+void SetValue(const QString& name, const QVariant& value);
+
+// Readers for callers: numbers come back from the file as reals, and DoubleClick may
+// hold the number 1 or a Boolean; absent values read as false, 0 or empty.
+bool BoolValue(const QString& name);
+qint64 IntValue(const QString& name);
+double DoubleValue(const QString& name);
+QString TextValue(const QString& name);
+
+// Fills the store from the settings file over what it holds. False when the file
+// exists but can't be read; a missing file is not a failure.
+bool Read();
+// Writes every entry to the settings file, replacing the old one only when the new
+// one is complete. False when nothing was written.
+bool Write();
+
+// The settings file's text for the current store, as Write writes it.
+QByteArray ToText();
+// Applies a settings file's text to the store by the tag-scan rules.
+void FromText(const QString& text);
+
+// The defaults of start-up, in their order; availableArea is the main screen's
+// available area, which places the main window.
+void SetDefaults(const QRect& availableArea);
+
+} // namespace QVConfig
