@@ -2,12 +2,12 @@
 
 #include "DecodedRecordCache.h"
 #include "QVCrypto.h"
+#include "SecretFile.h"
 #include "VaultRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -80,12 +80,8 @@ bool SubSave(const QString& path) {
     if (bytes.isEmpty())
         return false;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SecretFile::WriteWhole(target, bytes))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return false; // QSaveFile leaves the old file as it was
     if (samePath(target, DataPath))
         SaveMain = false;
     return true;
