@@ -10,6 +10,8 @@ class tst_QVCrypto : public QObject {
 private slots:
     void hashMatchesReferenceVectors();
     void encodeWithKeyMatchesReferenceVectors();
+    void hashOfPartsEqualsHashOfWhole_data();
+    void hashOfPartsEqualsHashOfWhole();
     void decodesElementsMadeElsewhere();
     void elementShapeAndLength_data();
     void elementShapeAndLength();
@@ -39,6 +41,19 @@ void tst_QVCrypto::encodeWithKeyMatchesReferenceVectors() {
         QCOMPARE(QVCrypto::Encode(data, key), v.fields[2]);
         QCOMPARE(QVCrypto::Decode(v.fields[2], key), data);
     }
+}
+
+void tst_QVCrypto::hashOfPartsEqualsHashOfWhole_data() {
+    QTest::addColumn<QByteArrayList>("parts");
+    QTest::newRow("none") << QByteArrayList();
+    QTest::newRow("64 bytes: used as it is") << QByteArrayList{QByteArray(30, 'a'), QByteArray(34, 'b')};
+    QTest::newRow("65 bytes: hashed first") << QByteArrayList{QByteArray(30, 'a'), QByteArray(35, 'b')};
+    QTest::newRow("many elements") << QByteArrayList(50, QByteArray(416, 'e'));
+}
+
+void tst_QVCrypto::hashOfPartsEqualsHashOfWhole() {
+    QFETCH(QByteArrayList, parts);
+    QCOMPARE(QVCrypto::HashOfParts(parts), QVCrypto::Hash(parts.join()));
 }
 
 void tst_QVCrypto::decodesElementsMadeElsewhere() {
