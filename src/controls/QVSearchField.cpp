@@ -363,7 +363,7 @@ void QVSearchField::SubDrawMagnifier(QPainter& g, bool dark) {
     g.setPen(QPen(c, 1.5));
     g.drawEllipse(QPointF(7.0, 7.0), 4.5, 4.5);
     g.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(10.5, 10.5), QPointF(14.0, 14.0));
+    g.drawLine(QPointF(10.5, 10.5), QPointF(13.5, 13.5));
 }
 
 void QVSearchField::SubDrawClearMark(QPainter& g, bool dark) {
