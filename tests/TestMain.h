@@ -4,7 +4,9 @@
 // (so no test reads or writes the user's real settings or database), the offscreen
 // platform unless a display was asked for, then the usual Qt Test run.
 
+#if __has_include(<QApplication>)
 #include <QApplication>
+#endif
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>

@@ -27,15 +27,17 @@ KeyStream deriveKeyStream(quint32 seed) {
     return s;
 }
 
-// Position in the key stream of content byte j: up to 511, back down to 0, and so on.
-inline int walkPosition(qsizetype j) {
-    const int r = int(j % kWalkPeriod);
-    return r < kStreamBytes ? r : kWalkPeriod - r;
-}
-
+// Content byte j is masked with the stream byte at position 0, 1, …, 511, 510, …, 1,
+// then again from 0: one period of 1,022 positions, laid out once per call.
 void applyKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
-    for (qsizetype j = 0; j < n; ++j)
-        bytes[j] = char(uchar(bytes[j]) ^ s[size_t(walkPosition(j))]);
+    std::array<uchar, kWalkPeriod> walk{};
+    for (int r = 0; r < kWalkPeriod; ++r)
+        walk[size_t(r)] = s[size_t(r < kStreamBytes ? r : kWalkPeriod - r)];
+    for (qsizetype j = 0, r = 0; j < n; ++j) {
+        bytes[j] = char(uchar(bytes[j]) ^ walk[size_t(r)]);
+        if (++r == kWalkPeriod)
+            r = 0;
+    }
 }
 
 // Its own inverse: a counter from 1, growing by 3 each time the key text wraps.
@@ -89,25 +91,27 @@ QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
     return e;
 }
 
-QByteArray DecodeDB(const QByteArray& data, const QByteArray& key) {
+QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
     if (key.isEmpty() || data.isEmpty())
         return {};
-    QByteArray t(data.size(), Qt::Uninitialized);
+    // Works in the caller's buffer: a database is read once and this is its only copy.
     const QByteArray k = outerKey();
     const qsizetype kl = k.size();
+    char* t = data.data();
     for (qsizetype w = 0, v = 0; w < data.size(); ++w) {
-        t[w] = char(uchar((uchar(data[w]) - 56) & 0xFF) ^ uchar(k[v]));
+        t[w] = char(uchar(uchar(t[w]) - 56) ^ uchar(k[v]));
         if (++v == kl)
             v = 0;
     }
-    QByteArray d = QByteArray::fromBase64(t);
+    QByteArray d = QByteArray::fromBase64(data);
+    data = QByteArray();
     if (d.size() < 2)
         return {}; // no seed: not a database
     applyPasswordLayer(d, key);
     const quint32 seed = uchar(d[0]) | (quint32(uchar(d[1])) << 8);
-    QByteArray plain = d.sliced(2);
-    applyKeyStream(plain.data(), plain.size(), deriveKeyStream(seed));
-    return plain;
+    d.remove(0, 2);
+    applyKeyStream(d.data(), d.size(), deriveKeyStream(seed));
+    return d;
 }
 
 } // namespace Globale

@@ -2,12 +2,12 @@
 
 #include "DecodedRecordCache.h"
 #include "QVCrypto.h"
+#include "SecretFile.h"
 #include "VaultRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -61,31 +61,24 @@ bool SubSave(const QString& path) {
 
     // An empty list still gets its header, so the file reads back as an empty list
     // instead of being cut to nothing.
-    QByteArray joined;
     qsizetype total = 0;
     for (const QByteArray& e : std::as_const(ListData))
         total += e.size() + 1;
-    joined.reserve(total);
-    for (const QByteArray& e : std::as_const(ListData))
-        joined += e;
     QByteArray content;
     content.reserve(kHeaderLength + 64 + total);
     content += kHeader;
-    content += QVCrypto::Hash(joined);
+    content += QVCrypto::HashOfParts(ListData);
     for (const QByteArray& e : std::as_const(ListData)) {
         content += kSectionMark;
         content += e;
     }
     const QByteArray bytes = EncodeDB(content, UserPass);
+    content = QByteArray();
     if (bytes.isEmpty())
         return false;
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SecretFile::WriteWhole(target, bytes))
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return false; // QSaveFile leaves the old file as it was
     if (samePath(target, DataPath))
         SaveMain = false;
     return true;
@@ -100,30 +93,27 @@ bool SubOpen() {
     QFile file(DataPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray stored = file.readAll();
+    QByteArray stored = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
     file.close();
 
-    const QByteArray plain = DecodeDB(stored, UserPass);
-    const QByteArrayList sections = plain.split(kSectionMark);
-    const QByteArray& head = sections.first();
-    if (!head.startsWith(kHeader))
+    const QByteArrayList sections = DecodeDB(std::move(stored), UserPass).split(kSectionMark);
+    if (sections.isEmpty() || !sections.first().startsWith(kHeader))
         return false;
-    const QByteArray checkSum = head.sliced(kHeaderLength);
+    const QByteArray checkSum = sections.first().sliced(kHeaderLength);
 
     QByteArrayList loaded;
-    QByteArray joined;
+    loaded.reserve(sections.size());
     for (qsizetype i = 1; i < sections.size(); ++i) {
         const QByteArray& section = sections[i];
         if (section.trimmed().isEmpty())
             continue;
         loaded.append(section);
-        joined += section;
     }
     ListData = loaded;
     PruneDecodedRecords();
-    if (QVCrypto::Hash(joined) != checkSum && checkErrorNotice())
+    if (QVCrypto::HashOfParts(loaded) != checkSum && checkErrorNotice())
         checkErrorNotice()();
     return true;
 }

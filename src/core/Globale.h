@@ -61,7 +61,9 @@ void ClearDecodedRecords();
 // ---- Database file cipher ------------------------------------------------------
 
 QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key);
-QByteArray DecodeDB(const QByteArray& data, const QByteArray& key);
+// Garbage, not an error, for a wrong key; the caller checks the header. Takes the
+// buffer by value and works in it.
+QByteArray DecodeDB(QByteArray data, const QByteArray& key);
 // The middle piece of the cipher's outer key.
 QByteArray SubPicture(const QByteArray& s);
 

@@ -1,11 +1,11 @@
 #include "QVConfig.h"
 
 #include "QVBundleVersion.h"
+#include "SecretFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
@@ -236,12 +236,7 @@ bool Read() {
 bool Write() {
     if (!store() || store()->file.isEmpty())
         return false;
-    const QByteArray text = ToText();
-    QSaveFile file(store()->file);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(text) == text.size() && file.commit();
+    return SecretFile::WriteWhole(store()->file, ToText());
 }
 
 void SetDefaults(const QRect& availableArea) {

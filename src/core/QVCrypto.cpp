@@ -12,6 +12,7 @@ constexpr int kIterations = 128;
 constexpr int kDerivedLength = 32;
 constexpr int kElementKeyLength = 64;
 constexpr int kHashLength = 64;
+constexpr qsizetype kHmacBlock = 64; // SHA-256 block size
 
 // data XOR key, the key cycling from its byte 0.
 QByteArray xorWithKey(const QByteArray& data, const QByteArray& key) {
@@ -94,6 +95,30 @@ QByteArray Hash(const QByteArray& s) {
     PKCS5_PBKDF2_HMAC(s.constData(), int(s.size()), reinterpret_cast<const unsigned char*>(kSalt),
                       int(sizeof kSalt - 1), kIterations, EVP_sha256(), kDerivedLength, derived);
     return QByteArray(reinterpret_cast<const char*>(derived), kDerivedLength).toHex().toUpper();
+}
+
+QByteArray HashOfParts(const QByteArrayList& parts) {
+    qsizetype total = 0;
+    for (const QByteArray& p : parts)
+        total += p.size();
+    if (total <= kHmacBlock) {
+        QByteArray joined;
+        for (const QByteArray& p : parts)
+            joined += p;
+        return Hash(joined);
+    }
+    // HMAC replaces a key longer than the hash's block by the hash of that key, so
+    // PBKDF2 over the digest of the parts equals PBKDF2 over their concatenation,
+    // and the parts can be hashed one after the other.
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    for (const QByteArray& p : parts)
+        EVP_DigestUpdate(ctx, p.constData(), size_t(p.size()));
+    EVP_DigestFinal_ex(ctx, digest, &length);
+    EVP_MD_CTX_free(ctx);
+    return Hash(QByteArray(reinterpret_cast<const char*>(digest), int(length)));
 }
 
 QByteArray Encode(const QByteArray& data, const QByteArray& key) {

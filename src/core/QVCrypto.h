@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 // The record scrambler and the check sum. Stateless: nothing is kept between calls,
 // so every function may be called from any thread.
@@ -18,6 +19,9 @@ QByteArray Decode(const QByteArray& data, const QByteArray& key);
 // 64 upper-case hexadecimal digits: PBKDF2-HMAC-SHA256 over the bytes of s, with the
 // program's fixed salt, 128 iterations, 32 bytes.
 QByteArray Hash(const QByteArray& s);
+
+// Hash of the concatenation of parts, without building it.
+QByteArray HashOfParts(const QByteArrayList& parts);
 
 // n cryptographically random bytes.
 QByteArray RandomBytes(int n);

@@ -1,5 +1,9 @@
 #include "Appearance.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -12,6 +16,56 @@ std::optional<QColor>& focusOverride() {
     static std::optional<QColor> v;
     return v;
 }
+
+struct PortalState {
+    bool asked = false;
+    std::optional<uint> scheme;
+};
+PortalState& portal() {
+    static PortalState v;
+    return v;
+}
+
+// The portal wraps its answer in one or two variants depending on the method used.
+std::optional<uint> unwrapScheme(QVariant v) {
+    for (int depth = 0; depth < 3; ++depth) {
+        if (v.metaType() == QMetaType::fromType<QDBusVariant>()) {
+            v = v.value<QDBusVariant>().variant();
+            continue;
+        }
+        if (v.metaType() == QMetaType::fromType<QDBusArgument>()) {
+            QDBusVariant inner;
+            v.value<QDBusArgument>() >> inner;
+            v = inner.variant();
+            continue;
+        }
+        break;
+    }
+    bool ok = false;
+    const uint scheme = v.toUInt(&ok);
+    return ok ? std::optional<uint>(scheme) : std::nullopt;
+}
+
+std::optional<uint> askPortal() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
+    if (bus.interface() && !bus.interface()->isServiceRegistered(service).value() &&
+        !bus.interface()->activatableServiceNames().value().contains(service))
+        return std::nullopt;
+    // Newer portals offer ReadOne; older ones only the deprecated Read.
+    for (const char* method : {"ReadOne", "Read"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                           QStringLiteral("org.freedesktop.portal.Settings"),
+                                                           QString::fromLatin1(method));
+        call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            return unwrapScheme(reply.arguments().constFirst());
+    }
+    return std::nullopt;
+}
 } // namespace
 
 namespace Appearance {
@@ -21,6 +75,8 @@ bool isDark() {
         return *darkOverride();
     if (!QGuiApplication::instance())
         return false;
+    if (const std::optional<bool> preference = portalPrefersDark())
+        return *preference;
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
@@ -38,6 +94,24 @@ QColor focusIndicatorColor() {
 
 void setFocusColorOverride(std::optional<QColor> color) {
     focusOverride() = color;
+}
+
+std::optional<bool> portalPrefersDark() {
+    PortalState& state = portal();
+    if (!state.asked) {
+        state.asked = true;
+        state.scheme = askPortal();
+    }
+    if (state.scheme == 1u)
+        return true;
+    if (state.scheme == 2u)
+        return false;
+    return std::nullopt;
+}
+
+void setPortalColorScheme(std::optional<uint> scheme) {
+    portal().asked = scheme.has_value();
+    portal().scheme = scheme;
 }
 
 } // namespace Appearance

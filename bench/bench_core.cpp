@@ -1,0 +1,144 @@
+// The vault core at 1,000, 10,000 and 100,000 records: the memoised paths beside the
+// plain per-record decode on the same data.
+
+#include "core/Globale.h"
+#include "core/QVCrypto.h"
+#include "core/VaultRecord.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <map>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray recordText(int i) {
+    const VaultRecord r{QStringLiteral("TP1"), QStringLiteral("1765540000"),
+                        QStringLiteral("Account %1 at some web shop").arg((i * 7919) % 100003),
+                        QStringLiteral("user.name%1@example.com").arg(i), QStringLiteral("Tr0ub4dor&3-%1").arg(i),
+                        QStringLiteral("https://www.example.com/login/%1").arg(i),
+                        QStringLiteral("A remark of moderate length for record %1.").arg(i)};
+    return r.toText();
+}
+
+// Elements are costly to make (one key derivation each), so each size is made once,
+// on every core.
+const QByteArrayList& elements(int n) {
+    static std::map<int, QByteArrayList> made;
+    auto it = made.find(n);
+    if (it != made.end())
+        return it->second;
+    std::vector<QByteArray> out(static_cast<size_t>(n));
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = t; i < n; i += threads)
+                out[size_t(i)] = QVCrypto::Encode(recordText(i), {});
+        });
+    for (auto& t : pool)
+        t.join();
+    QByteArrayList list(out.begin(), out.end());
+    return made.emplace(n, list).first->second;
+}
+
+// The sort without memory: one decode per record on every pass.
+void plainSort(QByteArrayList& list) {
+    QStringList keys;
+    keys.reserve(list.size());
+    for (const QByteArray& e : std::as_const(list))
+        keys.append(Globale::QVField(QVCrypto::Decode(e, {}), 3).toLower() + QChar(1) + QString::fromLatin1(e));
+    keys.sort();
+    list.clear();
+    for (const QString& k : std::as_const(keys))
+        list.append(k.mid(k.indexOf(QChar(1)) + 1).toLatin1());
+}
+
+void setPeakMemory(benchmark::State& state) {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_MB"] = double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_Decode300Bytes(benchmark::State& state) {
+    const QByteArray element = QVCrypto::Encode(QByteArray(300, 'r'), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QVCrypto::Decode(element, {}));
+}
+BENCHMARK(BM_Decode300Bytes);
+
+void BM_SortCold(benchmark::State& state) {
+    const QByteArrayList& data = elements(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Globale::ClearDecodedRecords();
+        Globale::ListData = data;
+        state.ResumeTiming();
+        Globale::SubSortData(false);
+    }
+    setPeakMemory(state);
+}
+BENCHMARK(BM_SortCold)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortWarm(benchmark::State& state) {
+    const QByteArrayList& data = elements(int(state.range(0)));
+    Globale::ListData = data;
+    Globale::SubSortData(false);
+    bool inverse = false;
+    for (auto _ : state) {
+        inverse = !inverse;
+        Globale::SubSortData(inverse);
+    }
+    setPeakMemory(state);
+}
+BENCHMARK(BM_SortWarm)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortPlain(benchmark::State& state) {
+    const QByteArrayList& data = elements(int(state.range(0)));
+    for (auto _ : state) {
+        QByteArrayList list = data;
+        plainSort(list);
+        benchmark::DoNotOptimize(list);
+    }
+}
+BENCHMARK(BM_SortPlain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Save(benchmark::State& state) {
+    QTemporaryDir dir;
+    Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::ListData = elements(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Globale::SubSave());
+    setPeakMemory(state);
+}
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state) {
+    QTemporaryDir dir;
+    Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::ListData = elements(int(state.range(0)));
+    Globale::SubSave();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Globale::SubOpen());
+    setPeakMemory(state);
+}
+BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

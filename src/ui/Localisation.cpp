@@ -1,0 +1,54 @@
+#include "ui/Localisation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTranslator>
+
+namespace Localisation {
+
+namespace {
+
+QPointer<QTranslator> installed;
+
+// "en-GB", "en_GB" and "EN" all name the English table.
+QString languageCode(const QString& uiLanguage) {
+    const qsizetype cut = uiLanguage.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
+    return (cut < 0 ? uiLanguage : uiLanguage.left(cut)).toLower();
+}
+
+} // namespace
+
+QString tablePath(const QString& language) {
+    if (language.isEmpty())
+        return QString();
+    const QString path = QStringLiteral(":/l10n/corvane_%1.qm").arg(language);
+    return QFile::exists(path) ? path : QString();
+}
+
+QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages) {
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    for (const QString& uiLanguage : uiLanguages) {
+        const QString language = languageCode(uiLanguage);
+        if (language == QLatin1String("fr"))
+            return QString();
+        const QString path = tablePath(language);
+        if (path.isEmpty())
+            continue;
+        auto* translator = new QTranslator(&app);
+        if (!translator->load(path)) {
+            delete translator;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+        return language;
+    }
+    return QString();
+}
+
+} // namespace Localisation

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+
+// Chooses the translation table of the program's texts for the user's language.
+namespace Localisation {
+
+// Walks the preferred languages in order and installs the bundled table
+// (":/l10n/corvane_<lang>.qm") of the first one that has a table. French is the
+// language of the built-in defaults, so reaching French, or no language with a table,
+// leaves no table installed. A later call replaces the table of an earlier one.
+// Returns the language code of the installed table, or an empty text.
+QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages = QLocale().uiLanguages());
+
+// The bundled table for a language code ("en"), or an empty text when there is none.
+QString tablePath(const QString& language);
+
+} // namespace Localisation

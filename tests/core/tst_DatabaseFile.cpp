@@ -1,0 +1,269 @@
+#include "TestMain.h"
+#include "core/Globale.h"
+#include "core/QVCrypto.h"
+#include "core/VaultRecord.h"
+#include "core/Vectors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+class tst_DatabaseFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_notices = 0;
+
+    QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
+    static QByteArray element(const QString& name) {
+        return QVCrypto::Encode(VaultRecord{"TP1", "1", name, "user", "pass", {}, {}}.toText(), {});
+    }
+    static void writeFile(const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Re-encodes a content under the current key text, as a damaged save would leave it.
+    static QByteArray storedFor(const QByteArray& content) { return Globale::EncodeDB(content, Globale::UserPass); }
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void saveThenOpenGivesSameList();
+    void opensAFileMadeElsewhere();
+    void wrongKeyLeavesListAlone();
+    void emptyListSavesHeaderAlone();
+    void alteredCheckSumWarnsAndKeepsRecords();
+    void lostElementWarnsAndKeepsOthers();
+    void blankSectionsAreSkipped();
+    void checkDbThreshold_data();
+    void checkDbThreshold();
+    void unreadableTargetsFailCleanly_data();
+    void unreadableTargetsFailCleanly();
+    void failedSaveLeavesOldFile();
+    void savedFilesAreOwnerOnly();
+    void saveMainFollowsTheTarget();
+    void noTargetWritesNothing();
+    void newDatabaseHoldsTwoSamples();
+    void dataFolderIsCreated();
+};
+
+void tst_DatabaseFile::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    Globale::SetCheckErrorNotice([this] { ++m_notices; });
+}
+
+void tst_DatabaseFile::init() {
+    m_notices = 0;
+    Globale::ListData.clear();
+    Globale::DataPath = path("CorvaneDB");
+    QFile::remove(Globale::DataPath);
+    Globale::UserPass = QVCrypto::Encode("*secret#", "fixed key text for tests");
+    Globale::SaveMain = true;
+}
+
+void tst_DatabaseFile::saveThenOpenGivesSameList() {
+    Globale::ListData = {element("b"), element("a"), element("c")};
+    const QByteArrayList saved = Globale::ListData;
+    QVERIFY(Globale::SubSave());
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData, saved);
+    QCOMPARE(m_notices, 0);
+}
+
+void tst_DatabaseFile::opensAFileMadeElsewhere() {
+    const auto vectors = loadVectors("dbfile");
+    QVERIFY(!vectors.isEmpty());
+    const Vector& v = vectors.first();
+    writeFile(Globale::DataPath, v.fields[2]);
+    Globale::UserPass = v.fields[0];
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
+    QCOMPARE(Globale::QVField(QVCrypto::Decode(Globale::ListData[0], {}), 3), QStringLiteral("Demo"));
+    QCOMPARE(m_notices, 0);
+}
+
+void tst_DatabaseFile::wrongKeyLeavesListAlone() {
+    Globale::ListData = {element("kept")};
+    QVERIFY(Globale::SubSave());
+    Globale::UserPass = QVCrypto::Encode("*other#", "fixed key text for tests");
+    QVERIFY(!Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 1);
+}
+
+void tst_DatabaseFile::emptyListSavesHeaderAlone() {
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(Globale::DecodeDB(f.readAll(), Globale::UserPass), "FileCheck:" + QVCrypto::Hash({}));
+    QVERIFY(Globale::SubCheckDB());
+    Globale::ListData = {element("gone")};
+    QVERIFY(Globale::SubOpen());
+    QVERIFY(Globale::ListData.isEmpty());
+    QCOMPARE(m_notices, 0);
+}
+
+void tst_DatabaseFile::alteredCheckSumWarnsAndKeepsRecords() {
+    const QByteArrayList elements = {element("a"), element("b")};
+    writeFile(Globale::DataPath,
+              storedFor("FileCheck:" + QByteArray(64, '0') + '\x01' + elements[0] + '\x01' + elements[1]));
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(m_notices, 1);
+    QCOMPARE(Globale::ListData, elements);
+}
+
+void tst_DatabaseFile::lostElementWarnsAndKeepsOthers() {
+    const QByteArrayList elements = {element("a"), element("b"), element("c")};
+    const QByteArray sum = QVCrypto::Hash(elements.join());
+    writeFile(Globale::DataPath, storedFor("FileCheck:" + sum + '\x01' + elements[0] + '\x01' + elements[2]));
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(m_notices, 1);
+    QCOMPARE(Globale::ListData, (QByteArrayList{elements[0], elements[2]}));
+}
+
+void tst_DatabaseFile::blankSectionsAreSkipped() {
+    const QByteArray e = element("a");
+    writeFile(Globale::DataPath, storedFor("FileCheck:" + QVCrypto::Hash(e) + "\x01 \x01" + e + "\x01\x01"));
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData, QByteArrayList{e});
+    QCOMPARE(m_notices, 0);
+}
+
+void tst_DatabaseFile::checkDbThreshold_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << -1 << false;
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("10 bytes") << 10 << false;
+    QTest::newRow("11 bytes") << 11 << true;
+}
+
+void tst_DatabaseFile::checkDbThreshold() {
+    QFETCH(int, size);
+    QFETCH(bool, exists);
+    if (size >= 0)
+        writeFile(Globale::DataPath, QByteArray(size, 'z'));
+    QCOMPARE(Globale::SubCheckDB(), exists);
+}
+
+void tst_DatabaseFile::unreadableTargetsFailCleanly_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("asFolder");
+    QTest::newRow("folder") << QByteArray() << true;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("1 byte") << QByteArray("A") << false;
+    QTest::newRow("3 bytes") << QByteArray("ABC") << false;
+    QTest::newRow("random") << QVCrypto::RandomBytes(3000) << false;
+    QTest::newRow("header of garbage") << QByteArray("FileCheck:FileCheck:") << false;
+}
+
+void tst_DatabaseFile::unreadableTargetsFailCleanly() {
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, asFolder);
+    Globale::ListData = {element("kept")};
+    if (asFolder)
+        QVERIFY(QDir().mkpath(Globale::DataPath));
+    else
+        writeFile(Globale::DataPath, contents);
+    QVERIFY(!Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 1);
+    if (asFolder) {
+        QVERIFY(!Globale::SubCheckDB());
+        QVERIFY(!Globale::SubSave()); // a folder can't be replaced by the database
+        QVERIFY(QDir().rmdir(Globale::DataPath));
+    }
+}
+
+void tst_DatabaseFile::failedSaveLeavesOldFile() {
+    Globale::ListData = {element("old")};
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    Globale::SaveMain = true; // unsaved changes pending
+    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 0; i < 20; ++i)
+        Globale::ListData.append(element("new " + QString::number(i)));
+    const bool wrote = Globale::SubSave();
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!wrote);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(Globale::SaveMain);
+    QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files), QStringList{"CorvaneDB"});
+}
+
+void tst_DatabaseFile::savedFilesAreOwnerOnly() {
+    Globale::ListData = {element("a")};
+    QVERIFY(Globale::SubSave());
+    QVERIFY(Globale::SubSave(path("backup.bak")));
+    for (const QString& p : {Globale::DataPath, path("backup.bak")}) {
+        const auto perms = QFileInfo(p).permissions();
+        QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                           QFileDevice::WriteOther)));
+    }
+}
+
+void tst_DatabaseFile::saveMainFollowsTheTarget() {
+    Globale::ListData = {element("a")};
+    QVERIFY(Globale::SubSave(path("backup.bak")));
+    QVERIFY(Globale::SaveMain);
+    QVERIFY(Globale::SubSave());
+    QVERIFY(!Globale::SaveMain);
+    Globale::SaveMain = true;
+    QVERIFY(Globale::SubSave(Globale::DataPath));
+    QVERIFY(!Globale::SaveMain);
+}
+
+void tst_DatabaseFile::noTargetWritesNothing() {
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    Globale::DataPath.clear();
+    Globale::ListData = {element("a")};
+    QVERIFY(!Globale::SubSave());
+    QVERIFY(!Globale::SubCheckDB());
+    QVERIFY(!Globale::SubOpen());
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+}
+
+void tst_DatabaseFile::newDatabaseHoldsTwoSamples() {
+    QVERIFY(Globale::SubCreateNewDB());
+    QVERIFY(Globale::SubCheckDB());
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
+    const VaultRecord first = VaultRecord::fromText(QVCrypto::Decode(Globale::ListData[0], {}));
+    const VaultRecord second = VaultRecord::fromText(QVCrypto::Decode(Globale::ListData[1], {}));
+    QCOMPARE(first.Kind, QStringLiteral("TP1"));
+    QCOMPARE(first.Designation, QStringLiteral("Demo"));
+    QCOMPARE(first.Field1, QStringLiteral("DemoName"));
+    QCOMPARE(first.Field2, QStringLiteral("tulipQuern"));
+    QCOMPARE(second.Kind, QStringLiteral("TP2"));
+    QCOMPARE(second.Designation, QStringLiteral("Visa"));
+    QCOMPARE(second.Field1, QStringLiteral("8056 2097 4318 6092"));
+    QCOMPARE(first.Modified, second.Modified);
+    QVERIFY(qAbs(first.Modified.toLongLong() - VaultRecord::NowSeconds()) < 60);
+}
+
+void tst_DatabaseFile::dataFolderIsCreated() {
+    const auto folder = Globale::SubDataFolder();
+    QVERIFY(folder.has_value());
+    QVERIFY(folder->endsWith(QStringLiteral("/QuilorSoftware/Corvane")));
+    QVERIFY(folder->startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+    QVERIFY(QFileInfo(*folder).isDir());
+    QCOMPARE(Globale::SubDataFolder(), folder);
+}
+
+CORVANE_CORE_TEST_MAIN(tst_DatabaseFile)
+#include "tst_DatabaseFile.moc"

@@ -1,0 +1,165 @@
+#include "TestMain.h"
+#include "core/QVBundleVersion.h"
+#include "core/QVConfig.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+class tst_QVConfig : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString file() const { return m_dir.path() + QStringLiteral("/Configurations.plist"); }
+    static QString fixture(const QString& name) { return QStringLiteral(CORVANE_TEST_FIXTURES "/settings/") + name; }
+
+private slots:
+    void init() {
+        QFile::remove(file());
+        QVConfig::Init(file());
+    }
+
+    void defaultsPlaceTheMainWindow_data();
+    void defaultsPlaceTheMainWindow();
+    void fileOverridesOnlyWhatItHolds();
+    void writeThenReadKeepsValues();
+    void writtenFileHasItsHead();
+    void readsFixtures_data();
+    void readsFixtures();
+    void entryWithoutTagInheritsThePreviousValue();
+    void missingOrUnreadableFileKeepsDefaults();
+    void failedWriteKeepsOldFile();
+};
+
+void tst_QVConfig::defaultsPlaceTheMainWindow_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<qint64>("top");
+    QTest::addColumn<qint64>("left");
+    QTest::newRow("menu bar of 25") << QRect(0, 25, 1440, 900) << qint64(237) << qint64(320);
+    QTest::newRow("small screen, cut toward zero") << QRect(0, 0, 799, 401) << qint64(0) << qint64(0);
+    QTest::newRow("smaller than the window") << QRect(0, 0, 700, 300) << qint64(-50) << qint64(-50);
+}
+
+void tst_QVConfig::defaultsPlaceTheMainWindow() {
+    QFETCH(QRect, area);
+    QFETCH(qint64, top);
+    QFETCH(qint64, left);
+    QVConfig::SetDefaults(area);
+    QCOMPARE(QVConfig::Value("MainTop"), QVariant(top));
+    QCOMPARE(QVConfig::Value("MainLeft"), QVariant(left));
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
+    QCOMPARE(QVConfig::Value("DoubleClick"), QVariant(qint64(1)));
+    QVERIFY(QVConfig::BoolValue("DoubleClick"));
+    QVERIFY(QVConfig::BoolValue("TABCopy"));
+    QVERIFY(!QVConfig::Value("InverseSortOrder").isValid());
+    QVERIFY(!QVConfig::BoolValue("InverseSortOrder"));
+}
+
+void tst_QVConfig::fileOverridesOnlyWhatItHolds() {
+    QVConfig::Init(fixture("only-mainwidth.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(1000.0));
+    QCOMPARE(QVConfig::IntValue("MainWidth"), 1000);
+    QCOMPARE(QVConfig::Value("MainHeight"), QVariant(qint64(440)));
+    QVERIFY(QVConfig::BoolValue("TABCopy"));
+    QVConfig::Init(file());
+}
+
+void tst_QVConfig::writeThenReadKeepsValues() {
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVConfig::SetValue("InverseSortOrder", true);
+    QVConfig::SetValue("LastUpdateCheck", 1.6);
+    QVConfig::SetValue("Label", QStringLiteral("caf\u00e9 & <b>"));
+    QVConfig::SetValue("Nothing", QVariant());
+    QVERIFY(QVConfig::Write());
+    QVConfig::Init(QString()); // the same file stays in use
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::Value("InverseSortOrder"), QVariant(true));
+    QCOMPARE(QVConfig::Value("ShowRecInfo"), QVariant(true));
+    QCOMPARE(QVConfig::Value("AppQuit"), QVariant(false));
+    QCOMPARE(QVConfig::Value("LastUpdateCheck"), QVariant(2.0)); // written as a whole number
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(860.0));     // numbers come back as reals
+    QCOMPARE(QVConfig::Value("DoubleClick"), QVariant(1.0));
+    QVERIFY(QVConfig::BoolValue("DoubleClick"));
+    QCOMPARE(QVConfig::Value("Label"), QVariant(QStringLiteral("caf\u00e9 & <b>")));
+    QCOMPARE(QVConfig::Value("Nothing"), QVariant(QString()));
+}
+
+void tst_QVConfig::writtenFileHasItsHead() {
+    QVConfig::SetValue("MainWidth", qint64(900));
+    QVERIFY(QVConfig::Write());
+    QFile f(file());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.value(0), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    QCOMPARE(lines.value(1), QByteArray("<!--Quilor Software configuration file-->"));
+    QVERIFY(lines.value(2).startsWith("<!--"));
+    QVERIFY(lines.value(2).endsWith(" version " + QVBundleVersion().FullVersion.toUtf8() + "-->"));
+    QCOMPARE(lines.value(3), QByteArray("<plist version=\"1.0\">"));
+    QCOMPARE(lines.value(4), QByteArray("<dict>"));
+    QCOMPARE(lines.value(5), QByteArray("  <key>MainWidth</key>"));
+    QCOMPARE(lines.value(6), QByteArray("  <integer>900</integer>"));
+    QCOMPARE(lines.value(7), QByteArray("</dict>"));
+    QCOMPARE(lines.value(8), QByteArray("</plist>"));
+    QVERIFY(!(QFileInfo(file()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+}
+
+void tst_QVConfig::readsFixtures_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("one line: bool") << "one-line.plist" << "A" << QVariant(true);
+    QTest::newRow("one line: text") << "one-line.plist" << "B" << QVariant(QStringLiteral("text"));
+    QTest::newRow("one line: real") << "one-line.plist" << "C" << QVariant(2.5);
+    QTest::newRow("first without tag: nothing") << "malformed.plist" << "NoValueFirst" << QVariant();
+    QTest::newRow("inherits the previous value") << "malformed.plist" << "Inherits" << QVariant(true);
+    QTest::newRow("text beats bool") << "malformed.plist" << "Both" << QVariant(QStringLiteral("wins"));
+    QTest::newRow("cut at the first close tag") << "malformed.plist" << "Cut" << QVariant(QStringLiteral("before"));
+    QTest::newRow("missing close tag takes the rest")
+        << "malformed.plist" << "Open" << QVariant(QStringLiteral("to the end\n  "));
+    QTest::newRow("not a number reads 0") << "malformed.plist" << "NotANumber" << QVariant(0.0);
+    QTest::newRow("leading number") << "malformed.plist" << "Prefix" << QVariant(12.5);
+    QTest::newRow("overflow reads 0") << "malformed.plist" << "Huge" << QVariant(0.0);
+    QTest::newRow("unclosed number") << "malformed.plist" << "Unclosed" << QVariant(42.0);
+}
+
+void tst_QVConfig::readsFixtures() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    QVConfig::Init(this->fixture(fixture));
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::Value(name), value);
+    QVConfig::Init(file());
+}
+
+void tst_QVConfig::entryWithoutTagInheritsThePreviousValue() {
+    QVConfig::FromText(QStringLiteral("<key>Empty</key><key>X</key><integer>7</integer><key>Y</key>"));
+    QVERIFY(!QVConfig::Value("Empty").isValid());
+    QCOMPARE(QVConfig::Value("Y"), QVariant(7.0));
+    QVERIFY(QVConfig::ToText().contains("  <key>Empty</key>\n  <string></string>\n"));
+}
+
+void tst_QVConfig::missingOrUnreadableFileKeepsDefaults() {
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(QVConfig::Read()); // no file yet: nothing to read, not a failure
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
+    const QString folder = m_dir.path() + QStringLiteral("/folder.plist");
+    QVERIFY(QDir().mkpath(folder));
+    QVConfig::Init(folder);
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(!QVConfig::Read());
+    QVERIFY(!QVConfig::Write());
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
+    QVConfig::Init(file());
+}
+
+void tst_QVConfig::failedWriteKeepsOldFile() {
+    QVConfig::Init(m_dir.path() + QStringLiteral("/no/such/folder/Configurations.plist"));
+    QVConfig::SetValue("A", true);
+    QVERIFY(!QVConfig::Write());
+    QVConfig::Init(file());
+}
+
+CORVANE_CORE_TEST_MAIN(tst_QVConfig)
+#include "tst_QVConfig.moc"

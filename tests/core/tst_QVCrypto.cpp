@@ -1,0 +1,163 @@
+#include "core/QVCrypto.h"
+#include "TestMain.h"
+#include "core/Vectors.h"
+
+#include <QRandomGenerator>
+
+class tst_QVCrypto : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hashMatchesReferenceVectors();
+    void encodeWithKeyMatchesReferenceVectors();
+    void hashOfPartsEqualsHashOfWhole_data();
+    void hashOfPartsEqualsHashOfWhole();
+    void decodesElementsMadeElsewhere();
+    void elementShapeAndLength_data();
+    void elementShapeAndLength();
+    void sameTextGivesDifferentElements();
+    void emptyInputs();
+    void wrongKeyDecodesToEmptyText();
+    void everyAlteredByteIsRejected();
+    void damagedInputsNeverCrash_data();
+    void damagedInputsNeverCrash();
+};
+
+void tst_QVCrypto::hashMatchesReferenceVectors() {
+    const auto vectors = loadVectors("hash");
+    QVERIFY(vectors.size() >= 4);
+    for (const Vector& v : vectors) {
+        QCOMPARE(QVCrypto::Hash(v.fields[0]), v.fields[1]);
+        QCOMPARE(v.fields[1].size(), 64);
+    }
+}
+
+void tst_QVCrypto::encodeWithKeyMatchesReferenceVectors() {
+    const auto vectors = loadVectors("encode");
+    QVERIFY(!vectors.isEmpty());
+    for (const Vector& v : vectors) {
+        const QByteArray& data = v.fields[0];
+        const QByteArray& key = v.fields[1];
+        QCOMPARE(QVCrypto::Encode(data, key), v.fields[2]);
+        QCOMPARE(QVCrypto::Decode(v.fields[2], key), data);
+    }
+}
+
+void tst_QVCrypto::hashOfPartsEqualsHashOfWhole_data() {
+    QTest::addColumn<QByteArrayList>("parts");
+    QTest::newRow("none") << QByteArrayList();
+    QTest::newRow("64 bytes: used as it is") << QByteArrayList{QByteArray(30, 'a'), QByteArray(34, 'b')};
+    QTest::newRow("65 bytes: hashed first") << QByteArrayList{QByteArray(30, 'a'), QByteArray(35, 'b')};
+    QTest::newRow("many elements") << QByteArrayList(50, QByteArray(416, 'e'));
+}
+
+void tst_QVCrypto::hashOfPartsEqualsHashOfWhole() {
+    QFETCH(QByteArrayList, parts);
+    QCOMPARE(QVCrypto::HashOfParts(parts), QVCrypto::Hash(parts.join()));
+}
+
+void tst_QVCrypto::decodesElementsMadeElsewhere() {
+    const auto vectors = loadVectors("element");
+    QVERIFY(!vectors.isEmpty());
+    for (const Vector& v : vectors)
+        QCOMPARE(QVCrypto::Decode(v.fields[1], {}), v.fields[0]);
+}
+
+void tst_QVCrypto::elementShapeAndLength_data() {
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<int>("elementLength");
+    QTest::newRow("1 byte") << 1 << 152;
+    QTest::newRow("100 bytes") << 100 << 416;
+    QTest::newRow("300 bytes") << 300 << 64 + 4 * ((64 + 600 + 2) / 3);
+}
+
+void tst_QVCrypto::elementShapeAndLength() {
+    QFETCH(int, textLength);
+    QFETCH(int, elementLength);
+    const QByteArray text(textLength, 'r');
+    const QByteArray element = QVCrypto::Encode(text, {});
+    QCOMPARE(element.size(), elementLength);
+    static const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (qsizetype i = 0; i < element.size(); ++i) {
+        const char c = element[i];
+        QVERIFY2(alphabet.contains(c) || (i >= 64 && c == '='), "element holds a character outside Base64");
+    }
+    QCOMPARE(QVCrypto::Decode(element, {}), text);
+}
+
+void tst_QVCrypto::sameTextGivesDifferentElements() {
+    const QByteArray text = "TP1|record";
+    const QByteArray a = QVCrypto::Encode(text, {});
+    const QByteArray b = QVCrypto::Encode(text, {});
+    QVERIFY(a != b);
+    QCOMPARE(QVCrypto::Decode(a, {}), text);
+    QCOMPARE(QVCrypto::Decode(b, {}), text);
+    // With a fixed key the output is repeatable and carries no key in front.
+    QCOMPARE(QVCrypto::Encode(text, "fixed"), QVCrypto::Encode(text, "fixed"));
+    QCOMPARE(QVCrypto::Encode(text, "fixed").size(), 4 * ((64 + 2 * text.size() + 2) / 3));
+}
+
+void tst_QVCrypto::emptyInputs() {
+    QCOMPARE(QVCrypto::Encode({}, {}), QByteArray());
+    QCOMPARE(QVCrypto::Encode({}, "key"), QByteArray());
+    QCOMPARE(QVCrypto::Decode({}, {}), QByteArray());
+    QCOMPARE(QVCrypto::Decode({}, "key"), QByteArray());
+    QCOMPARE(QVCrypto::Hash({}).size(), 64);
+}
+
+void tst_QVCrypto::wrongKeyDecodesToEmptyText() {
+    const QByteArray keyText = QVCrypto::Encode("*password#", "fixed key text");
+    QCOMPARE(QVCrypto::Decode(keyText, "fixed key text"), QByteArray("*password#"));
+    QCOMPARE(QVCrypto::Decode(keyText, "fixed key texT"), QByteArray());
+    QCOMPARE(QVCrypto::Decode(keyText, {}), QByteArray());
+    const QByteArray element = QVCrypto::Encode("record", {});
+    QCOMPARE(QVCrypto::Decode(element, "fixed key text"), QByteArray());
+}
+
+void tst_QVCrypto::everyAlteredByteIsRejected() {
+    const QByteArray text = "TP2|card|1234";
+    const QByteArray element = QVCrypto::Encode(text, {});
+    for (qsizetype i = 0; i < element.size(); ++i) {
+        QByteArray damaged = element;
+        damaged[i] = damaged[i] == 'A' ? 'B' : 'A';
+        if (damaged == element)
+            continue;
+        const QByteArray out = QVCrypto::Decode(damaged, {});
+        // A change in the fill characters may decode to the same bytes; anything
+        // else must be refused.
+        QVERIFY2(out.isEmpty() || out == text, qPrintable(QString::number(i)));
+        if (i < 64)
+            QVERIFY2(out.isEmpty(), "a changed element key must be refused");
+    }
+}
+
+void tst_QVCrypto::damagedInputsNeverCrash_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("key");
+    const QByteArray element = QVCrypto::Encode("some record text", {});
+    QTest::newRow("one byte") << QByteArray("A") << QByteArray();
+    QTest::newRow("three bytes") << QByteArray("\x01\x02\x03") << QByteArray("k");
+    QTest::newRow("64 characters") << element.left(64) << QByteArray();
+    QTest::newRow("65 characters") << element.left(65) << QByteArray();
+    QTest::newRow("truncated") << element.left(element.size() - 5) << QByteArray();
+    QTest::newRow("not base64") << QByteArray(200, '!') << QByteArray();
+    // A body whose inner block carries a right check sum but no hexadecimal text.
+    QByteArray inner = QVCrypto::Hash("x") + "ZZ";
+    for (char& c : inner)
+        c = char(c ^ 'k');
+    QTest::newRow("bad hex inside") << inner.toBase64() << QByteArray("k");
+    QByteArray random(4096, Qt::Uninitialized);
+    for (char& c : random)
+        c = char(QRandomGenerator::global()->bounded(256));
+    QTest::newRow("random bytes") << random << QByteArray();
+    QTest::newRow("random bytes, key") << random << QByteArray("key");
+}
+
+void tst_QVCrypto::damagedInputsNeverCrash() {
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, key);
+    QCOMPARE(QVCrypto::Decode(data, key), QByteArray());
+}
+
+CORVANE_CORE_TEST_MAIN(tst_QVCrypto)
+#include "tst_QVCrypto.moc"

@@ -1,0 +1,199 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "ui/AppActivity.h"
+#include "ui/Appearance.h"
+#include "ui/AppearanceWatcher.h"
+#include "ui/QVColor.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+// A window whose paint handler notes what a real window's handler would read.
+class PaintProbe : public QWidget {
+public:
+    int paints = 0;
+    int refreshPaints = 0;
+    bool sawRefresh = false;
+    QColor sawText;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        sawRefresh = Globale::AppRefresh;
+        refreshPaints += Globale::AppRefresh ? 1 : 0;
+        sawText = QVColor::textPlain;
+        QPainter(this).fillRect(rect(), QVColor::frameBackground);
+    }
+};
+
+QPalette paletteWithWindow(const QColor& window) {
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, window);
+    return p;
+}
+
+QColor textPlainFor(bool dark) {
+    Appearance::setDarkOverride(dark);
+    QVColor::Init();
+    return QVColor::textPlain;
+}
+} // namespace
+
+class TestAppearance : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void isDarkFollowsOverridePortalThenPalette_data();
+    void isDarkFollowsOverridePortalThenPalette();
+    void appearanceChangeRepaintsEveryOpenWindowWithNewPalette();
+    void platformNoticesRunTheChangeOnce();
+    void activeFlagFollowsApplicationState();
+};
+
+void TestAppearance::init() {
+    Appearance::setDarkOverride(std::nullopt);
+    // "No preference": the palette decides unless a row says otherwise.
+    Appearance::setPortalColorScheme(0u);
+}
+
+void TestAppearance::cleanup() {
+    Appearance::setDarkOverride(std::nullopt);
+    AppActivity::setActiveOverride(std::nullopt);
+    Globale::AppRefresh = false;
+}
+
+void TestAppearance::isDarkFollowsOverridePortalThenPalette_data() {
+    QTest::addColumn<int>("override"); // -1 none, 0 light, 1 dark
+    QTest::addColumn<uint>("portalScheme");
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<bool>("dark");
+
+    const QColor light(236, 236, 236), dark(40, 40, 40);
+    QTest::newRow("palette light") << -1 << 0u << light << false;
+    QTest::newRow("palette dark") << -1 << 0u << dark << true;
+    QTest::newRow("portal dark over light palette") << -1 << 1u << light << true;
+    QTest::newRow("portal light over dark palette") << -1 << 2u << dark << false;
+    QTest::newRow("unknown portal value: palette") << -1 << 7u << dark << true;
+    QTest::newRow("override light over portal dark") << 0 << 1u << dark << false;
+    QTest::newRow("override dark over everything light") << 1 << 2u << light << true;
+}
+
+void TestAppearance::isDarkFollowsOverridePortalThenPalette() {
+    QFETCH(int, override);
+    QFETCH(uint, portalScheme);
+    QFETCH(QColor, window);
+    QFETCH(bool, dark);
+
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(paletteWithWindow(window));
+    Appearance::setPortalColorScheme(portalScheme);
+    if (override >= 0)
+        Appearance::setDarkOverride(override == 1);
+    QCOMPARE(Appearance::isDark(), dark);
+    QApplication::setPalette(before);
+}
+
+void TestAppearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
+    const QColor lightText = textPlainFor(false);
+    const QColor darkText = textPlainFor(true);
+    QVERIFY(lightText != darkText);
+
+    Appearance::setDarkOverride(false);
+    QVColor::Init();
+    PaintProbe first, second, hidden;
+    first.show();
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCoreApplication::processEvents();
+    first.paints = second.paints = hidden.paints = 0;
+
+    Appearance::setDarkOverride(true);
+    AppearanceWatcher::Event_AppearanceChanged();
+
+    // Painted before returning, not later from the event loop.
+    for (PaintProbe* w : {&first, &second}) {
+        QVERIFY(w->paints >= 1);
+        QVERIFY(w->sawRefresh);
+        QCOMPARE(w->sawText, darkText);
+    }
+    QCOMPARE(hidden.paints, 0);
+    QVERIFY(!Globale::AppRefresh);
+    QCOMPARE(QVColor::textPlain, darkText);
+}
+
+void TestAppearance::platformNoticesRunTheChangeOnce() {
+    AppearanceWatcher* watcher = AppearanceWatcher::install();
+    QVERIFY(watcher);
+    QCOMPARE(AppearanceWatcher::install(), watcher);
+    QSignalSpy changes(watcher, &AppearanceWatcher::appearanceChanged);
+
+    PaintProbe window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    changes.clear();
+
+    // The desktop turns dark: the platform sends a theme notice to each window and a
+    // new application palette. The palette decides here, since the portal states none.
+    const QPalette before = QApplication::palette();
+    QEvent theme(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(window.windowHandle(), &theme);
+    QApplication::setPalette(paletteWithWindow(QColor(30, 30, 30)));
+    QTRY_COMPARE(changes.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(window.refreshPaints, 1);
+    QCOMPARE(QVColor::textPlain, textPlainFor(true));
+    Appearance::setDarkOverride(std::nullopt);
+
+    // Back to light.
+    QApplication::setPalette(before);
+    QTRY_COMPARE(changes.count(), 2);
+    Appearance::setDarkOverride(std::nullopt);
+    QVColor::Init();
+    QCOMPARE(window.sawText, QVColor::textPlain);
+    QVERIFY(!Globale::AppRefresh);
+}
+
+void TestAppearance::activeFlagFollowsApplicationState() {
+    AppActivity::install();
+    QCOMPARE(Globale::AppActive, QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+    // Showing a window activates the application on this platform.
+    QWidget window;
+    window.show();
+    QTRY_VERIFY(Globale::AppActive);
+
+    // The offscreen platform never deactivates the application, so another
+    // application's activation is announced the way the platform would.
+    auto announce = [](Qt::ApplicationState state) { emit qApp->applicationStateChanged(state); };
+    announce(Qt::ApplicationInactive);
+    QVERIFY(!Globale::AppActive);
+    announce(Qt::ApplicationActive);
+    QVERIFY(Globale::AppActive);
+
+    // Forced: the application's state no longer moves the flag.
+    AppActivity::setActiveOverride(false);
+    QVERIFY(!Globale::AppActive);
+    announce(Qt::ApplicationActive);
+    QVERIFY(!Globale::AppActive);
+    AppActivity::setActiveOverride(true);
+    announce(Qt::ApplicationInactive);
+    QVERIFY(Globale::AppActive);
+
+    // Handed back: the flag is the application's real state again at once.
+    AppActivity::setActiveOverride(false);
+    AppActivity::setActiveOverride(std::nullopt);
+    QCOMPARE(Globale::AppActive, QGuiApplication::applicationState() == Qt::ApplicationActive);
+    QVERIFY(Globale::AppActive);
+}
+
+CORVANE_GUI_TEST_MAIN(TestAppearance)
+#include "tst_Appearance.moc"

@@ -1,0 +1,166 @@
+#include "TestMain.h"
+
+#include "ui/Appearance.h"
+#include "ui/AppearanceWatcher.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+// The desktop portal's settings interface, as far as the colour scheme goes. Older
+// portals know only Read, which wraps the value in a second variant.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    std::atomic<uint> scheme{0};
+    std::atomic<bool> hasReadOne{true};
+
+public slots:
+    QDBusVariant ReadOne(const QString& nameSpace, const QString& key, const QDBusMessage& message) {
+        if (!hasReadOne) {
+            message.setDelayedReply(true);
+            bus().send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No ReadOne")));
+            return {};
+        }
+        return value(nameSpace, key, message);
+    }
+    QDBusVariant Read(const QString& nameSpace, const QString& key, const QDBusMessage& message) {
+        const QDBusVariant inner = value(nameSpace, key, message);
+        return QDBusVariant(QVariant::fromValue(inner));
+    }
+
+public:
+    QString busName;
+    QDBusConnection bus() const { return QDBusConnection(busName); }
+
+private:
+    QDBusVariant value(const QString& nameSpace, const QString& key, const QDBusMessage& message) {
+        if (nameSpace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme")) {
+            message.setDelayedReply(true);
+            bus().send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                                QStringLiteral("Requested setting not found")));
+            return {};
+        }
+        return QDBusVariant(QVariant::fromValue(uint(scheme)));
+    }
+};
+} // namespace
+
+class TestAppearancePortal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void portalSchemeDecides_data();
+    void portalSchemeDecides();
+    void portalSwitchRunsTheAppearanceChange();
+
+private:
+    QProcess m_daemon;
+    QThread m_portalThread;
+    FakePortal* m_portal = nullptr;
+};
+
+void TestAppearancePortal::initTestCase() {
+    // A private session bus, so the test neither sees nor disturbs a real desktop.
+    m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+    if (!m_daemon.waitForStarted(5000))
+        QSKIP("dbus-daemon is not available");
+    QVERIFY(m_daemon.waitForReadyRead(5000));
+    const QByteArray address = m_daemon.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+
+    // The portal answers from its own thread: the program's question blocks the main one.
+    m_portal = new FakePortal;
+    m_portal->busName = QStringLiteral("fake-portal");
+    QDBusConnection portalBus = QDBusConnection::connectToBus(QString::fromLatin1(address), m_portal->busName);
+    QVERIFY(portalBus.isConnected());
+    m_portal->moveToThread(&m_portalThread);
+    m_portalThread.start();
+    QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_portal,
+                                     QDBusConnection::ExportAllSlots));
+    QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+}
+
+void TestAppearancePortal::cleanupTestCase() {
+    m_portalThread.quit();
+    m_portalThread.wait();
+    delete m_portal;
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    m_daemon.terminate();
+    m_daemon.waitForFinished(5000);
+}
+
+void TestAppearancePortal::init() {
+    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setPortalColorScheme(std::nullopt);
+}
+
+void TestAppearancePortal::portalSchemeDecides_data() {
+    QTest::addColumn<uint>("scheme");
+    QTest::addColumn<bool>("hasReadOne");
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<bool>("dark");
+
+    const QColor light(236, 236, 236), dark(40, 40, 40);
+    QTest::newRow("prefers dark") << 1u << true << light << true;
+    QTest::newRow("prefers light") << 2u << true << dark << false;
+    QTest::newRow("no preference: palette") << 0u << true << dark << true;
+    QTest::newRow("older portal, prefers dark") << 1u << false << light << true;
+    QTest::newRow("older portal, prefers light") << 2u << false << dark << false;
+}
+
+void TestAppearancePortal::portalSchemeDecides() {
+    QFETCH(uint, scheme);
+    QFETCH(bool, hasReadOne);
+    QFETCH(QColor, window);
+    QFETCH(bool, dark);
+
+    m_portal->scheme = scheme;
+    m_portal->hasReadOne = hasReadOne;
+    const QPalette before = QApplication::palette();
+    QPalette p = before;
+    p.setColor(QPalette::Window, window);
+    QApplication::setPalette(p);
+    QCOMPARE(Appearance::isDark(), dark);
+    QApplication::setPalette(before);
+}
+
+void TestAppearancePortal::portalSwitchRunsTheAppearanceChange() {
+    m_portal->scheme = 2;
+    m_portal->hasReadOne = true;
+    QVERIFY(!Appearance::isDark());
+
+    AppearanceWatcher* watcher = AppearanceWatcher::install();
+    QSignalSpy changes(watcher, &AppearanceWatcher::appearanceChanged);
+    auto announce = [this](uint scheme) {
+        m_portal->scheme = scheme;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                         QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(scheme));
+        QVERIFY(m_portal->bus().send(signal));
+    };
+
+    announce(1);
+    QTRY_COMPARE(changes.count(), 1);
+    QVERIFY(Appearance::isDark());
+    announce(2);
+    QTRY_COMPARE(changes.count(), 2);
+    QVERIFY(!Appearance::isDark());
+}
+
+CORVANE_GUI_TEST_MAIN(TestAppearancePortal)
+#include "tst_AppearancePortal.moc"

@@ -1,0 +1,309 @@
+#include "TestMain.h"
+
+#include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
+
+#include <QHash>
+#include <QTranslator>
+
+namespace {
+
+using TextFunction = QString (*)();
+
+struct NamedText {
+    const char* name;
+    TextFunction function;
+};
+
+// Every text of the module, by the name its table entry is keyed on.
+const NamedText allTexts[] = {
+    {"Cons_File", &Globale::Cons_File},
+    {"Cons_Add", &Globale::Cons_Add},
+    {"Cons_Edit", &Globale::Cons_Edit},
+    {"Cons_Duplicate", &Globale::Cons_Duplicate},
+    {"Cons_Del", &Globale::Cons_Del},
+    {"Cons_Backup", &Globale::Cons_Backup},
+    {"Cons_Restore", &Globale::Cons_Restore},
+    {"Cons_Export", &Globale::Cons_Export},
+    {"Cons_Print", &Globale::Cons_Print},
+    {"Cons_Save", &Globale::Cons_Save},
+    {"Cons_Quit", &Globale::Cons_Quit},
+    {"Cons_Edition", &Globale::Cons_Edition},
+    {"Cons_Cut", &Globale::Cons_Cut},
+    {"Cons_Copy", &Globale::Cons_Copy},
+    {"Cons_Paste", &Globale::Cons_Paste},
+    {"Cons_SelAll", &Globale::Cons_SelAll},
+    {"Cons_Settings", &Globale::Cons_Settings},
+    {"Cons_Windows", &Globale::Cons_Windows},
+    {"Cons_Dock", &Globale::Cons_Dock},
+    {"Cons_Zoom", &Globale::Cons_Zoom},
+    {"Cons_FullScreenON", &Globale::Cons_FullScreenON},
+    {"Cons_FullScreenOFF", &Globale::Cons_FullScreenOFF},
+    {"Cons_Help", &Globale::Cons_Help},
+    {"Cons_About", &Globale::Cons_About},
+    {"Cons_WebSite", &Globale::Cons_WebSite},
+    {"Cons_HelpItem", &Globale::Cons_HelpItem},
+    {"Cons_AllData", &Globale::Cons_AllData},
+    {"Cons_Passwords", &Globale::Cons_Passwords},
+    {"Cons_CreditCards", &Globale::Cons_CreditCards},
+    {"Cons_SoftwareLicenses", &Globale::Cons_SoftwareLicenses},
+    {"Cons_SecureNotes", &Globale::Cons_SecureNotes},
+    {"Cons_Designation", &Globale::Cons_Designation},
+    {"Cons_Name", &Globale::Cons_Name},
+    {"Cons_Pass", &Globale::Cons_Pass},
+    {"Cons_URL", &Globale::Cons_URL},
+    {"Cons_Remark", &Globale::Cons_Remark},
+    {"Cons_CardNo", &Globale::Cons_CardNo},
+    {"Cons_CardCVV", &Globale::Cons_CardCVV},
+    {"Cons_CardPIN", &Globale::Cons_CardPIN},
+    {"Cons_LicenseNo", &Globale::Cons_LicenseNo},
+    {"Cons_DataType", &Globale::Cons_DataType},
+    {"Cons_Modified", &Globale::Cons_Modified},
+    {"Cons_Search", &Globale::Cons_Search},
+    {"Cons_Found", &Globale::Cons_Found},
+    {"Cons_OpenURL", &Globale::Cons_OpenURL},
+    {"Cons_SelectItem", &Globale::Cons_SelectItem},
+    {"Cons_AddNew", &Globale::Cons_AddNew},
+    {"Cons_EditData", &Globale::Cons_EditData},
+    {"Cons_AddExistAccount", &Globale::Cons_AddExistAccount},
+    {"Cons_Yes", &Globale::Cons_Yes},
+    {"Cons_No", &Globale::Cons_No},
+    {"Cons_Cancel", &Globale::Cons_Cancel},
+    {"Cons_OK", &Globale::Cons_OK},
+    {"Cons_DelInfo", &Globale::Cons_DelInfo},
+    {"Cons_SaveModif", &Globale::Cons_SaveModif},
+    {"Cons_SaveModifInfo", &Globale::Cons_SaveModifInfo},
+    {"Cons_ExportData", &Globale::Cons_ExportData},
+    {"Cons_ExportDataInfo", &Globale::Cons_ExportDataInfo},
+    {"Cons_PrintData", &Globale::Cons_PrintData},
+    {"Cons_PrintDataInfo", &Globale::Cons_PrintDataInfo},
+    {"Cons_RestoreOldDB", &Globale::Cons_RestoreOldDB},
+    {"Cons_RestoreOldDBInfo", &Globale::Cons_RestoreOldDBInfo},
+    {"Cons_CheckError", &Globale::Cons_CheckError},
+    {"Cons_CheckErrorInfo", &Globale::Cons_CheckErrorInfo},
+    {"Cons_LoginErrorInfo", &Globale::Cons_LoginErrorInfo},
+    {"Cons_LoginErrorDetail", &Globale::Cons_LoginErrorDetail},
+    {"Cons_LoginErrorQuit", &Globale::Cons_LoginErrorQuit},
+    {"Cons_Welcome", &Globale::Cons_Welcome},
+    {"Cons_Login", &Globale::Cons_Login},
+    {"Cons_NewPass", &Globale::Cons_NewPass},
+    {"Cons_Confirm", &Globale::Cons_Confirm},
+    {"Cons_ShowPass", &Globale::Cons_ShowPass},
+    {"Cons_WelcomeInstall", &Globale::Cons_WelcomeInstall},
+    {"Cons_InstallInfo", &Globale::Cons_InstallInfo},
+    {"Cons_Next", &Globale::Cons_Next},
+    {"Cons_Back", &Globale::Cons_Back},
+    {"Cons_ConditionsOK", &Globale::Cons_ConditionsOK},
+    {"Cons_QVLicense", &Globale::Cons_QVLicense},
+    {"Cons_UserPass", &Globale::Cons_UserPass},
+    {"Cons_UserPass2", &Globale::Cons_UserPass2},
+    {"Cons_NoDBFound", &Globale::Cons_NoDBFound},
+    {"Cons_Copyright", &Globale::Cons_Copyright},
+    {"Cons_AllRights", &Globale::Cons_AllRights},
+    {"Cons_Options", &Globale::Cons_Options},
+    {"Cons_DoubleClick", &Globale::Cons_DoubleClick},
+    {"Cons_GoToEdition", &Globale::Cons_GoToEdition},
+    {"Cons_InfoPass", &Globale::Cons_InfoPass},
+    {"Cons_CopyTAB", &Globale::Cons_CopyTAB},
+    {"Cons_AppQuit", &Globale::Cons_AppQuit},
+    {"Cons_AppQuit1", &Globale::Cons_AppQuit1},
+    {"Cons_CheckUpdate", &Globale::Cons_CheckUpdate},
+    {"Cons_WinDrag", &Globale::Cons_WinDrag},
+    {"Cons_UpgradeTitle", &Globale::Cons_UpgradeTitle},
+    {"Cons_WinRestoreTitle", &Globale::Cons_WinRestoreTitle},
+    {"Cons_WinRestoreDetail", &Globale::Cons_WinRestoreDetail},
+    {"Cons_ReplaceAll", &Globale::Cons_ReplaceAll},
+    {"Cons_WinRestoreTitle1", &Globale::Cons_WinRestoreTitle1},
+    {"Cons_WinRestoreDetail1", &Globale::Cons_WinRestoreDetail1},
+    {"Cons_WinRestoreTitle3", &Globale::Cons_WinRestoreTitle3},
+    {"Cons_WinRestoreDetail3", &Globale::Cons_WinRestoreDetail3},
+    {"Cons_UpgradeOk", &Globale::Cons_UpgradeOk},
+    {"Cons_UpgradeOkMSG", &Globale::Cons_UpgradeOkMSG},
+    {"Cons_NewUpgrade", &Globale::Cons_NewUpgrade},
+    {"Cons_ActualVersion", &Globale::Cons_ActualVersion},
+    {"Cons_Install", &Globale::Cons_Install},
+    {"Cons_Downloading", &Globale::Cons_Downloading},
+    {"Cons_ContratLicense", &Globale::Cons_ContratLicense},
+    {"Cons_DragDrop", &Globale::Cons_DragDrop},
+    {"Cons_MyData", &Globale::Cons_MyData},
+    {"Cons_Report", &Globale::Cons_Report},
+    {"Cons_Page", &Globale::Cons_Page},
+};
+
+// A table that answers only the entries it is given, as a partial translation would.
+class PartialTable : public QTranslator {
+public:
+    QHash<QString, QString> entries;
+    QString translate(const char* context, const char* sourceText, const char*, int) const override {
+        if (QLatin1String(context) != QLatin1String("Globale"))
+            return QString();
+        return entries.value(QString::fromLatin1(sourceText));
+    }
+    bool isEmpty() const override { return entries.isEmpty(); }
+};
+
+} // namespace
+
+class TestGlobaleTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")}); }
+
+    void frenchDefaultsAreExact_data();
+    void frenchDefaultsAreExact();
+    void everyTextHasADefault();
+    void englishTableTranslatesEveryText();
+    void partialTableLeavesOtherTextsFrench();
+    void installTranslatorFollowsPreferredLanguages_data();
+    void installTranslatorFollowsPreferredLanguages();
+};
+
+void TestGlobaleTexts::frenchDefaultsAreExact_data() {
+    QTest::addColumn<TextFunction>("function");
+    QTest::addColumn<QString>("expected");
+
+    // Check-box captions start with a space so that the caption stands clear of the box.
+    QTest::newRow("ShowPass") << &Globale::Cons_ShowPass << QStringLiteral(" Afficher les mots de passe");
+    QTest::newRow("AppQuit") << &Globale::Cons_AppQuit
+                             << QStringLiteral(" Quitter l'application si inactive depuis 2 min.");
+    QTest::newRow("ReplaceAll") << &Globale::Cons_ReplaceAll << QStringLiteral(" Remplacer toutes les donn\u00e9es");
+    QTest::newRow("ConditionsOK") << &Globale::Cons_ConditionsOK << QStringLiteral(" J'accepte les conditions");
+    QTest::newRow("InfoPass") << &Globale::Cons_InfoPass << QStringLiteral(" Afficher le mot de passe dans l'info");
+    QTest::newRow("AppQuit1") << &Globale::Cons_AppQuit1
+                              << QStringLiteral(" Quitter l'application apr\u00e8s un login");
+    QTest::newRow("CheckUpdate") << &Globale::Cons_CheckUpdate
+                                 << QStringLiteral(" Recherche automatiquement des mises \u00e0 jour");
+    QTest::newRow("WinDrag") << &Globale::Cons_WinDrag
+                             << QStringLiteral(" Fen\u00eatre s\u00e9par\u00e9e pour glisser-d\u00e9poser le nom et le "
+                                               "mot de passe");
+    QTest::newRow("CopyTAB") << &Globale::Cons_CopyTAB
+                             << QStringLiteral(" Fonction 'TABCopy' pour copier le nom et le mot de passe dans le "
+                                               "presse-papiers");
+    QTest::newRow("WinRestoreDetail3 trailing space")
+        << &Globale::Cons_WinRestoreDetail3
+        << QStringLiteral("Vos donn\u00e9es ont \u00e9t\u00e9 r\u00e9cup\u00e9r\u00e9es avec succ\u00e8s. ");
+    QTest::newRow("HelpItem typographic apostrophe")
+        << &Globale::Cons_HelpItem << QStringLiteral("Guide de l\u2019utilisateur");
+    QTest::newRow("EditData plain apostrophe")
+        << &Globale::Cons_EditData << QStringLiteral("Modifier les donn\u00e9es de l'enregistrement");
+    QTest::newRow("UserPass2 one CR")
+        << &Globale::Cons_UserPass2
+        << QStringLiteral("ATTENTION: N'oubliez pas ce mot de passe, \ril vous sera demand\u00e9 \u00e0 chaque "
+                          "d\u00e9marrage du logiciel!");
+    QTest::newRow("InstallInfo two CRs")
+        << &Globale::Cons_InstallInfo
+        << QStringLiteral("Veuillez suivre les instructions affich\u00e9es afin d'installer ce logiciel.\r\r"
+                          "S\u00e9lectionnez la langue de votre choix pour l'installation. La langue pourra \u00eatre "
+                          "modifi\u00e9e \u00e0 tout moment dans le logiciel QV Corvane.");
+    QTest::newRow("NoDBFound two LFs")
+        << &Globale::Cons_NoDBFound
+        << QStringLiteral("Aucune base de donn\u00e9es lisible n'a \u00e9t\u00e9 trouv\u00e9e!\n\nUne nouvelle base de "
+                          "donn\u00e9es sera cr\u00e9\u00e9e automatiquement dans votre profil. Celle-ci est "
+                          "crypt\u00e9e et ne sera lisible que par votre mot de passe (ou phrase secrete). N'oubliez "
+                          "pas votre mot de passe que vous indiquerez \u00e0 cette \u00e9tape!");
+    QTest::newRow("ExportDataInfo one LF")
+        << &Globale::Cons_ExportDataInfo
+        << QStringLiteral("Un fichier CSV contenant les donn\u00e9es affich\u00e9es (selon votre recherche) y compris "
+                          "les mots de passe en clair, va \u00eatre cr\u00e9\u00e9!\nVoulez-vous r\u00e9ellement "
+                          "exporter ces donn\u00e9es?");
+    QTest::newRow("PrintDataInfo one LF")
+        << &Globale::Cons_PrintDataInfo
+        << QStringLiteral("Toutes les donn\u00e9es affich\u00e9es (selon votre recherche), y compris tous les mots "
+                          "de passe en texte clair, seront imprim\u00e9es!\n\u00cates-vous s\u00fbr de vouloir "
+                          "imprimer ces donn\u00e9es?");
+    QTest::newRow("ActualVersion keeps its placeholder")
+        << &Globale::Cons_ActualVersion << QStringLiteral("Vous utilisez actuellement la version $$");
+    QTest::newRow("Welcome") << &Globale::Cons_Welcome << QStringLiteral("Bienvenue dans QV Corvane");
+    QTest::newRow("WelcomeInstall") << &Globale::Cons_WelcomeInstall << QStringLiteral("Bienvenue dans QV Corvane");
+    QTest::newRow("SelAll") << &Globale::Cons_SelAll << QStringLiteral("Tout S\u00e9lectionner");
+    QTest::newRow("Backup") << &Globale::Cons_Backup << QStringLiteral("Backup ...");
+    QTest::newRow("WebSite") << &Globale::Cons_WebSite << QStringLiteral("Quilor Software sur le Web");
+    QTest::newRow("AllRights") << &Globale::Cons_AllRights << QStringLiteral("Tous droits r\u00e9serv\u00e9s.");
+}
+
+void TestGlobaleTexts::frenchDefaultsAreExact() {
+    QFETCH(TextFunction, function);
+    QFETCH(QString, expected);
+    QCOMPARE(function(), expected);
+}
+
+void TestGlobaleTexts::everyTextHasADefault() {
+    for (const NamedText& text : allTexts) {
+        const QString value = text.function();
+        QVERIFY2(!value.isEmpty(), text.name);
+        QVERIFY2(value != QLatin1String(text.name), text.name);
+    }
+    const QString copyright = Globale::Cons_Copyright();
+    QVERIFY(copyright.contains(QLatin1String("Quilor Software")));
+    QVERIFY(!copyright.contains(QLatin1Char('\n')) && !copyright.contains(QLatin1Char('\r')));
+}
+
+void TestGlobaleTexts::englishTableTranslatesEveryText() {
+    QHash<QString, QString> french;
+    for (const NamedText& text : allTexts)
+        french.insert(QString::fromLatin1(text.name), text.function());
+
+    QTranslator table;
+    QVERIFY(table.load(QStringLiteral(":/l10n/corvane_en.qm")));
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en-GB")}),
+             QStringLiteral("en"));
+    for (const NamedText& text : allTexts) {
+        const QString english = table.translate("Globale", text.name);
+        QVERIFY2(!english.isEmpty(), text.name);
+        QCOMPARE(text.function(), english);
+    }
+    QCOMPARE(Globale::Cons_HelpItem(), QStringLiteral("User Guide"));
+
+    // Nothing is remembered: once the table is gone the French defaults answer again.
+    Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr-FR")});
+    for (const NamedText& text : allTexts)
+        QCOMPARE(text.function(), french.value(QString::fromLatin1(text.name)));
+}
+
+void TestGlobaleTexts::partialTableLeavesOtherTextsFrench() {
+    PartialTable table;
+    table.entries.insert(QStringLiteral("Cons_Welcome"), QStringLiteral("Willkommen"));
+    table.entries.insert(QStringLiteral("Cons_ShowPass"), QStringLiteral(" Passw\u00f6rter zeigen"));
+    QCoreApplication::installTranslator(&table);
+
+    QCOMPARE(Globale::Cons_Welcome(), QStringLiteral("Willkommen"));
+    QCOMPARE(Globale::Cons_WelcomeInstall(), QStringLiteral("Bienvenue dans QV Corvane"));
+    QCOMPARE(Globale::Cons_ShowPass(), QStringLiteral(" Passw\u00f6rter zeigen"));
+    QCOMPARE(Globale::Cons_Add(), QStringLiteral("Ajouter"));
+
+    QCoreApplication::removeTranslator(&table);
+    QCOMPARE(Globale::Cons_Welcome(), QStringLiteral("Bienvenue dans QV Corvane"));
+}
+
+void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages_data() {
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("add");
+
+    const QString english = QStringLiteral("en");
+    const QString none;
+    QTest::newRow("English") << QStringList{"en"} << english << "Add";
+    QTest::newRow("English with region") << QStringList{"en-US"} << english << "Add";
+    QTest::newRow("underscore form") << QStringList{"en_CA.UTF-8"} << english << "Add";
+    QTest::newRow("French") << QStringList{"fr-CH"} << none << "Ajouter";
+    QTest::newRow("French before English") << QStringList{"fr", "en"} << none << "Ajouter";
+    QTest::newRow("no table for German, then English") << QStringList{"de-DE", "en-GB"} << english << "Add";
+    QTest::newRow("no table at all") << QStringList{"de", "it"} << none << "Ajouter";
+    QTest::newRow("C locale") << QStringList{"C"} << none << "Ajouter";
+    QTest::newRow("nothing preferred") << QStringList{} << none << "Ajouter";
+}
+
+void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages() {
+    QFETCH(QStringList, languages);
+    QFETCH(QString, installed);
+    QFETCH(QString, add);
+
+    // Start from an installed English table so that each row also shows the replacement.
+    Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")});
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), languages), installed);
+    QCOMPARE(Globale::Cons_Add(), add);
+}
+
+CORVANE_GUI_TEST_MAIN(TestGlobaleTexts)
+#include "tst_GlobaleTexts.moc"
