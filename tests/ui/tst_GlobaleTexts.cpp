@@ -157,6 +157,8 @@ private slots:
     void partialTableLeavesOtherTextsFrench();
     void installTranslatorFollowsPreferredLanguages_data();
     void installTranslatorFollowsPreferredLanguages();
+    void licenceAgreementKeepsItsForm_data();
+    void licenceAgreementKeepsItsForm();
 };
 
 void TestGlobaleTexts::frenchDefaultsAreExact_data() {
@@ -303,6 +305,40 @@ void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages() {
     Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")});
     QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), languages), installed);
     QCOMPARE(Globale::Cons_Add(), add);
+}
+
+void TestGlobaleTexts::licenceAgreementKeepsItsForm_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("French") << QStringLiteral("fr");
+    QTest::newRow("English") << QStringLiteral("en");
+}
+
+void TestGlobaleTexts::licenceAgreementKeepsItsForm() {
+    QFETCH(QString, language);
+    Localisation::installTranslator(*QCoreApplication::instance(), {language});
+    const QString licence = Globale::Cons_QVLicense();
+
+    QVERIFY(licence.startsWith(QLatin1String("{\\rtf1\\ansi\\ansicpg1252")));
+    QVERIFY(licence.endsWith(QLatin1Char('}')));
+    QVERIFY2(licence.size() > 4000 && licence.size() < 8000, qPrintable(QString::number(licence.size())));
+    for (qsizetype i = 0; i < licence.size(); ++i) {
+        const char16_t c = licence.at(i).unicode();
+        QVERIFY2(c >= 0x20 && c < 0x7f, qPrintable(QStringLiteral("character %1 at %2").arg(int(c)).arg(i)));
+    }
+    QCOMPARE(licence.count(QLatin1String("$$$")), 3);
+    QCOMPARE(licence.count(QLatin1String("$$$$")), 0);
+    QVERIFY(licence.contains(QLatin1String("Verdana")));
+
+    int depth = 0;
+    for (qsizetype i = 0; i < licence.size(); ++i) {
+        if (licence.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (licence.at(i) == QLatin1Char('{'))
+            ++depth;
+        else if (licence.at(i) == QLatin1Char('}'))
+            QVERIFY2(--depth >= 0, "unbalanced braces");
+    }
+    QCOMPARE(depth, 0);
 }
 
 CORVANE_GUI_TEST_MAIN(TestGlobaleTexts)

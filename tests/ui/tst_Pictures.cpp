@@ -4,6 +4,7 @@
 // the mask of the tint.
 
 #include "TestMain.h"
+#include "TintedPictures.h"
 
 #include "ui/Pictures.h"
 
@@ -67,25 +68,6 @@ const QHash<QString, QSize>& expectedSizes() {
         {QStringLiteral("IcWin"), {18, 18}},
     };
     return sizes;
-}
-
-// The pictures that icon buttons, kind buttons and icon canvases recolour.
-const QStringList& tintedNames() {
-    static const QStringList names = {
-        QStringLiteral("PicQV"),       QStringLiteral("PicWinSettings"), QStringLiteral("PicRestore"),
-        QStringLiteral("PicDownload"), QStringLiteral("PicAdd"),         QStringLiteral("PicEdit"),
-        QStringLiteral("PicButSave"),  QStringLiteral("PicButAdd"),      QStringLiteral("PicButEdit"),
-        QStringLiteral("PicButDel"),   QStringLiteral("PicButAZ"),       QStringLiteral("PicButZA"),
-        QStringLiteral("PicButInfo"),  QStringLiteral("IcGear"),         QStringLiteral("IcHelp"),
-        QStringLiteral("PicButAll"),   QStringLiteral("PicButID"),       QStringLiteral("PicButCard"),
-        QStringLiteral("PicButSof"),   QStringLiteral("PicButNote"),     QStringLiteral("PicID"),
-        QStringLiteral("PicCard"),     QStringLiteral("PicCD"),          QStringLiteral("PicNotes"),
-        QStringLiteral("IcID"),        QStringLiteral("IcCard"),         QStringLiteral("IcCd"),
-        QStringLiteral("IcNote"),      QStringLiteral("PicButLink"),     QStringLiteral("IcLock"),
-        QStringLiteral("IcUnlock"),    QStringLiteral("IcEdit"),         QStringLiteral("IcClose"),
-        QStringLiteral("IcWin"),
-    };
-    return names;
 }
 
 struct PixelSurvey {
@@ -228,8 +210,12 @@ private slots:
     // part would vanish in the tinted look, and a shape cut at the border looks clipped.
     void tintedPicturesAreDarkShapesClearOfTheirBorder_data() {
         QTest::addColumn<QString>("name");
-        for (const QString& name : tintedNames())
-            QTest::newRow(qPrintable(name)) << name;
+        for (const QString& name : tintedPictureNames()) {
+            // The success icon is first a message icon in its own colours; its white tick is
+            // meant to become a hole in the tinted look.
+            if (name != QStringLiteral("PicOk"))
+                QTest::newRow(qPrintable(name)) << name;
+        }
     }
 
     void tintedPicturesAreDarkShapesClearOfTheirBorder() {

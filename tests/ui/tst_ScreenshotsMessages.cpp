@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "ui/Appearance.h"
+#include "ui/Localisation.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 
@@ -66,7 +67,8 @@ void TestScreenshotsMessages::cleanupTestCase() {
 void TestScreenshotsMessages::everyMessage_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("totalError");
-    for (const char* look : {"light", "dark"}) {
+    // French, the language of the built-in texts, in both looks; English in the light one.
+    for (const char* look : {"light", "dark", "en light"}) {
         QTest::addRow("Ok %s", look) << "Ok" << 0;
         QTest::addRow("Delete %s", look) << "Delete" << 0;
         QTest::addRow("AskSave %s", look) << "AskSave" << 0;
@@ -84,6 +86,9 @@ void TestScreenshotsMessages::everyMessage() {
     QFETCH(int, totalError);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     const bool dark = row.endsWith(QLatin1String("dark"));
+    const bool english = row.contains(QLatin1String(" en "));
+    QCOMPARE(Localisation::installTranslator(*qApp, {english ? QStringLiteral("en") : QStringLiteral("fr")}),
+             english ? QStringLiteral("en") : QString());
 
     static const QPalette lightPalette = QApplication::palette();
     QApplication::setPalette(dark ? darkDesktopPalette() : lightPalette);

@@ -3,6 +3,7 @@
 // tint them, and the small kind icons magnified pixel by pixel.
 
 #include "TestMain.h"
+#include "TintedPictures.h"
 
 #include "ui/Appearance.h"
 #include "ui/Pictures.h"
@@ -49,13 +50,13 @@ QImage tinted(const QVPicture& picture, const QColor& tint, qreal dpr) {
     return result;
 }
 
-enum class Look { AsIs, Tinted };
+enum class Look { AsIs, Tinted, Highlighted };
 
 // Lays the pictures out in rows, each with its name and natural size under it.
 QImage contactSheet(bool dark, qreal dpr, Look look) {
     Appearance::setDarkOverride(dark);
     QVColor::Init();
-    const QStringList names = Pictures::AllNames();
+    const QStringList names = look == Look::AsIs ? Pictures::AllNames() : tintedPictureNames();
 
     struct Cell {
         QString name;
@@ -91,10 +92,17 @@ QImage contactSheet(bool dark, qreal dpr, Look look) {
         QSize size(64, 64);
         if (picture) {
             size = picture->size();
-            if (look == Look::AsIs)
+            if (look == Look::AsIs) {
                 p.drawImage(cell.at, picture->image(QSize(), dpr));
-            else
+            } else if (look == Look::Tinted) {
                 p.drawImage(cell.at, tinted(*picture, QVColor::icon, dpr));
+            } else {
+                // The selected look of the round buttons and of the kind buttons: white on the highlight.
+                p.setPen(Qt::NoPen);
+                p.setBrush(QVColor::iconOver);
+                p.drawEllipse(QRect(cell.at, size));
+                p.drawImage(cell.at, tinted(*picture, Qt::white, dpr));
+            }
         } else {
             p.setPen(Qt::red);
             p.drawRect(QRect(cell.at, size));
@@ -132,10 +140,12 @@ private slots:
         QTest::addColumn<int>("look");
         for (const bool dark : {false, true}) {
             for (const qreal dpr : {1.0, 2.0}) {
-                for (const Look look : {Look::AsIs, Look::Tinted}) {
+                for (const Look look : {Look::AsIs, Look::Tinted, Look::Highlighted}) {
+                    const QString prefix = look == Look::Tinted        ? QStringLiteral("tinted_")
+                                           : look == Look::Highlighted ? QStringLiteral("highlighted_")
+                                                                       : QString();
                     const QString name = QStringLiteral("pictures_%1%2_x%3")
-                                             .arg(look == Look::Tinted ? QStringLiteral("tinted_") : QString(),
-                                                  dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                             .arg(prefix, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                              .arg(int(dpr));
                     QTest::newRow(qPrintable(name)) << dark << dpr << int(look);
                 }
