@@ -1,0 +1,280 @@
+#include "QVMenuButton.h"
+
+#include "core/Globale.h"
+#include "ui/QVColor.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QtMath>
+
+QVMenuButton::QVMenuButton(const QVPicture* picture, QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoFillBackground(false);
+    resize(54, 58);
+    m_icon.setPicture(picture);
+}
+
+void QVMenuButton::setSelected(bool on) {
+    m_selected = on;
+    QPointer<QVMenuButton> alive(this);
+    emit SelectChanged();
+    if (alive)
+        update();
+}
+
+void QVMenuButton::setSaveDot(bool on) {
+    m_saveDot = on;
+    update();
+}
+
+void QVMenuButton::setSelectionType(int type) {
+    m_selectionType = type;
+    update();
+}
+
+void QVMenuButton::setActiveColor(const QColor& c) {
+    m_activeColor = c;
+    update();
+}
+
+void QVMenuButton::setUseActiveColor(bool on) {
+    m_useActiveColor = on;
+    update();
+}
+
+void QVMenuButton::setIsActive(bool on) {
+    m_isActive = on;
+    update();
+}
+
+void QVMenuButton::Reset() {
+    QPointer<QVMenuButton> alive(this);
+    setSelected(false);
+    if (!alive)
+        return;
+    m_over = false;
+    update();
+}
+
+void QVMenuButton::Set() {
+    QPointer<QVMenuButton> alive(this);
+    setSelected(true);
+    if (!alive)
+        return;
+    m_over = false;
+    update();
+}
+
+void QVMenuButton::NewBackground(const QVPicture* picture) {
+    if (picture) {
+        m_icon.setPicture(picture);
+        refreshMask();
+    }
+    update();
+}
+
+void QVMenuButton::refreshMask() {
+    m_icon.refreshMask(devicePixelRatioF());
+}
+
+bool QVMenuButton::inside(int x, int y) const {
+    return x > 0 && x < width() && y > 0 && y < height();
+}
+
+bool QVMenuButton::active() const {
+    return isEnabled() && (Globale::AppActive || m_isActive);
+}
+
+QColor QVMenuButton::highlightColor() const {
+    return m_useActiveColor ? m_activeColor : QVColor::iconOver;
+}
+
+void QVMenuButton::Event_Open() {
+    m_opened = true;
+    QPointer<QVMenuButton> alive(this);
+    emit Open();
+    if (alive)
+        refreshMask();
+}
+
+void QVMenuButton::Event_Paint(QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor c;
+    if (m_selectionType >= 3) {
+        c = QVColor::icon;
+    } else if (!active()) {
+        c = QVColor::iconDisabled;
+    } else if (m_selected || m_over) {
+        c = highlightColor();
+        if (m_selectionType == 2) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(c);
+            painter.drawEllipse(QRectF(0, 0, width(), height()));
+            c = QColor(255, 255, 255);
+        }
+    } else {
+        c = QVColor::icon;
+    }
+
+    const QSize pic = m_icon.pointSize();
+    m_icon.drawTinted(painter, QPoint(int((width() - pic.width()) / 2.0), int((height() - pic.height()) / 2.0)), c);
+
+    if (m_saveDot) {
+        const bool on = active();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(on ? QColor(202, 16, 8) : QColor(166, 166, 166));
+        painter.drawEllipse(QRectF(width() - 10, height() - 10, 10, 10));
+        // One point right and down, so the outer colour stays as a rim on the upper left.
+        painter.setBrush(on ? QColor(255, 16, 8) : QColor(192, 192, 192));
+        painter.drawEllipse(QRectF(width() - 9, height() - 9, 9, 9));
+    }
+}
+
+void QVMenuButton::Event_MouseEnter() {
+    if (isEnabled())
+        m_over = true;
+    QPointer<QVMenuButton> alive(this);
+    emit MouseEnter();
+    if (alive)
+        update();
+}
+
+void QVMenuButton::Event_MouseExit() {
+    m_over = false;
+    QPointer<QVMenuButton> alive(this);
+    emit MouseExit();
+    if (alive)
+        update();
+}
+
+void QVMenuButton::Event_MouseDown(int, int) {
+    QPointer<QVMenuButton> alive(this);
+    if (isEnabled() && m_selectionType == 0) {
+        setSelected(true);
+        if (!alive)
+            return;
+        m_over = true;
+    }
+    emit MouseDown();
+    if (alive)
+        update();
+}
+
+void QVMenuButton::Event_MouseDrag(int x, int y) {
+    if (!isEnabled() || m_selectionType != 0)
+        return;
+    QPointer<QVMenuButton> alive(this);
+    const bool in = inside(x, y);
+    if (in && !m_selected) {
+        setSelected(true);
+        if (!alive)
+            return;
+        m_over = true;
+        update();
+    } else if (!in && m_selected) {
+        setSelected(false);
+        if (!alive)
+            return;
+        m_over = false;
+        update();
+    }
+}
+
+void QVMenuButton::Event_MouseUp(int x, int y) {
+    QPointer<QVMenuButton> alive(this);
+    if (inside(x, y)) {
+        setSelected(false);
+        if (!alive)
+            return;
+        emit Action();
+        if (!alive)
+            return;
+        emit SelectChanged();
+        if (!alive)
+            return;
+    }
+    m_over = false;
+    update();
+}
+
+void QVMenuButton::Event_ScaleFactorChanged() {
+    refreshMask();
+    update();
+}
+
+void QVMenuButton::Event_Activate() {
+    update();
+}
+
+void QVMenuButton::Event_Deactivate() {
+    update();
+}
+
+bool QVMenuButton::event(QEvent* e) {
+    if (e->type() == QEvent::Polish && !m_opened)
+        Event_Open();
+    else if (TintedIcon::isScaleChange(e))
+        Event_ScaleFactorChanged();
+    return QWidget::event(e);
+}
+
+void QVMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Event_Paint(painter);
+}
+
+void QVMenuButton::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Event_Activate();
+        else
+            Event_Deactivate();
+    } else if (e->type() == QEvent::EnabledChange && !isEnabled()) {
+        m_pressButton = Qt::NoButton; // the release will not be delivered
+    }
+    QWidget::changeEvent(e);
+}
+
+void QVMenuButton::enterEvent(QEnterEvent*) {
+    Event_MouseEnter();
+}
+
+void QVMenuButton::leaveEvent(QEvent*) {
+    Event_MouseExit();
+}
+
+void QVMenuButton::mousePressEvent(QMouseEvent* e) {
+    // A second button during a press changes nothing; a press whose release never came
+    // (the button was disabled or hidden meanwhile) is forgotten.
+    if (m_pressButton != Qt::NoButton && (e->buttons() & m_pressButton))
+        return;
+    m_pressButton = e->button();
+    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
+    Event_MouseDown(m_lastPress.x(), m_lastPress.y());
+}
+
+void QVMenuButton::mouseMoveEvent(QMouseEvent* e) {
+    if (m_pressButton == Qt::NoButton)
+        return;
+    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
+    Event_MouseDrag(m_lastPress.x(), m_lastPress.y());
+}
+
+void QVMenuButton::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != m_pressButton)
+        return;
+    m_pressButton = Qt::NoButton;
+    const QPoint at(qFloor(e->position().x()), qFloor(e->position().y()));
+    // The pointer may have moved without a move event of its own (a release elsewhere
+    // than the last position): treat it as a drag there first, so the pressed look
+    // follows the place of the release.
+    if (at != m_lastPress) {
+        QPointer<QVMenuButton> alive(this);
+        Event_MouseDrag(at.x(), at.y());
+        if (!alive)
+            return;
+    }
+    Event_MouseUp(at.x(), at.y());
+}

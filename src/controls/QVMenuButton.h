@@ -1,0 +1,108 @@
+#pragma once
+
+#include "TintedIcon.h"
+
+#include <QColor>
+#include <QWidget>
+
+class QVPicture;
+
+// The icon button: one tinted icon that acts as a push button, a toggle or a plain
+// clickable icon. It colours its icon by state (normal, under the pointer, pressed or
+// selected, disabled, application in the background), can draw its selected state as a
+// filled circle with a white icon, and can show a red dot for unsaved changes. It raises
+// its events to the window that holds it and knows nothing of what it stands for.
+//
+// SelectionType: 0 tracks the press (pressed look follows the pointer while the button
+// is held), 1 highlights the icon when selected or under the pointer, 2 draws a filled
+// circle behind a white icon instead, 3 and above always show the plain icon. Negative
+// values behave as 1.
+class QVMenuButton : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QVMenuButton(const QVPicture* picture = nullptr, QWidget* parent = nullptr);
+    explicit QVMenuButton(QWidget* parent) : QVMenuButton(nullptr, parent) {}
+
+    // Every assignment raises SelectChanged, also one that keeps the value, and redraws.
+    bool Selected() const { return m_selected; }
+    void setSelected(bool on);
+    bool SaveDot() const { return m_saveDot; }
+    void setSaveDot(bool on);
+    int SelectionType() const { return m_selectionType; }
+    void setSelectionType(int type);
+    // The highlight colour when UseActiveColor is on (else the palette's iconOver).
+    QColor activeColor() const { return m_activeColor; }
+    void setActiveColor(const QColor& c);
+    bool UseActiveColor() const { return m_useActiveColor; }
+    void setUseActiveColor(bool on);
+    // Keep the active look while the application is in the background.
+    bool isActive() const { return m_isActive; }
+    void setIsActive(bool on);
+    // The pointer is over the enabled button, or the button is held with the pointer inside.
+    bool Over() const { return m_over; }
+
+    // Selected := false (raising SelectChanged), Over := false, redraw.
+    void Reset();
+    // Selected := true (raising SelectChanged), Over := false, redraw.
+    void Set();
+    // Replaces the icon; nullptr keeps the current one. Redraws in every case.
+    void NewBackground(const QVPicture* picture);
+
+    const TintedIcon& icon() const { return m_icon; }
+    QSize sizeHint() const override { return {54, 58}; }
+
+signals:
+    // A release inside the button, after Selected has been cleared.
+    void Action();
+    // Once, when the button is first polished for showing or drawing; before the mask is built.
+    void Open();
+    void MouseEnter();
+    void MouseExit();
+    // Every assignment of Selected, and once more right after Action.
+    void SelectChanged();
+    // Every press, after the pressed state is set.
+    void MouseDown();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+    void Event_Open();
+    void Event_Paint(QPainter& painter);
+    void Event_MouseEnter();
+    void Event_MouseExit();
+    void Event_MouseDown(int x, int y);
+    void Event_MouseDrag(int x, int y);
+    void Event_MouseUp(int x, int y);
+    void Event_ScaleFactorChanged();
+    void Event_Activate();
+    void Event_Deactivate();
+    void refreshMask();
+
+private:
+    bool inside(int x, int y) const;
+    // Enabled, and the application in front or isActive on.
+    bool active() const;
+    QColor highlightColor() const;
+
+    TintedIcon m_icon;
+    bool m_over = false;
+    bool m_selected = false;
+    int m_selectionType = 0;
+    QColor m_activeColor = Qt::black;
+    bool m_saveDot = false;
+    bool m_isActive = false;
+    bool m_useActiveColor = false;
+    bool m_opened = false;
+    // The button whose press this control is following; NoButton between presses.
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    // Where the followed press or its last drag was, in the control's coordinates.
+    QPoint m_lastPress;
+};
