@@ -11,6 +11,10 @@
 
 namespace {
 
+// Products like 4834 x (326 / 4834) come out a hair below the whole number they stand
+// for; the slack keeps the truncation on the right side without moving real fractions.
+constexpr double kRoundingSlack = 1e-7;
+
 // A real number truncated toward zero into an int, saturating instead of overflowing.
 int truncToInt(double v) {
     if (!std::isfinite(v))
@@ -48,7 +52,7 @@ qint64 QVListBox::ScrollRange() const {
 void QVListBox::ScrollResfresh() {
     const int t = CanvasTop();
     const int h = CanvasHeight();
-    int p = t + 4 + truncToInt(double(m_scrollValue) * m_scrollFactor);
+    int p = t + 4 + truncToInt(double(m_scrollValue) * m_scrollFactor + kRoundingSlack);
     p = std::min(p, t + h - m_scrollHeight - 4);
     p = std::max(p, t + 4);
     m_scrollTop = p;
@@ -57,8 +61,11 @@ void QVListBox::ScrollResfresh() {
 void QVListBox::ResizeScroll() {
     const int h = CanvasHeight();
     const qint64 content = ContentHeight();
-    const double ratio = content == 0 ? 1.0 : std::min(std::abs(double(h - 8) / double(content)), 1.0);
-    m_scrollHeight = std::max(32, std::min(h - 8, truncToInt(double(h) * ratio)));
+    // h x (h - 8) / content in whole numbers: a ratio in floating point can land just
+    // below a whole result and lose a point.
+    const qint64 travel = std::abs(qint64(h) - 8);
+    const qint64 full = (content == 0 || travel >= content) ? qint64(h) : qint64(h) * travel / content;
+    m_scrollHeight = int(std::max<qint64>(32, std::min<qint64>(h - 8, full)));
     const qint64 range = content - h;
     m_scrollFactor = range == 0 ? 1.0 : std::min(std::abs(double(h - m_scrollHeight - 8) / double(range)), 1.0);
     m_deltaValue = int(std::max<qint64>(std::min<qint64>(m_deltaValue, range), 0));
@@ -77,7 +84,7 @@ int QVListBox::PositionFromThumb(bool magnitude) const {
     // A thumb taller than its track has no travel: it stays at the top.
     if (!(f > 0))
         return 0;
-    const double v = std::trunc(double(m_scrollTop - CanvasTop() - 4) / f);
+    const double v = std::trunc(double(m_scrollTop - CanvasTop() - 4) / f + kRoundingSlack);
     return int(std::clamp(v, 0.0, double(range)));
 }
 

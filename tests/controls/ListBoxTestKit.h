@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <memory>

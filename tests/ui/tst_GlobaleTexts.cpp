@@ -154,6 +154,8 @@ private slots:
     void frenchDefaultsAreExact();
     void everyTextHasADefault();
     void englishTableTranslatesEveryText();
+    void englishTableKeepsSpacesAndLineBreaks_data();
+    void englishTableKeepsSpacesAndLineBreaks();
     void partialTableLeavesOtherTextsFrench();
     void installTranslatorFollowsPreferredLanguages_data();
     void installTranslatorFollowsPreferredLanguages();
@@ -261,6 +263,38 @@ void TestGlobaleTexts::englishTableTranslatesEveryText() {
     Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr-FR")});
     for (const NamedText& text : allTexts)
         QCOMPARE(text.function(), french.value(QString::fromLatin1(text.name)));
+}
+
+void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks_data() {
+    QTest::addColumn<TextFunction>("function");
+    QTest::addColumn<QString>("expected");
+
+    // A translation table is XML, where a bare carriage return would be read as a line
+    // feed and edge spaces are easily lost.
+    QTest::newRow("ShowPass") << &Globale::Cons_ShowPass << QStringLiteral(" Show the passwords");
+    QTest::newRow("WinRestoreDetail3") << &Globale::Cons_WinRestoreDetail3
+                                       << QStringLiteral("Your data has been recovered successfully. ");
+    QTest::newRow("UserPass2") << &Globale::Cons_UserPass2
+                               << QStringLiteral("WARNING: Do not forget this password, \rit will be asked for every "
+                                                 "time the software starts!");
+    QTest::newRow("InstallInfo") << &Globale::Cons_InstallInfo
+                                 << QStringLiteral("Please follow the instructions shown to install this software.\r\r"
+                                                   "Select the language of your choice for the installation. The "
+                                                   "language can be changed at any time in the QV Corvane software.");
+    QTest::newRow("PrintDataInfo")
+        << &Globale::Cons_PrintDataInfo
+        << QStringLiteral("All the data shown (according to your search), including every password in clear text, "
+                          "will be printed!\nAre you sure you want to print this data?");
+    QTest::newRow("ActualVersion") << &Globale::Cons_ActualVersion
+                                   << QStringLiteral("You are currently using version $$");
+}
+
+void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks() {
+    QFETCH(TextFunction, function);
+    QFETCH(QString, expected);
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")}),
+             QStringLiteral("en"));
+    QCOMPARE(function(), expected);
 }
 
 void TestGlobaleTexts::partialTableLeavesOtherTextsFrench() {
