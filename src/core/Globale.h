@@ -43,6 +43,11 @@ QString QVField(const QByteArray& record, int n);
 // spaces; then trims white space at both ends.
 QString SubClearString(const QString& s, bool singleLine);
 
+// The one rule of designation identity (duplicate check, designation lookup, restore
+// merge): two designations are the same when their cleaned one-line forms are equal
+// regardless of letter case.
+bool SameDesignation(const QString& a, const QString& b);
+
 // Reorders ListData by lower-cased designation, ascending or (inverse) descending.
 void SubSortData(bool inverse);
 

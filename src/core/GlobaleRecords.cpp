@@ -45,6 +45,10 @@ QString SubClearString(const QString& s, bool singleLine) {
     return r.trimmed();
 }
 
+bool SameDesignation(const QString& a, const QString& b) {
+    return SubClearString(a, true).compare(SubClearString(b, true), Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 struct SortEntry {
