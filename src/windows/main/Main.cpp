@@ -19,8 +19,6 @@ Main::Main(QWidget* parent) : QVWin(parent) {}
 void Main::setNeedToSave(bool value) { mneedToSave = value; }
 void Main::SubSearch() {}
 int Main::SubCheckItem(const QString&) const { return -1; }
-void Main::AutoQuitReset() {}
 void Main::SubEdit() {}
 void Main::SubDuplicate() {}
-void Main::SubOpenURL() {}
 void Main::SubResize() {}

@@ -26,7 +26,6 @@ public:
     QVListBox* ListItems = nullptr;
     ContInfo* ContInfo1 = nullptr;
     QVMenuButton* IcButtonSettings = nullptr;
-    QTimer* TimerQuit = nullptr;
 
     // Kind filter: 0 all kinds, 1 to 4 the kinds "TP1" to "TP4".
     int selectedType = 0;
@@ -40,12 +39,26 @@ public:
     // Index of the first record whose designation is the same designation as name
     // (Globale::SameDesignation), or -1.
     int SubCheckItem(const QString& name) const;
-    // Restarts the automatic-quit countdown when the automatic quit is on.
-    void AutoQuitReset();
     void SubEdit();
     void SubDuplicate();
-    void SubOpenURL();
     void SubResize();
+
+    // ---- Tab-copy workflow, clipboard clearing, automatic quit, update timer ------
+    // (MainTimers.cpp; the form creates the four timers and connects them here.)
+    QTimer* TimerScan = nullptr;
+    QTimer* TimerQuit = nullptr;
+    QTimer* TimerClearPass = nullptr;
+    QTimer* TimerCheckUpdate = nullptr;
+
+    // Opens the selected record's link; for a password record may start the
+    // tab-copy workflow and show the drag window.
+    void SubOpenURL();
+    // A user action happened: restarts the automatic-quit countdown when it is on.
+    void AutoQuitReset();
+    void TimerScan_Action();
+    void TimerClearPass_Action();
+    void TimerQuit_Action();
+    void TimerCheckUpdate_Action();
 
 protected:
     explicit Main(QWidget* parent = nullptr);
