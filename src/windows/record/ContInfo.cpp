@@ -206,8 +206,15 @@ void ContInfo::changeEvent(QEvent* event) {
 }
 
 void ContInfo::resizeEvent(QResizeEvent* event) {
+    applyAnchors();
+    QWidget::resizeEvent(event);
+}
+
+void ContInfo::applyAnchors() {
     const int dw = width() - m_laidOut.width();
     const int dh = height() - m_laidOut.height();
+    if (dw == 0 && dh == 0)
+        return;
     m_laidOut = size();
     PagePanel1->setGeometry(rect());
     const std::pair<QWidget*, int> anchored[] = {
@@ -227,7 +234,6 @@ void ContInfo::resizeEvent(QResizeEvent* event) {
             g.setHeight(g.height() + dh);
         w->setGeometry(g);
     }
-    QWidget::resizeEvent(event);
 }
 
 // ---- Lock and link buttons ----------------------------------------------------------------
@@ -264,6 +270,8 @@ void ContInfo::ShowItem(int id) {
     // Only an element of the list can be shown; anything else leaves the panel as it is.
     if (id < 0 || id >= Globale::ListData.size())
         return;
+    // A hidden panel hears of its new size only when shown; the rows need it now.
+    applyAnchors();
     const VaultRecord r = VaultRecord::fromElement(Globale::ListData.at(id));
     const int kind = r.KindByThirdDigit();
 

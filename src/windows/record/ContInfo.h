@@ -100,6 +100,8 @@ private:
     void Event_Paint(QPainter& g);
     void CanvasShadow_Paint(QWidget* canvas);
     void applyNoteColours();
+    // Moves and stretches the anchored controls from the size they were placed for.
+    void applyAnchors();
     void LabelName_MouseDrag(const QPoint& pressPosition);
     // Whether the value of that label is a secret in the record shown.
     bool holdsSecret(const QVGraphicLabel* label) const;

@@ -108,7 +108,8 @@ bool EditShortcuts::KeyDown(const QString& key, bool ctrl) {
             line->deselect();
         } else if (k == QLatin1String("x") && canEdit) {
             SecretClipboard::SetText(line->selectedText(), isSecret());
-            line->del();
+            if (line->hasSelectedText())
+                line->del();
             line->setCursorPosition(start);
         }
         return true;
