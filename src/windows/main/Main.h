@@ -60,6 +60,16 @@ public:
     void TimerQuit_Action();
     void TimerCheckUpdate_Action();
 
+    // Close the window when TimerClearPass fires: set at a password step while
+    // Globale::AppQuit1 is on, cleared by any user action while Globale::AppQuit is on.
+    bool QuitAfterPaste = false;
+    // The tab-copy workflow that TimerScan ticks.
+    class TabCopyWorkflow& TabCopy();
+    // Counts every input anywhere in the program as a user action (AutoQuitReset) and
+    // holds the workflow; made with the window.
+    class QObject* mTimerParts = MakeTimerParts(this);
+    static QObject* MakeTimerParts(Main* main);
+
 protected:
     explicit Main(QWidget* parent = nullptr);
 
