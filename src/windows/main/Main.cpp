@@ -12,13 +12,19 @@ Main* Main::instance() {
     return sInstance;
 }
 
-Main* Main::existing() { return sInstance; }
+Main* Main::existing() {
+    return sInstance;
+}
 
 Main::Main(QWidget* parent) : QVWin(parent) {}
 
-void Main::setNeedToSave(bool value) { mneedToSave = value; }
+void Main::setNeedToSave(bool value) {
+    mneedToSave = value;
+}
 void Main::SubSearch() {}
-int Main::SubCheckItem(const QString&) const { return -1; }
+int Main::SubCheckItem(const QString&) const {
+    return -1;
+}
 void Main::SubEdit() {}
 void Main::SubDuplicate() {}
 void Main::SubResize() {}
