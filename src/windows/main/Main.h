@@ -178,6 +178,14 @@ public:
     bool KeyDown(QVListBox* list, const QString& key) override;
     bool BackdropPaint(QVListBox* list, QPainter& g) override;
     bool RowTextPaint(QVListBox* list, QPainter& g, int row) override;
+    // What a row shows of its record: the kind (1 to 4, 0 for none, which has no icon),
+    // the cleaned second line and the designation.
+    struct RowLines {
+        int kind = 0;
+        QString second;
+        QString designation;
+    };
+    static RowLines RowLinesOf(const QByteArray& record);
 
     // ---- Copy menu -----------------------------------------------------------------
     // Fills base for the current row; false when there is no menu to show.

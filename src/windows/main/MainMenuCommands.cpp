@@ -15,7 +15,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -109,9 +108,13 @@ void Main::EditCommand(const char* slot) {
         return;
     }
     // On the list, Select All selects every row, as the list's own key does.
-    if (focus == ListItems->CanvasList() && qstrcmp(slot, "selectAll") == 0) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
-        QApplication::sendEvent(ListItems->CanvasList(), &key);
+    if (focus == ListItems->CanvasList() && qstrcmp(slot, "selectAll") == 0 && ListItems->ListCount() > 0) {
+        if (ListItems->ListIndex() == -1)
+            ListItems->SetListIndex(0);
+        for (int row = 0; row < ListItems->ListCount(); ++row)
+            ListItems->SetSelected(row, true);
+        ListItems->Invalidate();
+        ListItems->setChange();
     }
 }
 
