@@ -81,11 +81,15 @@ public:
     void TimerQuit_Action();
     void TimerCheckUpdate_Action();
 
-    // State of the tab-copy workflow, the record whose link was opened and the quit
-    // that follows the clearing of a placed password.
-    int TabCopyPos = 0;
-    int URLid = 0;
+    // Close the window when TimerClearPass fires: set at a password step while
+    // Globale::AppQuit1 is on, cleared by any user action while Globale::AppQuit is on.
     bool QuitAfterPaste = false;
+    // The tab-copy workflow that TimerScan ticks.
+    class TabCopyWorkflow& TabCopy();
+    // Counts every input anywhere in the program as a user action (AutoQuitReset) and
+    // holds the workflow; made with the window.
+    class QObject* mTimerParts = MakeTimerParts(this);
+    static QObject* MakeTimerParts(Main* main);
 
     // ---- The form ------------------------------------------------------------------
     QLabel* LabelBottom = nullptr;
