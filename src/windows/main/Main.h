@@ -201,9 +201,7 @@ public:
     // The decoded record text behind a record index (empty when it does not decode).
     QByteArray RecordText(int index) const;
 
-    // Seams for tests: the URL opener of the help menu's web site, and how the
-    // context menu is shown (returns the chosen item).
-    static void setUrlOpenerForTests(std::function<bool(const QString&)> opener);
+    // Seam for tests: how the context menu is shown (returns the chosen item).
     static void setContextMenuRunnerForTests(std::function<QAction*(QMenu&)> runner);
     // Ends the shared instance (tests build a fresh window per case).
     static void destroyForTests();

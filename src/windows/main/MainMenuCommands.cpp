@@ -8,25 +8,22 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/UrlOpener.h"
 #include "windows/main/MainMenu.h"
 #include "windows/record/WinAdd.h"
 #include "windows/tools/ToolWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
 // The maker's web site, opened by the help menu.
 const char kMakerWebSite[] = "https://www.quilorsoftware.com";
-
-std::function<bool(const QString&)> sUrlOpener;
 
 using Handler = bool (Main::*)();
 
@@ -56,10 +53,6 @@ const Binding kBindings[] = {
 };
 
 } // namespace
-
-void Main::setUrlOpenerForTests(std::function<bool(const QString&)> opener) {
-    sUrlOpener = std::move(opener);
-}
 
 void Main::buildMenu() {
     Menu = new MainMenu(this);
@@ -195,11 +188,7 @@ bool Main::_HelpAbout_Action() {
 }
 
 bool Main::_HelpOnWeb_Action() {
-    const QString address = QString::fromLatin1(kMakerWebSite);
-    if (sUrlOpener)
-        sUrlOpener(address);
-    else
-        QDesktopServices::openUrl(QUrl(address));
+    UrlOpener::Open(QString::fromLatin1(kMakerWebSite));
     return true;
 }
 

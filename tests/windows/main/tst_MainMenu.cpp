@@ -5,6 +5,7 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "ui/UrlOpener.h"
 #include "windows/main/MainMenu.h"
 
 #include <QAction>
@@ -146,12 +147,12 @@ private slots:
 
     void webSiteOpensInTheBrowser() {
         QString opened;
-        Main::setUrlOpenerForTests([&](const QString& url) {
+        UrlOpener::SetForTests([&](const QString& url) {
             opened = url;
             return true;
         });
         item("HelpOnWeb")->trigger();
-        Main::setUrlOpenerForTests({});
+        UrlOpener::SetForTests({});
         QVERIFY(opened.startsWith("https://"));
     }
 
