@@ -68,9 +68,9 @@ TabCopyWorkflow::Outcome TabCopyWorkflow::Tick() {
             }
         }
     }
-    // A fetch counts as the paste only while Ctrl is held or after the chord was seen:
-    // clipboard managers fetch as soon as the password is placed, with no key down.
-    if (m_pos == PasswordPlaced && m_waitForFetch && fetched && (keys.pasteModifier || m_passwordPasteSeen)) {
+    // Only a fetch in the tick that first sees the chord, or later, is the paste: other
+    // clients (clipboard managers, a selection reader) fetch whenever they like.
+    if (m_pos == PasswordPlaced && m_waitForFetch && fetched && m_passwordPasteSeen) {
         SecretClipboard::ClearOwn();
         m_pos = FirstClearing;
     }

@@ -2,6 +2,8 @@
 #include "support/ManualClock.h"
 #include "support/RecordedClipboard.h"
 #include "support/ScriptedKeyProbe.h"
+#include "support/ScriptedMessages.h"
+#include "windows/main/MainWindowKit.h"
 #include "windows/main/TabCopyFixture.h"
 
 #include "controls/QVListBox.h"
@@ -15,6 +17,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -23,39 +27,21 @@
 
 namespace {
 
-// A main window of its own for each test, with the list and the four timers the form
-// gives it.
-class TestWindow : public Main {
-public:
-    TestWindow() {
-        if (!ListItems)
-            ListItems = new QVListBox(this);
-        ListItems->Event_Open();
-        auto timer = [this](QTimer*& t, int ms, bool single, void (Main::*handler)()) {
-            if (t)
-                return;
-            t = new QTimer(this);
-            t->setInterval(ms);
-            t->setSingleShot(single);
-            connect(t, &QTimer::timeout, this, handler);
-        };
-        timer(TimerScan, 10, false, &Main::TimerScan_Action);
-        timer(TimerQuit, 120000, true, &Main::TimerQuit_Action);
-        timer(TimerClearPass, 10000, true, &Main::TimerClearPass_Action);
-        timer(TimerCheckUpdate, 2000, true, &Main::TimerCheckUpdate_Action);
-    }
-    // Makes the row showing record index the current row.
-    void select(int index) {
-        ListItems->DeleteAllRows();
-        for (int i = 0; i < Globale::ListData.size(); ++i)
-            ListItems->AddRow(QString::number(i));
-        ListItems->SetListIndex(index);
-    }
-    void tick(ScriptedKeyProbe& probe, KeyState keys) {
-        probe.then(keys);
-        TimerScan_Action();
-    }
-};
+// Makes the row of that record element the current row.
+void select(Main* main, const QByteArray& element) {
+    const int index = Globale::ListData.indexOf(element);
+    for (int row = 0; row < main->ListItems->ListCount(); ++row)
+        if (main->RecordIndex(row) == index) {
+            main->ListItems->SetListIndex(row);
+            return;
+        }
+    main->ListItems->SetListIndex(-1);
+}
+
+void tick(Main* main, ScriptedKeyProbe& probe, KeyState keys) {
+    probe.then(keys);
+    main->TimerScan_Action();
+}
 
 } // namespace
 
@@ -64,24 +50,20 @@ public:
 class MainTimersTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<RecordedClipboard> clipboard;
     std::unique_ptr<ManualClock> clock;
     QStringList opened;
-    QByteArray bank, licence, card, note, noAddress;
+    QByteArray bank, licence, card, note, noAddress, mail;
 
-    void resetSettings() {
-        QVConfig::SetValue(QStringLiteral("TABCopy"), true);
-        QVConfig::SetValue(QStringLiteral("WinDrag"), false);
-        Globale::AppQuit = false;
-        Globale::AppQuit1 = false;
-    }
+    // The window opened on the fixture, with the settings and flags given now.
+    Main* open() { return MainKit::open({bank, licence, card, note, noAddress, mail}); }
 
 private slots:
-    void initTestCase() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        QVConfig::Init(QString());
-    }
     void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        MainKit::freshState(*dir);
+        QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
         clipboard = std::make_unique<RecordedClipboard>();
         clock = std::make_unique<ManualClock>();
         opened.clear();
@@ -89,7 +71,6 @@ private slots:
             opened.append(address);
             return true;
         });
-        resetSettings();
         using namespace TabCopyFixture;
         bank = password(QStringLiteral("Bank"), QStringLiteral("alice"), QStringLiteral("s3cret"),
                         QStringLiteral("https://bank.example"));
@@ -100,83 +81,110 @@ private slots:
         note = element(QStringLiteral("TP4"), QStringLiteral("Note"), QString(), QString(), QString(),
                        QStringLiteral("text"));
         noAddress = password(QStringLiteral("Local"), QStringLiteral("dave"), QStringLiteral("pw"), QString());
-        Globale::ListData = {bank, licence, card, note, noAddress};
+        mail = password(QStringLiteral("Mail"), QStringLiteral("bob"), QStringLiteral("hunter2"),
+                        QStringLiteral("https://mail.example"));
     }
     void cleanup() {
+        Main::destroyForTests();
         UrlOpener::SetForTests({});
         clock.reset();
         clipboard.reset();
         Globale::ListData.clear();
-        resetSettings();
+        Globale::AppQuit = false;
+        Globale::AppQuit1 = false;
+        dir.reset();
     }
 
     // Only password and licence records hand field 6 to the browser, and only a
     // password record with tab-copy on starts the workflow.
     void openingALink_data() {
-        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("record");
         QTest::addColumn<bool>("tabCopy");
         QTest::addColumn<bool>("keyProbe");
         QTest::addColumn<QString>("expectedOpened");
         QTest::addColumn<QString>("expectedClipboard"); // "-": no write at all
 
-        QTest::newRow("password, tab-copy on") << 0 << true << true << "https://bank.example"
+        QTest::newRow("password, tab-copy on") << "bank" << true << true << "https://bank.example"
                                                << "alice";
-        QTest::newRow("password, tab-copy off") << 0 << false << true << "https://bank.example"
+        QTest::newRow("password, tab-copy off") << "bank" << false << true << "https://bank.example"
                                                 << "-";
-        QTest::newRow("password, no key probe") << 0 << true << false << "https://bank.example"
+        QTest::newRow("password, no key probe") << "bank" << true << false << "https://bank.example"
                                                 << "-";
-        QTest::newRow("licence") << 1 << true << true << "https://editor.example"
+        QTest::newRow("licence") << "licence" << true << true << "https://editor.example"
                                  << "-";
-        QTest::newRow("card: field 6 is its PIN") << 2 << true << true << ""
+        QTest::newRow("card: field 6 is its PIN") << "card" << true << true << ""
                                                   << "-";
-        QTest::newRow("note") << 3 << true << true << ""
+        QTest::newRow("note") << "note" << true << true << ""
                               << "-";
-        QTest::newRow("password without address") << 4 << true << true << ""
+        QTest::newRow("password without address") << "noAddress" << true << true << ""
                                                   << "-";
-        QTest::newRow("no current row") << -1 << true << true << ""
+        QTest::newRow("no current row") << "none" << true << true << ""
                                         << "-";
     }
     void openingALink() {
-        QFETCH(int, index);
+        QFETCH(QString, record);
         QFETCH(bool, tabCopy);
         QFETCH(bool, keyProbe);
         QFETCH(QString, expectedOpened);
         QFETCH(QString, expectedClipboard);
         QVConfig::SetValue(QStringLiteral("TABCopy"), tabCopy);
+        QVConfig::SetValue(QStringLiteral("DoubleClick"), true);
         Globale::AppQuit = true;
         std::unique_ptr<ScriptedKeyProbe> probe;
         if (keyProbe)
             probe = std::make_unique<ScriptedKeyProbe>();
+        const QMap<QString, QByteArray> records{
+            {"bank", bank}, {"licence", licence}, {"card", card}, {"note", note}, {"noAddress", noAddress}};
 
-        TestWindow main;
-        main.select(index);
-        main.TimerQuit->stop();
-        main.SubOpenURL();
+        Main* main = open();
+        select(main, records.value(record));
+        main->TimerQuit->stop();
+        // The list's double-click, with links opened by a double-click.
+        main->ListItems_DoubleClick(main->ListItems->ListIndex());
 
         QCOMPARE(opened, expectedOpened.isEmpty() ? QStringList() : QStringList{expectedOpened});
         if (expectedClipboard == "-") {
             QVERIFY(clipboard->writes.isEmpty());
-            QVERIFY(!main.TimerScan->isActive());
+            QVERIFY(!main->TimerScan->isActive());
         } else {
             QCOMPARE(clipboard->current, expectedClipboard);
-            QVERIFY(main.TimerScan->isActive());
+            QVERIFY(clipboard->writes.last().secret);
+            QVERIFY(main->TimerScan->isActive());
         }
-        QVERIFY2(main.TimerQuit->isActive(), "opening a link is a user action");
+        QVERIFY2(main->TimerQuit->isActive(), "opening a link is a user action");
     }
 
     void anotherRecordsLinkNeverRepointsTheWorkflow() {
         ScriptedKeyProbe probe;
-        TestWindow main;
-        main.select(0);
-        main.SubOpenURL();
-        main.tick(probe, ScriptedKeyProbe::paste());
-        for (int other : {1, 4, -1}) { // a licence, a password without address, no row
-            main.select(other);
-            main.SubOpenURL();
+        Main* main = open();
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        for (const QByteArray& other : {licence, noAddress, card, QByteArray()}) {
+            select(main, other);
+            main->SubOpenURL();
         }
         QCOMPARE(clipboard->current, QStringLiteral("alice"));
-        main.tick(probe, ScriptedKeyProbe::tab());
+        tick(main, probe, ScriptedKeyProbe::tab());
         QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
+    }
+
+    void recordDeletedBeforeTabPlacesNothing() {
+        ScriptedKeyProbe probe;
+        ScriptedMessages answers;
+        answers.then(ScriptedMessages::Reply::Yes);
+        Main* main = open();
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        select(main, bank);
+        main->SubDelRecord();
+        QVERIFY(!Globale::ListData.contains(bank));
+        tick(main, probe, ScriptedKeyProbe::tab());
+        for (const auto& write : clipboard->writes)
+            QVERIFY(write.text != QStringLiteral("s3cret") && write.text != QStringLiteral("hunter2"));
+        QCOMPARE(clipboard->current, QString());
+        QVERIFY(!main->TimerScan->isActive());
     }
 
     void passwordStepArmsTheClearingAndTheQuit_data() {
@@ -198,70 +206,67 @@ private slots:
         Globale::AppQuit = appQuit;
         Globale::AppQuit1 = appQuit1;
         ScriptedKeyProbe probe;
-        TestWindow main;
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        main.select(0);
-        main.SubOpenURL();
-        main.tick(probe, ScriptedKeyProbe::paste());
-        QVERIFY(!main.TimerClearPass->isActive());
-        main.tick(probe, ScriptedKeyProbe::tab());
+        Main* main = open();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        QVERIFY(!main->TimerClearPass->isActive());
+        tick(main, probe, ScriptedKeyProbe::tab());
         QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
-        QVERIFY(main.TimerClearPass->isActive());
-        QCOMPARE(main.QuitAfterPaste, appQuit1);
+        QVERIFY(main->TimerClearPass->isActive());
+        QCOMPARE(main->QuitAfterPaste, appQuit1);
 
         if (userActsMeanwhile)
-            QTest::keyClick(&main, Qt::Key_Shift);
+            QTest::keyClick(main, Qt::Key_Shift);
         // The password was not pasted: the clearing timer takes it off.
-        main.TimerClearPass_Action();
+        main->TimerClearPass_Action();
         QCOMPARE(clipboard->current, QString());
-        QVERIFY(!main.TimerClearPass->isActive());
-        QCOMPARE(!main.isVisible(), expectClosed);
-        main.TimerScan_Action();
-        QVERIFY(!main.TimerScan->isActive());
+        QVERIFY(!main->TimerClearPass->isActive());
+        QCOMPARE(!main->isVisible(), expectClosed);
+        if (!expectClosed) {
+            main->TimerScan_Action();
+            QVERIFY(!main->TimerScan->isActive());
+        }
     }
 
     void quitAfterPasteWaitsForAModalWindow() {
         Globale::AppQuit1 = true;
         ScriptedKeyProbe probe;
-        TestWindow main;
-        main.show();
-        main.select(0);
-        main.SubOpenURL();
-        main.tick(probe, ScriptedKeyProbe::paste());
-        main.tick(probe, ScriptedKeyProbe::tab());
+        Main* main = open();
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        tick(main, probe, ScriptedKeyProbe::tab());
 
-        QDialog editor(&main);
+        QDialog editor(main);
         editor.setModal(true);
         editor.show();
         QVERIFY(QApplication::activeModalWidget());
-        main.TimerClearPass_Action();
-        QVERIFY(main.isVisible());
+        main->TimerClearPass_Action();
+        QVERIFY(main->isVisible());
         QCOMPARE(clipboard->current, QString());
-        QVERIFY2(main.TimerClearPass->isActive(), "looks again later");
+        QVERIFY2(main->TimerClearPass->isActive(), "looks again later");
         editor.close();
-        main.TimerClearPass_Action();
-        QVERIFY(!main.isVisible());
+        main->TimerClearPass_Action();
+        QVERIFY(!main->isVisible());
     }
 
     void newWorkflowIsNotEndedByAnEarlierClearing() {
         ScriptedKeyProbe probe;
-        QByteArray mail = TabCopyFixture::password(QStringLiteral("Mail"), QStringLiteral("bob"),
-                                                   QStringLiteral("hunter2"), QStringLiteral("https://mail.example"));
-        Globale::ListData.append(mail);
-        TestWindow main;
-        main.select(0);
-        main.SubOpenURL();
-        main.tick(probe, ScriptedKeyProbe::paste());
-        main.tick(probe, ScriptedKeyProbe::tab());
-        QVERIFY(main.TimerClearPass->isActive());
+        Main* main = open();
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        tick(main, probe, ScriptedKeyProbe::tab());
+        QVERIFY(main->TimerClearPass->isActive());
 
-        main.select(Globale::ListData.size() - 1);
-        main.SubOpenURL();
-        QVERIFY(!main.TimerClearPass->isActive());
+        select(main, mail);
+        main->SubOpenURL();
+        QVERIFY(!main->TimerClearPass->isActive());
         QCOMPARE(clipboard->current, QStringLiteral("bob"));
-        main.tick(probe, ScriptedKeyProbe::paste());
-        main.tick(probe, ScriptedKeyProbe::tab());
+        tick(main, probe, ScriptedKeyProbe::paste());
+        tick(main, probe, ScriptedKeyProbe::tab());
         QCOMPARE(clipboard->current, QStringLiteral("hunter2"));
     }
 
@@ -274,48 +279,75 @@ private slots:
     void inputAnywhereInTheProgramIsActivity() {
         QFETCH(bool, appQuit);
         Globale::AppQuit = appQuit;
-        TestWindow main;
+        Main* main = open();
         QWidget otherWindow;
-        main.TimerQuit->stop();
-        main.QuitAfterPaste = true;
+        main->TimerQuit->stop();
+        main->QuitAfterPaste = true;
         QTest::keyClick(&otherWindow, Qt::Key_A);
-        QCOMPARE(main.TimerQuit->isActive(), appQuit);
-        QCOMPARE(main.QuitAfterPaste, !appQuit);
+        QCOMPARE(main->TimerQuit->isActive(), appQuit);
+        QCOMPARE(main->QuitAfterPaste, !appQuit);
 
-        main.TimerQuit->stop();
-        QTest::mouseClick(&main, Qt::LeftButton);
-        QCOMPARE(main.TimerQuit->isActive(), appQuit);
+        main->TimerQuit->stop();
+        QTest::mouseClick(main, Qt::LeftButton);
+        QCOMPARE(main->TimerQuit->isActive(), appQuit);
     }
 
-    void automaticQuitClosesTheWindowUnlessAModalIsOpen() {
+    void automaticQuitWaitsForAModalWindow() {
         Globale::AppQuit = true;
-        TestWindow main;
-        main.show();
-        QDialog message(&main);
-        message.setModal(true);
-        message.show();
-        main.TimerQuit->stop();
-        main.TimerQuit_Action();
-        QVERIFY(main.isVisible());
-        QVERIFY2(main.TimerQuit->isActive(), "the countdown runs again");
-        message.close();
-        main.TimerQuit_Action();
-        QVERIFY(!main.isVisible());
+        Main* main = open();
+        QVERIFY(main->TimerQuit->isActive());
+        QDialog editor(main);
+        editor.setModal(true);
+        editor.show();
+        main->TimerQuit->stop();
+        main->TimerQuit_Action();
+        QVERIFY(main->isVisible());
+        QVERIFY2(main->TimerQuit->isActive(), "the countdown runs again");
+        editor.close();
+        main->TimerQuit_Action();
+        QVERIFY(!main->isVisible());
+    }
+
+    // The automatic quit goes through the unsaved-changes prompt like any close.
+    void automaticQuitAsksToSaveFirst_data() {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<bool>("expectClosed");
+        QTest::addColumn<bool>("expectSaved");
+        QTest::newRow("cancel keeps the window and the countdown")
+            << int(ScriptedMessages::Reply::Escape) << false << false;
+        QTest::newRow("no closes without saving") << int(ScriptedMessages::Reply::No) << true << false;
+        QTest::newRow("yes saves and closes") << int(ScriptedMessages::Reply::Yes) << true << true;
+    }
+    void automaticQuitAsksToSaveFirst() {
+        QFETCH(int, reply);
+        QFETCH(bool, expectClosed);
+        QFETCH(bool, expectSaved);
+        Globale::AppQuit = true;
+        ScriptedMessages answers;
+        answers.then(ScriptedMessages::Reply(reply));
+        Main* main = open();
+        main->setNeedToSave(true);
+        main->TimerQuit->stop();
+        main->TimerQuit_Action();
+        QCOMPARE(answers.shown.size(), 1);
+        QCOMPARE(answers.shown.first().method, QStringLiteral("AskSave"));
+        QCOMPARE(!main->isVisible(), expectClosed);
+        QCOMPARE(QFile::exists(Globale::DataPath), expectSaved);
+        if (!expectClosed)
+            QVERIFY2(main->TimerQuit->isActive(), "a refused close leaves the countdown running");
     }
 
     void updateTimerStampsTheCheckAndStops() {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("Configurations.plist"));
-        QVConfig::Init(file);
-        TestWindow main;
-        main.TimerCheckUpdate->start();
+        Main* main = open();
+        const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));
+        QFile::remove(file);
+        main->TimerCheckUpdate->start();
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        main.TimerCheckUpdate_Action();
+        main->TimerCheckUpdate_Action();
         const double stamp = QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck"));
         QVERIFY(stamp >= before && stamp <= QDateTime::currentSecsSinceEpoch());
         QVERIFY2(QFile::exists(file), "the stamp is written to the settings file");
-        QVERIFY(!main.TimerCheckUpdate->isActive());
-        QVConfig::Init(QString());
+        QVERIFY(!main->TimerCheckUpdate->isActive());
     }
 };
 

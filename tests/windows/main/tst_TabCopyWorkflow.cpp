@@ -208,13 +208,18 @@ private slots:
         QVERIFY(ticksUntilStop(w) > 0);
     }
 
-    void watchedFetchWhileCtrlIsHeldCountsAsThePaste() {
+    void watchedFetchCountsFromTheTickThatSeesTheChord() {
         SecretClipboard::SetWatchesFetchesForTests(true);
         TabCopyWorkflow w;
         reachPassword(w);
-        // The browser was quicker than the watcher's tick: by then V is up, Ctrl still down.
+        // Another client reads the clipboard while only Ctrl is down: not the paste.
         SecretClipboard::NoteFetchForTests();
         tick(w, ScriptedKeyProbe::ctrl());
+        QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
+        // The browser was quicker than the watcher: its fetch precedes the tick that
+        // first sees the chord.
+        SecretClipboard::NoteFetchForTests();
+        tick(w, ScriptedKeyProbe::paste());
         QCOMPARE(clipboard->current, QString());
     }
 
