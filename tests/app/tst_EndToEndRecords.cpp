@@ -50,17 +50,11 @@ QString dataFolder(const DesktopSession& d) {
     return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
 }
 
-// Types text, a line feed as the Return key. (The desktop's typing tool loses Shift on
-// letters missing from the keyboard map, so the texts use no accented capitals.)
-bool typeLines(DesktopSession& desktop, const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0 && !desktop.key(QStringLiteral("Return")))
-            return false;
-        if (!lines[i].isEmpty() && !desktop.type(lines[i]))
-            return false;
-    }
-    return true;
+// Enters text into the focused field through the clipboard and Ctrl+V. The desktop's
+// typing tool drops letters missing from the keyboard map while it remaps a key for
+// them, so accented text goes in pasted; the editor's fields clean what is pasted.
+bool enter(DesktopSession& desktop, const QString& text) {
+    return desktop.setClipboard(text) && desktop.key(QStringLiteral("ctrl+v"));
 }
 
 bool logIn(DesktopSession& desktop) {
@@ -119,11 +113,17 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
         for (int i = 0; i < e.fields.size(); ++i) {
             if (i > 0)
                 QVERIFY(desktop.key(QStringLiteral("Tab")));
-            QVERIFY(typeLines(desktop, e.fields[i]));
+            QVERIFY(enter(desktop, e.fields[i]));
         }
         desktop.saveScreenshot(shot(QStringLiteral("editor_kind%1").arg(e.kind)));
-        QVERIFY(desktop.click(editor, 732, 325));
-        QVERIFY2(desktop.waitForWindowGone(kEditorTitle, kWait), "the editor did not close on save");
+        // The save button follows the designation 250 ms after its last change: until the
+        // check has run, a click on it is not taken.
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            QVERIFY(desktop.click(editor, 732, 325));
+            closed = desktop.waitForWindowGone(kEditorTitle, 1000);
+        }
+        QVERIFY2(closed, "the editor did not close on save");
     }
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
@@ -166,7 +166,7 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
         // The search field stands 284 points left of the right edge.
         QVERIFY(desktop.click(main, width - 284 + 60, kTitleBand + 20));
         QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
-        QVERIFY(desktop.type(e.search));
+        QVERIFY(enter(desktop, e.search));
         QVERIFY(desktop.setClipboard(QStringLiteral("nothing yet")));
         QTest::qWait(800); // the list refills and selects its single row
         desktop.saveScreenshot(shot(QStringLiteral("found_kind%1").arg(e.kind)));
