@@ -17,6 +17,7 @@ class TestEndToEndLogin : public QObject {
 private slots:
     void newUserSetsAPasswordAndLogsIn();
     void returningUserHasThreeAttempts();
+    void returningUserChangesThePassword();
 
 private:
     static QString shot(const QString& name) {
@@ -174,9 +175,43 @@ void TestEndToEndLogin::returningUserHasThreeAttempts() {
         }
         QVERIFY2(desktop.waitForExit(kWait), "the program still runs after the third wrong password");
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desktop.exitCode(), 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }
+}
+
+void TestEndToEndLogin::returningUserChangesThePassword() {
+    const QString oldPassword = QStringLiteral("Ancien mot 1"), newPassword = QStringLiteral("Nouveau mot 2");
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeDatabase(dataFolder(desktop), oldPassword));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(oldPassword));
+    // "Edit" stands at 318, 140 while the window is in login mode; the window grows
+    // and the focus goes to the new password, then Tab to its confirmation.
+    QVERIFY(desktop.click(login, 368, 150));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.geometry(login).height() == 240; }, kWait));
+    QVERIFY(desktop.type(newPassword));
+    QVERIFY(desktop.key(QStringLiteral("Tab")));
+    QVERIFY(desktop.type(newPassword));
+    desktop.saveScreenshot(shot(QStringLiteral("change_password")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.programRunning());
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+
+    // The file now opens with the new password only, records and all.
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(oldPassword);
+    QVERIFY(!Globale::SubOpen());
+    Globale::UserPass = Globale::KeyTextOf(newPassword);
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
 }
 
 CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)
