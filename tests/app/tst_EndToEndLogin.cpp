@@ -26,17 +26,27 @@ private:
     static QString dataFolder(const DesktopSession& d) {
         return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
     }
+    // Closes the main window from the window manager, as its close box would.
+    static bool closeMainWindow(DesktopSession& desktop);
     // Writes a database of the two sample records under password, through the core.
     static bool makeDatabase(const QString& folder, const QString& password);
 };
 
 namespace {
+// The first-run and the main window both carry the product's name.
 const QString kSetupTitle = QStringLiteral("^QV Corvane$");
+const QString kMainTitle = kSetupTitle;
 const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // The program's message dialogs carry the executable's name.
 const QString kMessageTitle = QStringLiteral("^corvane$");
 constexpr int kWait = 60000;
 } // namespace
+
+bool TestEndToEndLogin::closeMainWindow(DesktopSession& desktop) {
+    // The login window goes before the main window shows, so wait for the main one.
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    return !main.isEmpty() && desktop.activate(main) && desktop.key(QStringLiteral("alt+F4"));
+}
 
 bool TestEndToEndLogin::makeDatabase(const QString& folder, const QString& password) {
     if (!QDir().mkpath(folder))
@@ -120,7 +130,7 @@ void TestEndToEndLogin::newUserSetsAPasswordAndLogsIn() {
     QCOMPARE(QVConfig::IntValue(QStringLiteral("DoubleClick")), 1);
 
     // Closing the main window, the last one, ends the program.
-    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
     QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
     QCOMPARE(desktop.exitCode(), 0);
@@ -202,7 +212,7 @@ void TestEndToEndLogin::returningUserChangesThePassword() {
     QVERIFY(desktop.key(QStringLiteral("Return")));
     QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
     QVERIFY(desktop.programRunning());
-    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 
     // The file now opens with the new password only, records and all.
