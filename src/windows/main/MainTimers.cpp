@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Lives as a child of the main window: any key, button, wheel or pointer input that
@@ -47,9 +49,13 @@ private:
 };
 
 // A modal window (the record editor, a message, the settings sheet) holds work the
-// automatic quit must not throw away.
+// automatic quit must not throw away; so does a record editor shown any other way.
 bool modalWindowOpen() {
-    return QApplication::activeModalWidget() != nullptr;
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible() && w->inherits("WinAdd"); });
 }
 
 } // namespace
