@@ -21,33 +21,33 @@ std::function<void()>& checkErrorNotice() {
     return notice;
 }
 
-DecodedRecordCache& decodedRecords() {
-    static DecodedRecordCache cache;
-    return cache;
-}
-
 bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 } // namespace
 
+DecodedRecordCache& sharedDecodedRecords() {
+    static DecodedRecordCache cache;
+    return cache;
+}
+
 namespace Globale {
 
 QByteArray DecodedRecord(const QByteArray& element) {
-    return decodedRecords().decoded(element);
+    return sharedDecodedRecords().decoded(element);
 }
 
 void PrimeDecodedRecords(const QByteArrayList& elements) {
-    decodedRecords().prime(elements);
+    sharedDecodedRecords().prime(elements);
 }
 
 void PruneDecodedRecords() {
-    decodedRecords().retainOnly(ListData);
+    sharedDecodedRecords().retainOnly(ListData);
 }
 
 void ClearDecodedRecords() {
-    decodedRecords().clear();
+    sharedDecodedRecords().clear();
 }
 
 void SetCheckErrorNotice(std::function<void()> notice) {
