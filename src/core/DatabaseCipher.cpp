@@ -1,6 +1,7 @@
 #include "Globale.h"
 
 #include "Base64.h"
+#include "DatabaseCipher.h"
 #include "QVCrypto.h"
 
 #include <algorithm>
@@ -74,17 +75,24 @@ QByteArray SubPicture(const QByteArray& s) {
 }
 
 QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
-    if (key.isEmpty())
+    QByteArray d(plain.size() + kSeedRoom, Qt::Uninitialized);
+    std::copy(plain.cbegin(), plain.cend(), d.begin() + kSeedRoom);
+    return EncodeStored(std::move(d), key);
+}
+
+} // namespace Globale
+
+QByteArray EncodeStored(QByteArray d, const QByteArray& key) {
+    if (key.isEmpty() || d.size() < kSeedRoom)
         return {}; // no key text, no file: callers treat this as a failed save
     const quint32 seed = quint32(QVCrypto::RandomInt(32, 65535));
-    QByteArray d(plain.size() + 2, Qt::Uninitialized);
     d[0] = char(seed & 0xFF);
     d[1] = char((seed >> 8) & 0xFF);
-    std::copy(plain.cbegin(), plain.cend(), d.begin() + 2);
-    applyKeyStream(d.data() + 2, plain.size(), deriveKeyStream(seed));
+    applyKeyStream(d.data() + kSeedRoom, d.size() - kSeedRoom, deriveKeyStream(seed));
     applyPasswordLayer(d, key);
 
     QByteArray e = Base64::encode(d);
+    d = QByteArray(); // a large vault should not hold both forms longer than needed
     const QByteArray k = outerKey();
     const qsizetype kl = k.size();
     const uchar* kb = reinterpret_cast<const uchar*>(k.constData());
@@ -96,6 +104,8 @@ QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
     }
     return e;
 }
+
+namespace Globale {
 
 QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
     if (key.isEmpty() || data.isEmpty())
