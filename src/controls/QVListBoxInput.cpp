@@ -285,8 +285,7 @@ bool QVListBox::SubKeyUp(bool shift) {
         if (!alive)
             return false;
     }
-    if (ListIndex() > 0)
-    {
+    if (ListIndex() > 0) {
         SetListIndex(ListIndex() - 1);
         if (!alive)
             return false;
@@ -320,8 +319,7 @@ bool QVListBox::SubKeyDown(bool shift) {
         if (!alive)
             return false;
     }
-    if (ListIndex() + 1 < ListCount())
-    {
+    if (ListIndex() + 1 < ListCount()) {
         SetListIndex(ListIndex() + 1);
         if (!alive)
             return false;

@@ -668,18 +668,18 @@ void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
 void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
     QTest::addColumn<QString>("deleteOn");
     QTest::addColumn<QString>("script");
-    QTest::newRow("Change at a press") << "Change" << "press";
-    QTest::newRow("CellClick") << "CellClick" << "press";
-    QTest::newRow("DoubleClick") << "DoubleClick" << "press press";
-    QTest::newRow("Change at a Ctrl press") << "Change" << "ctrlpress";
-    QTest::newRow("DragDocument") << "DragDocument" << "press drag";
-    QTest::newRow("Change at the down arrow") << "Change" << "down";
-    QTest::newRow("Change at the up arrow") << "Change" << "up";
-    QTest::newRow("Change at select all") << "Change" << "all";
-    QTest::newRow("Change at deselect all") << "Change" << "none";
-    QTest::newRow("DoubleClick at Return") << "DoubleClick" << "return";
-    QTest::newRow("NextFocus") << "NextFocus" << "tab";
-    QTest::newRow("HeaderPressed") << "HeaderPressed" << "heading";
+    QTest::newRow("Change at a press") << QStringLiteral("Change") << QStringLiteral("press");
+    QTest::newRow("CellClick") << QStringLiteral("CellClick") << QStringLiteral("press");
+    QTest::newRow("DoubleClick") << QStringLiteral("DoubleClick") << QStringLiteral("press press");
+    QTest::newRow("Change at a Ctrl press") << QStringLiteral("Change") << QStringLiteral("ctrlpress");
+    QTest::newRow("DragDocument") << QStringLiteral("DragDocument") << QStringLiteral("drag");
+    QTest::newRow("Change at the down arrow") << QStringLiteral("Change") << QStringLiteral("down");
+    QTest::newRow("Change at the up arrow") << QStringLiteral("Change") << QStringLiteral("up");
+    QTest::newRow("Change at select all") << QStringLiteral("Change") << QStringLiteral("all");
+    QTest::newRow("Change at deselect all") << QStringLiteral("Change") << QStringLiteral("none");
+    QTest::newRow("DoubleClick at Return") << QStringLiteral("DoubleClick") << QStringLiteral("return");
+    QTest::newRow("NextFocus") << QStringLiteral("NextFocus") << QStringLiteral("tab");
+    QTest::newRow("HeaderPressed") << QStringLiteral("HeaderPressed") << QStringLiteral("heading");
 }
 
 // A holder may close its window from any of the list's events: the list must not touch
