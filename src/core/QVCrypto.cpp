@@ -1,7 +1,7 @@
 #include "QVCrypto.h"
 
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdlib>
