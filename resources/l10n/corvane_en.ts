@@ -448,4 +448,15 @@
         <translation>Page</translation>
     </message>
 </context>
+<context>
+    <name>Main</name>
+    <message>
+        <source>Cons_SaveError</source>
+        <translation>Your data could not be saved!</translation>
+    </message>
+    <message>
+        <source>Cons_SaveErrorInfo</source>
+        <translation>The database file could not be written. Your changes are kept in memory: free some space or check the folder's permissions, then save again.</translation>
+    </message>
+</context>
 </TS>

@@ -1,10 +1,14 @@
+#include "app/App.h"
 #include "ui/Localisation.h"
 
-#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
-    return 0;
+    // Start-up runs inside the event loop, so that a quit during it also ends the
+    // loops of its modal windows.
+    QTimer::singleShot(0, &app, &App::Event_Open);
+    return app.exec();
 }

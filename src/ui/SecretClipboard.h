@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The one way the program puts texts on the clipboard. Secrets carry the hint that
 // asks clipboard managers not to keep them; the program remembers a hash of what it
@@ -19,7 +20,18 @@ void ClearOwn();
 // True while the clipboard still holds the text the program placed last.
 bool HoldsOwn();
 
+// True where the program sees other applications fetch the clipboard it holds (X11:
+// their selection requests reach us). Elsewhere a paste can't be observed.
+bool WatchesFetches();
+// How many times, since the program started, another application fetched as text the
+// clipboard while it held what the program placed. Callers compare two readings.
+int FetchCount();
+
 // Tests replace the system clipboard with their own recorder.
 void setWriterForTests(std::function<void(const QString& text, bool secret)> writer);
+// Tests stand in for a pasting application: as if it had just fetched the text.
+void NoteFetchForTests();
+// Tests decide whether fetches count as watched; nullopt hands it back to the platform.
+void SetWatchesFetchesForTests(std::optional<bool> watched);
 
 } // namespace SecretClipboard

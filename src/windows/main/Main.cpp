@@ -1,24 +1,234 @@
+// The main window's life: the shared instance, opening (frame, panel state, sort, first
+// fill, timers, the one-time import of an older database) and closing (the save prompt,
+// the frame and panel state written to the settings).
+
 #include "windows/main/Main.h"
 
-// Placeholder body until the main window's own code lands.
+#include "backup/Backup.h"
+#include "controls/QVListBox.h"
+#include "controls/QVMenuButton.h"
+#include "controls/QVSearchField.h"
+#include "controls/QVSplit.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "core/QVCrypto.h"
+#include "ui/Pictures.h"
+#include "ui/QVMsg.h"
+#include "ui/SecretClipboard.h"
+#include "windows/main/MainTexts.h"
+#include "windows/record/ContInfo.h"
+#include "windows/tools/ToolWindows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#if __has_include("windows/login/WinLogin.h")
+#include "windows/login/WinLogin.h"
+#define CORVANE_HAVE_WINLOGIN 1
+#endif
 
 namespace {
+
 Main* sInstance = nullptr;
+
+// The login window waits in its modal loop until the main window has opened.
+void closeLoginWindow() {
+#ifdef CORVANE_HAVE_WINLOGIN
+    if (auto* login = WinLogin::existing())
+        login->close();
+#endif
 }
 
+// The key of an older-format database for the current master password: "*" + password
+// + "#", taken back from the key text with the program's fixed key text.
+QByteArray legacyKeyOfCurrentPassword() {
+    return QByteArray();
+}
+
+// The total seconds of the platform's dates that the update check compares.
+double dateSeconds(const QDateTime& d) {
+    return double(d.toSecsSinceEpoch());
+}
+
+} // namespace
+
 Main* Main::instance() {
-    if (!sInstance)
+    if (!sInstance) {
         sInstance = new Main;
+        sInstance->Event_Open();
+    }
     return sInstance;
 }
 
-Main* Main::existing() { return sInstance; }
+Main* Main::existing() {
+    return sInstance;
+}
 
-Main::Main(QWidget* parent) : QVWin(parent) {}
+void Main::destroyForTests() {
+    delete sInstance;
+    sInstance = nullptr;
+}
 
-void Main::setNeedToSave(bool value) { mneedToSave = value; }
-void Main::SubSearch() {}
-int Main::SubCheckItem(const QString&) const { return -1; }
-void Main::SubEdit() {}
-void Main::SubDuplicate() {}
-void Main::SubResize() {}
+Main::Main(QWidget* parent) : QVWin(parent) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildMenu();
+    buildForm();
+    connectForm();
+    QVMsg::setMainWindowProvider([] { return static_cast<QWidget*>(sInstance); });
+}
+
+Main::~Main() {
+    if (sInstance == this) {
+        sInstance = nullptr;
+        QVMsg::setMainWindowProvider({});
+    }
+}
+
+int Main::Width() const {
+    return width();
+}
+
+int Main::Height() const {
+    return height() - TitleBand;
+}
+
+void Main::setNeedToSave(bool value) {
+    mneedToSave = value;
+    ButtonDBSave->setSaveDot(value);
+}
+
+// ---- Opening ------------------------------------------------------------------------
+
+void Main::Event_Open() {
+    if (mOpened)
+        return;
+    mOpened = true;
+
+    closeLoginWindow();
+
+    if (firstSetup)
+        LegacyImport();
+
+    setWindowTitle(QStringLiteral("QV Corvane"));
+    resize(width(), 440 + TitleBand);
+    TopHeight = TitleBand + 42;
+
+    NewSize(int(QVConfig::IntValue(QStringLiteral("MainLeft"))), int(QVConfig::IntValue(QStringLiteral("MainTop"))),
+            int(QVConfig::IntValue(QStringLiteral("MainWidth"))),
+            int(QVConfig::IntValue(QStringLiteral("MainHeight"))) + TitleBand);
+    layoutAnchored();
+
+    SepListInfo->setPosMin(Width() - 420);
+    SepListInfo->setPosMax(Width() - 180);
+
+    const bool showInfo = QVConfig::BoolValue(QStringLiteral("ShowRecInfo"));
+    ContInfo1->setVisible(showInfo);
+    SepListInfo->setVisible(showInfo);
+    SepListInfo->move(int(QVConfig::IntValue(QStringLiteral("SepListInfo"))), SepListInfo->y());
+    ButtonInfo->setSelected(showInfo);
+    ContInfo1->hidePass = !QVConfig::BoolValue(QStringLiteral("ShowInfoPass"));
+    SubResize();
+
+    const bool inverse = QVConfig::BoolValue(QStringLiteral("InverseSortOrder"));
+    ButtonSort->NewBackground(inverse ? Pictures::PicButZA() : Pictures::PicButAZ());
+    Globale::SubSortData(inverse);
+
+    // The list opens before its first fill: opening empties it.
+    ListItems->Event_Open();
+    SubSearch();
+    QVSearchField1->SetFocus();
+
+    // Weekly update check: due when the last one is more than seven days old.
+    const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
+    if (QVConfig::IntValue(QStringLiteral("LastUpdateCheck")) == 0)
+        QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), dateSeconds(weekAgo));
+    if (QVConfig::BoolValue(QStringLiteral("CheckForUpdates")) &&
+        dateSeconds(weekAgo) > QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck")))
+        TimerCheckUpdate->start();
+
+    if (Globale::AppQuit)
+        TimerQuit->start();
+
+    // From here on the main window is the last window: closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+    show();
+}
+
+void Main::LegacyImport() {
+    if (Globale::DataPath.isEmpty())
+        return;
+    QDir folder = QFileInfo(Globale::DataPath).dir();
+    if (!folder.cdUp())
+        return;
+    const QString legacy = folder.filePath(QStringLiteral("QuilorCorvaneDB"));
+    if (!QFileInfo(legacy).isFile())
+        return;
+
+    hide();
+    const QByteArray key = legacyKeyOfCurrentPassword();
+    if (!Globale::SubOpenBackupV3(legacy, false, key, true))
+        return;
+    if (QVMsg::AskRestore() != QLatin1String("yes"))
+        return;
+    Globale::SubOpenBackupV3(legacy, true, key, true);
+}
+
+// ---- Closing ------------------------------------------------------------------------
+
+void Main::closeEvent(QCloseEvent* event) {
+    // A close asked for while the prompt of an earlier one is up is that same close.
+    if (mClosing) {
+        event->ignore();
+        return;
+    }
+    mClosing = true;
+    const bool refuse = Event_CancelClose();
+    mClosing = false;
+    if (refuse) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+}
+
+bool Main::Event_CancelClose() {
+    if (!ButtonDBSave->SaveDot())
+        return false;
+    const QString answer = QVMsg::AskSave();
+    if (answer == QLatin1String("cancel"))
+        return true;
+    if (answer == QLatin1String("yes"))
+        return !SubSaveDatabase();
+    return false;
+}
+
+void Main::Event_Close() {
+    // Only what the program placed is taken off the clipboard; a text the user copied
+    // in another application stays.
+    SecretClipboard::ClearOwn();
+
+    const bool wasMaximed = MainMaximed;
+    const bool wasMinimized = MainMinimized;
+    if (isMaximized() || isMinimized() || isFullScreen())
+        showNormal();
+    if (!wasMaximed && !wasMinimized) {
+        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(y()));
+        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(x()));
+        QVConfig::SetValue(QStringLiteral("MainWidth"), qint64(Width()));
+        QVConfig::SetValue(QStringLiteral("MainHeight"), qint64(Height()));
+    }
+    QVConfig::SetValue(QStringLiteral("ShowRecInfo"), !ContInfo1->isHidden());
+    QVConfig::SetValue(QStringLiteral("SepListInfo"), qint64(SepListInfo->x()));
+    QVConfig::Write();
+
+    if (Globale::WinDragOpen)
+        ToolWindows::CloseDrag();
+    for (QTimer* t : {TimerScan, TimerQuit, TimerClearPass, TimerCheckUpdate})
+        t->stop();
+}

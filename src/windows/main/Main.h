@@ -1,17 +1,35 @@
 #pragma once
 
+#include "controls/QVListBoxHolder.h"
 #include "ui/QVWin.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRect>
 #include <QString>
 
+#include <functional>
+
 class ContInfo;
+class MainMenu;
+class QAction;
+class QLabel;
+class QMenu;
 class QVListBox;
+class QVListButton;
 class QVMenuButton;
+class QVMenuSplitter;
+class QVSearchField;
+class QVSplit;
 class QTimer;
 
 // The main window: the record list with search, kind filter and sort, the detail
 // panel, the record commands and the menu bar. One shared instance per run.
-class Main : public QVWin {
+//
+// The controls sit on a content widget at their design positions; above it a title
+// band of TitleBand points carries the help and settings buttons at its right end.
+class Main : public QVWin, public QVListBoxHolder {
     Q_OBJECT
 public:
     // The shared instance; the first call builds the window and opens it.
@@ -21,6 +39,9 @@ public:
 
     // True in the run in which the first-run set-up was completed.
     static inline bool firstSetup = false;
+
+    // Height of the band above the tool band that holds the help and settings buttons.
+    static constexpr int TitleBand = 22;
 
     // ---- What the record editor, the detail panel and the other windows use ----
     QVListBox* ListItems = nullptr;
@@ -60,9 +81,169 @@ public:
     void TimerQuit_Action();
     void TimerCheckUpdate_Action();
 
+    // Close the window when TimerClearPass fires: set at a password step while
+    // Globale::AppQuit1 is on, cleared by any user action while Globale::AppQuit is on.
+    bool QuitAfterPaste = false;
+    // The tab-copy workflow that TimerScan ticks.
+    class TabCopyWorkflow& TabCopy();
+    // Counts every input anywhere in the program as a user action (AutoQuitReset) and
+    // holds the workflow; made with the window.
+    class QObject* mTimerParts = MakeTimerParts(this);
+    static QObject* MakeTimerParts(Main* main);
+
+    // ---- The form ------------------------------------------------------------------
+    QLabel* LabelBottom = nullptr;
+    QVSearchField* QVSearchField1 = nullptr;
+    QVMenuButton* ButtonAdd = nullptr;
+    QVMenuButton* ButtonEdit = nullptr;
+    QVMenuButton* ButtonDelete = nullptr;
+    QVMenuButton* ButtonInfo = nullptr;
+    QVSplit* SepListInfo = nullptr;
+    QWidget* CanvasTitle = nullptr;
+    QVMenuButton* IcButtonHelp = nullptr;
+    QVListButton* ButtonAll = nullptr;
+    QVListButton* ButtonPass = nullptr;
+    QVListButton* ButtonCard = nullptr;
+    QVListButton* ButtonSoft = nullptr;
+    QVListButton* ButtonNote = nullptr;
+    QVMenuButton* ButtonDBSave = nullptr;
+    QVMenuButton* ButtonSort = nullptr;
+    QVMenuSplitter* QVMenuSplitter1 = nullptr;
+    MainMenu* Menu = nullptr;
+    // The widget the design's controls stand on (below the title band).
+    QWidget* Content = nullptr;
+
+    // Window state flags.
+    bool MainMaximed = false;
+    bool MainMinimized = false;
+
+    // Size of the design area (the window without its title band), in points.
+    int Width() const;
+    int Height() const;
+
+    // ---- Opening and closing -------------------------------------------------------
+    void Event_Open();
+    // True refuses the close (the user cancelled the save prompt, or the save failed).
+    bool Event_CancelClose();
+    void Event_Close();
+
+    // ---- Layout and frame ----------------------------------------------------------
+    void Event_Resized();
+    void Event_Paint(QPainter& g);
+    void Event_Maximize();
+    void Event_Minimize();
+    void Event_Restore();
+    void ButtonInfo_Action();
+    void IcButtonHelp_Action();
+    void IcButtonSettings_Action();
+
+    // ---- Menu bar ------------------------------------------------------------------
+    void Event_EnableMenuItems();
+    bool _FileAdd_Action();
+    bool _FileEdit_Action();
+    bool _FileDuplicate_Action();
+    bool _FileDelete_Action();
+    bool _FileBackup_Action();
+    bool _FileRestore_Action();
+    bool _fileExport_Action();
+    bool _FilePrint_Action();
+    bool _FileSave_Action();
+    bool _EditPrefs_Action();
+    bool _WindowDock_Action();
+    bool _WindowZoom_Action();
+    bool _WindowFullScreen_Action();
+    bool _HelpAbout_Action();
+    bool _HelpOnWeb_Action();
+    bool _HelpHelp_Action();
+    // The standard edit commands act on the focused text field, or on the list.
+    void EditCommand(const char* slot);
+
+    // ---- Search, kind filter and sort ----------------------------------------------
+    void ButtonKind_Action(int kind);
+    void ButtonSort_Action();
+    void QVSearchField1_Search();
+    void QVSearchField1_Delete();
+
+    // ---- Record commands -----------------------------------------------------------
+    void SubDelRecord();
+    // Writes the database; a failure is reported and keeps the mark. True when saved.
+    bool SubSaveDatabase();
+    void ButtonAdd_Action();
+    void ButtonDBSave_Action();
+
+    // ---- Export and print (their windows fill these) --------------------------------
+    void SubExport();
+    void SubPrintList();
+
+    // ---- List events ---------------------------------------------------------------
+    void ListItems_Open();
+    void ListItems_Change();
+    void ListItems_DoubleClick(int row);
+    bool KeyDown(QVListBox* list, const QString& key) override;
+    bool BackdropPaint(QVListBox* list, QPainter& g) override;
+    bool RowTextPaint(QVListBox* list, QPainter& g, int row) override;
+
+    // ---- Copy menu -----------------------------------------------------------------
+    // Fills base for the current row; false when there is no menu to show.
+    bool ListItems_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool ListItems_ContextualMenuAction(QAction* item);
+
+    // The record index of a list row (the number in its cell 0), -1 when unusable.
+    int RecordIndex(int row) const;
+    // The decoded record text behind a record index (empty when it does not decode).
+    QByteArray RecordText(int index) const;
+
+    // Seams for tests: the URL opener of the help menu's web site, and how the
+    // context menu is shown (returns the chosen item).
+    static void setUrlOpenerForTests(std::function<bool(const QString&)> opener);
+    static void setContextMenuRunnerForTests(std::function<QAction*(QMenu&)> runner);
+    // Ends the shared instance (tests build a fresh window per case).
+    static void destroyForTests();
+
 protected:
     explicit Main(QWidget* parent = nullptr);
+    ~Main() override;
+
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildForm();
+    void buildMenu();
+    void connectForm();
+    void layoutAnchored();
+    void ShowListContextMenu(const QPoint& pos);
+    void LegacyImport();
+    void SetHover(bool over);
+    void applyPalette();
+
+    // What the search needs of a record: its kind and its designation and kind fields
+    // joined without separator and case-folded. Kept by element (elements never
+    // change) and, for speed, by list index while the element there stays the same.
+    struct SearchEntry {
+        QByteArray element;
+        QString kind;
+        QString folded;
+    };
+    const SearchEntry& SearchEntryAt(int index);
+    void ForgetSearchTexts();
+
     bool mneedToSave = false;
+    bool mOpened = false;
+    bool mClosing = false;
+    QList<SearchEntry> mSearchRows;
+    QHash<QByteArray, SearchEntry> mSearchCache;
+    bool mSearchRowsMoved = false;
+    // The design rectangles and anchors of the controls, laid out at every resize.
+    struct Anchored {
+        QWidget* widget;
+        QRect design;
+        bool left, top, right, bottom;
+    };
+    QList<Anchored> mAnchored;
+    int mDesignWidth = 800;
+    int mDesignHeight = 432;
 };

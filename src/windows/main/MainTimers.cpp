@@ -1,10 +1,147 @@
 #include "windows/main/Main.h"
 
-// Placeholder bodies until the tab-copy workflow and the timers land.
+#include "controls/QVListBox.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "ui/KeyStateProbe.h"
+#include "ui/SecretClipboard.h"
+#include "ui/UrlOpener.h"
+#include "update/QVUpdate.h"
+#include "windows/main/TabCopyWorkflow.h"
+#include "windows/tools/ToolWindows.h"
 
-void Main::SubOpenURL() {}
-void Main::AutoQuitReset() {}
-void Main::TimerScan_Action() {}
-void Main::TimerClearPass_Action() {}
-void Main::TimerQuit_Action() {}
-void Main::TimerCheckUpdate_Action() {}
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// Lives as a child of the main window: any key, button, wheel or pointer input that
+// reaches any window of the program is a user action for the automatic quit.
+class TimerParts final : public QObject {
+public:
+    explicit TimerParts(Main* main) : QObject(main), m_main(main) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            m_main->AutoQuitReset();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    TabCopyWorkflow workflow;
+
+private:
+    Main* m_main;
+};
+
+// A modal window (the record editor, a message, the settings sheet) holds work the
+// automatic quit must not throw away.
+bool modalWindowOpen() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+} // namespace
+
+QObject* Main::MakeTimerParts(Main* main) {
+    return new TimerParts(main);
+}
+
+TabCopyWorkflow& Main::TabCopy() {
+    return static_cast<TimerParts*>(mTimerParts)->workflow;
+}
+
+void Main::SubOpenURL() {
+    const int row = ListItems ? ListItems->ListIndex() : -1;
+    bool numeric = false;
+    const qint64 index = row >= 0 ? static_cast<qint64>(ListItems->Cell(row, 0).toDouble(&numeric)) : -1;
+    if (numeric && index >= 0 && index < Globale::ListData.size()) {
+        const QByteArray element = Globale::ListData.at(index);
+        const QByteArray record = Globale::DecodedRecord(element);
+        const QString kind = Globale::QVField(record, 1);
+        const QString address = Globale::QVField(record, 6);
+        // Only passwords and software licences hold a web address in field 6; a card
+        // keeps its PIN there, which must never reach a browser.
+        const bool password = kind == QLatin1String("TP1");
+        const bool licence = kind == QLatin1String("TP3");
+        if ((password || licence) && !address.isEmpty()) {
+            if (password && QVConfig::BoolValue(QStringLiteral("TABCopy")) && KeyStateProbe::Current()) {
+                // A password still waiting for its clearing was replaced by this user
+                // name; that clearing must not end the workflow starting now.
+                if (TimerClearPass)
+                    TimerClearPass->stop();
+                TabCopy().Start(element, Globale::QVField(record, 4));
+                if (TimerScan && !TimerScan->isActive())
+                    TimerScan->start();
+            }
+            UrlOpener::Open(address);
+            if (password && QVConfig::BoolValue(QStringLiteral("WinDrag")))
+                ToolWindows::ShowDrag(Globale::QVField(record, 3), Globale::QVField(record, 4),
+                                      Globale::QVField(record, 5));
+        }
+    }
+    AutoQuitReset();
+}
+
+void Main::AutoQuitReset() {
+    if (!Globale::AppQuit)
+        return;
+    if (TimerQuit)
+        TimerQuit->start();
+    QuitAfterPaste = false;
+}
+
+void Main::TimerScan_Action() {
+    const TabCopyWorkflow::Outcome outcome = TabCopy().Tick();
+    if (outcome.passwordPlaced) {
+        if (Globale::AppQuit1)
+            QuitAfterPaste = true;
+        if (TimerClearPass)
+            TimerClearPass->start();
+    }
+    if (outcome.stop && TimerScan)
+        TimerScan->stop();
+}
+
+void Main::TimerClearPass_Action() {
+    TabCopy().ClearPassElapsed();
+    if (TimerClearPass)
+        TimerClearPass->stop();
+    if (!QuitAfterPaste)
+        return;
+    if (modalWindowOpen()) {
+        // Looked at again one period later, unless a user action cancels the quit.
+        if (TimerClearPass)
+            TimerClearPass->start();
+        return;
+    }
+    close();
+}
+
+void Main::TimerQuit_Action() {
+    // Closing runs the unsaved-changes prompt; a refused close, or a modal window
+    // still open, leaves the countdown running for another period.
+    if (modalWindowOpen() || !close()) {
+        if (TimerQuit)
+            TimerQuit->start();
+    }
+}
+
+void Main::TimerCheckUpdate_Action() {
+    QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), static_cast<double>(QDateTime::currentSecsSinceEpoch()));
+    QVConfig::Write();
+    QVUpdate::CheckUpdate(false);
+    if (TimerCheckUpdate)
+        TimerCheckUpdate->stop();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The keyboard state of the whole desktop, read at the moment of the call, also while
+// another application has the focus. The tab-copy workflow polls it to follow the
+// user's paste and Tab in a browser's login form.
+struct KeyState {
+    bool pasteModifier = false; // Ctrl (either side)
+    bool pasteKey = false;      // the key that types v
+    bool tab = false;
+
+    bool pasteChord() const { return pasteModifier && pasteKey; }
+};
+
+class KeyStateProbe {
+public:
+    virtual ~KeyStateProbe() = default;
+    virtual KeyState Read() = 0;
+
+    // The probe of this session: one reading the X server's keymap on the xcb platform,
+    // none on Wayland, offscreen and elsewhere (the workflow then stays off). A probe
+    // installed with SetForTests wins while it is set.
+    static KeyStateProbe* Current();
+    static void SetForTests(KeyStateProbe* probe);
+};

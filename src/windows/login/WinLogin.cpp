@@ -1,0 +1,354 @@
+#include "windows/login/WinLogin.h"
+
+#include "app/App.h"
+#include "controls/QVCanvas.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "ui/QVMsg.h"
+#include "windows/login/LoginLook.h"
+#include "windows/login/PasswordField.h"
+#include "windows/main/Main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+constexpr int kWidth = 550;
+constexpr int kLoginHeight = 180;
+constexpr int kChangeHeight = 240;
+constexpr int kStep = 20;
+constexpr int kMinNewPassword = 4;
+
+WinLogin* sInstance = nullptr;
+std::function<void()> sShowMainHook;
+
+QString text(const char* key, const QString& frenchDefault) {
+    const QString found = QCoreApplication::translate("WinLogin", key);
+    return found == QLatin1String(key) ? frenchDefault : found;
+}
+
+qint64 nowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+} // namespace
+
+WinLogin* WinLogin::instance() {
+    if (!sInstance)
+        sInstance = new WinLogin;
+    return sInstance;
+}
+
+WinLogin* WinLogin::existing() {
+    return sInstance;
+}
+
+WinLogin::WinLogin(QWidget* parent) : QVWin(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("QV Corvane Login"));
+    setFixedSize(kWidth, kChangeHeight);
+    buildForm();
+    Event_Open();
+}
+
+WinLogin::~WinLogin() {
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+QString WinLogin::Cons_SaveError() {
+    return text(QT_TRANSLATE_NOOP("WinLogin", "Cons_SaveError"),
+                QStringLiteral("Impossible d'enregistrer la base de donn\u00e9es."));
+}
+
+QString WinLogin::Cons_SaveErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("WinLogin", "Cons_SaveErrorInfo"),
+                QStringLiteral("Le mot de passe n'a pas \u00e9t\u00e9 modifi\u00e9: votre ancien mot de passe ouvre "
+                               "toujours vos donn\u00e9es. V\u00e9rifiez l'espace disque et les droits d'\u00e9criture "
+                               "du dossier de donn\u00e9es, puis r\u00e9essayez."));
+}
+
+void WinLogin::setShowMainHook(std::function<void()> hook) {
+    sShowMainHook = std::move(hook);
+}
+
+void WinLogin::buildForm() {
+    const auto button = [this](const QString& caption, int left, void (WinLogin::*action)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setFont(LoginLook::font());
+        b->setGeometry(left, 200, 100, 20);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, action);
+        return b;
+    };
+    const auto field = [this](int top) {
+        auto* f = new PasswordField(this);
+        f->setFont(LoginLook::font());
+        f->setGeometry(212, top, 318, 22);
+        connect(f, &QLineEdit::textChanged, this, &WinLogin::SubCheckEnable);
+        return f;
+    };
+    const auto rightLabel = [this](const QString& caption, int top) {
+        QLabel* l = LoginLook::label(caption, this, 13, true);
+        l->setGeometry(20, top, 180, 22);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+
+    // Created in the form's order, which is also the tab order.
+    FieldPass = field(90);
+    LabelPass = rightLabel(Globale::Cons_Pass(), 90);
+    ButtonOk = button(Globale::Cons_OK(), 430, &WinLogin::ButtonOk_Action);
+    ButtonOk->setEnabled(false);
+    ButtonCancel = button(Globale::Cons_Cancel(), 206, &WinLogin::ButtonCancel_Action);
+    FieldNewPass = field(122);
+    LabelNewPass = rightLabel(Globale::Cons_NewPass(), 122);
+    LabelConfirm = rightLabel(Globale::Cons_Confirm(), 154);
+    FieldConfirm = field(154);
+    ButtonEdit = button(Globale::Cons_Edit(), 318, &WinLogin::ButtonEdit_Action);
+    ButtonEdit->setEnabled(false);
+    LabelTitle = LoginLook::label(Globale::Cons_Login(), this, 11);
+    LabelTitle->setGeometry(120, 30, 410, 35);
+    LabelTitle->setWordWrap(true);
+    LabelTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    CheckShowPass = new QCheckBox(Globale::Cons_ShowPass(), this);
+    CheckShowPass->setFont(LoginLook::font(11));
+    CheckShowPass->setGeometry(20, 200, 180, 20);
+    connect(CheckShowPass, &QCheckBox::clicked, this, &WinLogin::CheckShowPass_Action);
+    CanvasLogo = new QVCanvas(Pictures::PicCorvane(), this);
+    CanvasLogo->setGeometry(10, 0, 72, 72);
+    LabelTitle1 = LoginLook::label(Globale::Cons_Welcome(), this, 18, true);
+    LabelTitle1->setGeometry(120, 5, 410, 25);
+    LabelTitle1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    setTabOrder(FieldPass, FieldNewPass);
+    setTabOrder(FieldNewPass, FieldConfirm);
+    setTabOrder(FieldConfirm, CheckShowPass);
+    setTabOrder(CheckShowPass, ButtonCancel);
+    setTabOrder(ButtonCancel, ButtonEdit);
+    setTabOrder(ButtonEdit, ButtonOk);
+    applyColors();
+}
+
+void WinLogin::Event_Open() {
+    TopHeight = LoginLook::kTopBand;
+    setFixedHeight(kLoginHeight);
+    SubMode(false);
+    Globale::LoginOK = false;
+
+    const QRect saved(
+        QPoint(int(QVConfig::IntValue(QStringLiteral("MainLeft"))), int(QVConfig::IntValue(QStringLiteral("MainTop")))),
+        QSize(int(QVConfig::IntValue(QStringLiteral("MainWidth"))),
+              int(QVConfig::IntValue(QStringLiteral("MainHeight")))));
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    move(Placement(saved, areas, size()));
+
+    ButtonOk->setDefault(true);
+}
+
+QPoint WinLogin::Placement(const QRect& savedMainFrame, const QList<QRect>& availableAreas, const QSize& size) {
+    if (availableAreas.isEmpty())
+        return {};
+    const qint64 l = savedMainFrame.x(), t = savedMainFrame.y();
+    const qint64 r = l + savedMainFrame.width(), b = t + savedMainFrame.height();
+    QRect chosen = availableAreas.first();
+    for (const QRect& a : availableAreas) {
+        if (a.x() <= l && a.y() <= t && qint64(a.x()) + a.width() >= r && qint64(a.y()) + a.height() >= b)
+            chosen = a;
+    }
+    // Reals cut toward zero, also where the window is larger than the area.
+    const int left = int(double(chosen.width() - size.width()) / 2 + chosen.x());
+    const int top = int(double(chosen.height() - size.height()) / 3 + chosen.y());
+    return {left, top};
+}
+
+void WinLogin::SubCheckEnable() {
+    const bool hasPass = !FieldPass->text().isEmpty();
+    ButtonEdit->setEnabled(hasPass && !ModeChange);
+    if (!ModeChange) {
+        ButtonOk->setEnabled(hasPass);
+        return;
+    }
+    // The confirmation must match exactly: a new password that differs in letter case
+    // from what the user confirmed would open nothing afterwards.
+    const QString newPass = FieldNewPass->text();
+    ButtonOk->setEnabled(hasPass && newPass.size() >= kMinNewPassword && FieldConfirm->text() == newPass);
+}
+
+void WinLogin::SubMode(bool change) {
+    ModeChange = change;
+    QWidget* const changeControls[] = {LabelNewPass, LabelConfirm, FieldNewPass, FieldConfirm, CheckShowPass};
+    if (change) {
+        SubWinSize(kChangeHeight);
+        for (QWidget* w : changeControls)
+            w->setVisible(true);
+        FieldNewPass->setFocus();
+    } else {
+        SubWinSize(kLoginHeight);
+        for (QWidget* w : changeControls)
+            w->setVisible(false);
+        FieldPass->setFocus();
+    }
+    SubCheckEnable();
+}
+
+QList<int> WinLogin::HeightSteps(int from, int to) {
+    QList<int> steps;
+    if (from < to) {
+        for (int v = from; v <= to; v += kStep)
+            steps.append(v);
+    } else if (from > to) {
+        for (int v = from; v >= to; v -= kStep)
+            steps.append(v);
+    }
+    steps.append(to);
+    return steps;
+}
+
+void WinLogin::SubWinSize(int height) {
+    const int from = this->height();
+    const QList<int> steps = HeightSteps(from, height);
+    // The first step holds the starting height until the deadline; each later step
+    // lets the window be drawn once.
+    const qint64 deadline = nowMs() + 100;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        setFixedHeight(steps[i]);
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
+        } while (nowMs() <= deadline && i == 0);
+    }
+    setFixedHeight(height);
+}
+
+void WinLogin::ButtonOk_Action() {
+    Globale::UserPass = Globale::KeyTextOf(FieldPass->text());
+
+    // An empty database file can't be opened with any password; say which file it is.
+    if (!Globale::DataPath.isEmpty()) {
+        const QFileInfo file(Globale::DataPath);
+        if (file.exists() && file.isFile() && file.size() == 0) {
+            App::PlainMessage(QStringLiteral("Error opening file: ") +
+                              QDir::toNativeSeparators(file.absoluteFilePath()));
+            App::Quit(0);
+            return;
+        }
+    }
+
+    if (!Globale::SubOpen()) {
+        Globale::LoginOK = false;
+        QVMsg::PassError();
+        Globale::TotalError += 1;
+        FieldPass->clear();
+        FieldPass->setFocus();
+        if (Globale::TotalError > 2)
+            App::Quit(0);
+        return;
+    }
+
+    if (ModeChange) {
+        const QByteArray oldKey = Globale::UserPass;
+        Globale::UserPass = Globale::KeyTextOf(FieldNewPass->text());
+        if (!Globale::SubSave()) {
+            // The file on disk is still the old one, so the old key stays in force.
+            Globale::UserPass = oldKey;
+            Globale::LoginOK = false;
+            QVMsg::Ok(Cons_SaveError(), Cons_SaveErrorInfo(), this);
+            return;
+        }
+    }
+
+    Globale::LoginOK = true;
+    showMainWindow();
+}
+
+void WinLogin::showMainWindow() {
+    if (sShowMainHook)
+        sShowMainHook();
+    else
+        Main::instance()->show();
+    // The main window's opening closes this window; should it not have, the start-up
+    // must still go on, so close it here.
+    if (existing() == this && isVisible())
+        close();
+}
+
+void WinLogin::ButtonCancel_Action() {
+    if (ModeChange) {
+        SubMode(false);
+        return;
+    }
+    App::Quit(0);
+}
+
+void WinLogin::ButtonEdit_Action() {
+    SubMode(true);
+}
+
+void WinLogin::CheckShowPass_Action() {
+    const bool shown = CheckShowPass->isChecked();
+    for (PasswordField* f : {FieldPass, FieldNewPass, FieldConfirm})
+        f->setShown(shown);
+}
+
+void WinLogin::applyColors() {
+    LoginLook::applyTextColor(*this);
+}
+
+void WinLogin::paintEvent(QPaintEvent*) {
+    if (Globale::AppRefresh)
+        applyColors();
+    QPainter g(this);
+    LoginLook::paintBackground(g, *this);
+}
+
+void WinLogin::resizeEvent(QResizeEvent* event) {
+    // The buttons and the check box keep 20 points to the bottom edge.
+    const int top = height() - 40;
+    for (QWidget* w : {static_cast<QWidget*>(ButtonOk), static_cast<QWidget*>(ButtonCancel),
+                       static_cast<QWidget*>(ButtonEdit), static_cast<QWidget*>(CheckShowPass)})
+        w->move(w->x(), top);
+    QVWin::resizeEvent(event);
+}
+
+void WinLogin::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        if (ButtonOk->isEnabled())
+            ButtonOk->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        ButtonCancel->click();
+        return;
+    }
+    QVWin::keyPressEvent(event);
+}
+
+void WinLogin::clearFields() {
+    // setText, unlike an edit, also empties the fields' undo history.
+    for (PasswordField* f : {FieldPass, FieldNewPass, FieldConfirm})
+        f->setText(QString());
+}
+
+void WinLogin::closeEvent(QCloseEvent* event) {
+    clearFields();
+    QVWin::closeEvent(event);
+}

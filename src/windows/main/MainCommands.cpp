@@ -1,0 +1,91 @@
+// Record commands: add, edit, duplicate and delete through the list's rows, the save
+// with its unsaved-changes mark, and the designation lookup of the record editor.
+
+#include "windows/main/Main.h"
+
+#include "controls/QVListBox.h"
+#include "controls/QVMenuButton.h"
+#include "core/Globale.h"
+#include "ui/QVMsg.h"
+#include "windows/main/MainTexts.h"
+#include "windows/record/WinAdd.h"
+
+int Main::RecordIndex(int row) const {
+    if (row < 0 || row >= ListItems->ListCount())
+        return -1;
+    bool ok = false;
+    const int index = ListItems->Cell(row, 0).toInt(&ok);
+    if (!ok || index < 0 || index >= Globale::ListData.size())
+        return -1;
+    return index;
+}
+
+QByteArray Main::RecordText(int index) const {
+    if (index < 0 || index >= Globale::ListData.size())
+        return QByteArray();
+    return Globale::DecodedRecord(Globale::ListData.at(index));
+}
+
+void Main::ButtonAdd_Action() {
+    WinAdd::Add(selectedType);
+}
+
+void Main::SubEdit() {
+    const int index = RecordIndex(ListItems->ListIndex());
+    if (index != -1)
+        WinAdd::Edit(index);
+}
+
+void Main::SubDuplicate() {
+    const int index = RecordIndex(ListItems->ListIndex());
+    if (index != -1)
+        WinAdd::Copy(index);
+    AutoQuitReset();
+}
+
+void Main::SubDelRecord() {
+    if (QVMsg::Delete() != QLatin1String("yes")) {
+        AutoQuitReset();
+        return;
+    }
+    const int current = ListItems->ListIndex();
+    if (current != -1) {
+        // Rows hold ascending indices: removing from the last row up keeps the
+        // indices of the rows still to visit pointing at their records.
+        for (int row = ListItems->ListCount() - 1; row >= 0; --row) {
+            if (!ListItems->Selected(row) && row != current)
+                continue;
+            bool ok = false;
+            const int index = ListItems->Cell(row, 0).toInt(&ok);
+            if (ok && index >= 0 && index < Globale::ListData.size())
+                Globale::ListData.removeAt(index);
+        }
+        // The decoded texts of removed records are not kept.
+        Globale::PruneDecodedRecords();
+    }
+    setNeedToSave(true);
+    SubSearch();
+    AutoQuitReset();
+}
+
+bool Main::SubSaveDatabase() {
+    if (!Globale::SubSave()) {
+        QVMsg::Ok(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), this);
+        return false;
+    }
+    setNeedToSave(false);
+    return true;
+}
+
+void Main::ButtonDBSave_Action() {
+    SubSaveDatabase();
+}
+
+int Main::SubCheckItem(const QString& name) const {
+    const QByteArrayList& list = Globale::ListData;
+    for (int i = 0; i < list.size(); ++i) {
+        if (Globale::SameDesignation(Globale::QVField(Globale::DecodedRecord(list.at(i)), 3), name))
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,29 @@
+#include "windows/main/MainTexts.h"
+
+#include <QCoreApplication>
+
+namespace MainTexts {
+
+namespace {
+
+// The table answers the key itself when it has no entry: then the French default holds.
+QString text(const char* key, const QString& frenchDefault) {
+    const QString found = QCoreApplication::translate("Main", key);
+    return found == QLatin1String(key) ? frenchDefault : found;
+}
+
+} // namespace
+
+QString Cons_SaveError() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_SaveError"),
+                QStringLiteral("Les données n'ont pas pu être enregistrées!"));
+}
+
+QString Cons_SaveErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_SaveErrorInfo"),
+                QStringLiteral("Le fichier de la base de données n'a pas pu être écrit. Vos modifications sont "
+                               "conservées en mémoire: libérez de la place ou vérifiez les droits du dossier, puis "
+                               "enregistrez à nouveau."));
+}
+
+} // namespace MainTexts

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the main window's own messages (table context "Main"), with their French
+// defaults.
+namespace MainTexts {
+
+// The database file could not be written.
+QString Cons_SaveError();
+QString Cons_SaveErrorInfo();
+
+} // namespace MainTexts

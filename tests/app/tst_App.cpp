@@ -1,0 +1,273 @@
+#include "TestMain.h"
+
+#include "app/App.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "support/ScriptedMessages.h"
+#include "windows/login/PasswordField.h"
+#include "windows/login/WinLogin.h"
+#include "windows/login/WinSetup.h"
+#include "windows/main/Main.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+// The start-up: which windows it shows in which order for each state of the data
+// folder, when it ends the program, what it takes from the settings file, and that a
+// failing handler does not end the program.
+class TestApp : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startupPaths_data();
+    void startupPaths();
+    void settingsFileOverridesTheDefaults();
+    void failingHandlerDoesNotEndTheProgram();
+
+private:
+    App* app() const { return static_cast<App*>(QCoreApplication::instance()); }
+    QString dataFolder() const { return m_home->path() + QStringLiteral("/QuilorSoftware/Corvane"); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QStringList m_windowsShown;
+    QStringList m_plainMessages;
+    QList<int> m_quits;
+    std::function<void(WinSetup&)> m_setup;
+    std::function<void(WinLogin&)> m_login;
+};
+
+namespace {
+const QString kPassword = QStringLiteral("abcd");
+
+void leaveSetup(WinSetup& w, const QString& how) {
+    const bool shortFile = w.MainPanel->currentIndex() == 3;
+    if (how == QLatin1String("finish")) {
+        if (shortFile) {
+            w.ButtonNewDBOK->click();
+        } else {
+            w.ButtonNext->click();
+            w.CheckConditions->click();
+            w.ButtonNext1->click();
+        }
+        w.FieldPass->setText(kPassword);
+        w.FieldConfirm->setText(kPassword);
+        w.ButtonOk->click();
+    } else if (how == QLatin1String("quit")) {
+        w.ButtonQuit->click();
+    } else if (how == QLatin1String("newDBCancel")) {
+        w.ButtonNewDBCancel->click();
+    } else if (how == QLatin1String("back3Cancel")) {
+        w.ButtonNewDBOK->click();
+        w.ButtonBack3->click();
+    } else {
+        w.close();
+    }
+}
+} // namespace
+
+void TestApp::init() {
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", m_home->path().toLocal8Bit());
+    Globale::DataPath.clear();
+    Globale::ListData.clear();
+    Globale::UserPass.clear();
+    Globale::LoginOK = false;
+    Globale::TotalError = 0;
+    Main::firstSetup = false;
+    m_windowsShown.clear();
+    m_plainMessages.clear();
+    m_quits.clear();
+    m_setup = nullptr;
+    m_login = nullptr;
+    App::resetQuitting();
+    App::setQuitHook([this](int code) { m_quits << code; });
+    App::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
+    App::setShowModalHook([this](QWidget& window) {
+        if (auto* setup = qobject_cast<WinSetup*>(&window)) {
+            m_windowsShown << QStringLiteral("WinSetup page %1").arg(setup->MainPanel->currentIndex());
+            if (m_setup)
+                m_setup(*setup);
+        } else if (auto* login = qobject_cast<WinLogin*>(&window)) {
+            // The login window asks again, also right after a finished set-up.
+            m_windowsShown << (Globale::LoginOK ? QStringLiteral("WinLogin logged in") : QStringLiteral("WinLogin"));
+            if (m_login)
+                m_login(*login);
+        }
+        // Closing clears the attribute: a window still holding it is still open.
+        if (window.testAttribute(Qt::WA_DeleteOnClose))
+            window.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+void TestApp::cleanup() {
+    App::setQuitHook({});
+    App::setPlainMessageHook({});
+    App::setShowModalHook({});
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (Main* main = Main::existing())
+        main->hide();
+    qputenv("XDG_DATA_HOME", QByteArray());
+}
+
+void TestApp::startupPaths_data() {
+    QTest::addColumn<QString>("folder"); // "missing", "blocked" or a database size in bytes
+    QTest::addColumn<QString>("setup");  // how the first-run window is left
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<int>("quits");
+    QTest::addColumn<bool>("mainShown");
+
+    const QStringList setupThenLogin{QStringLiteral("WinSetup page 0"), QStringLiteral("WinLogin")};
+    QTest::newRow("no data folder can be made") << "blocked"
+                                                << "" << false << QStringList{} << 1 << false;
+    QTest::newRow("first start: set-up, then login") << "missing"
+                                                     << "finish" << true << setupThenLogin << 0 << true;
+    QTest::newRow("set-up finished, login closed") << "missing"
+                                                   << "finish" << false << setupThenLogin << 1 << false;
+    QTest::newRow("10-byte file: set-up on its no-database page")
+        << "10"
+        << "finish" << true << QStringList{QStringLiteral("WinSetup page 3"), QStringLiteral("WinLogin")} << 0 << true;
+    QTest::newRow("11-byte file: login only") << "11"
+                                              << "" << false << QStringList{QStringLiteral("WinLogin")} << 1 << false;
+    QTest::newRow("set-up left by its quit button")
+        << "missing"
+        << "quit" << false << QStringList{QStringLiteral("WinSetup page 0")} << 1 << false;
+    QTest::newRow("set-up left by the close box")
+        << "missing"
+        << "close" << false << QStringList{QStringLiteral("WinSetup page 0")} << 1 << false;
+    QTest::newRow("set-up left on its no-database page")
+        << "0"
+        << "newDBCancel" << false << QStringList{QStringLiteral("WinSetup page 3")} << 1 << false;
+    QTest::newRow("set-up left by cancel on the password page")
+        << "4"
+        << "back3Cancel" << false << QStringList{QStringLiteral("WinSetup page 3")} << 1 << false;
+}
+
+void TestApp::startupPaths() {
+    QFETCH(QString, folder);
+    QFETCH(QString, setup);
+    QFETCH(bool, rightPassword);
+    QFETCH(QStringList, windows);
+    QFETCH(int, quits);
+    QFETCH(bool, mainShown);
+
+    if (folder == QLatin1String("blocked")) {
+        // A file where the program's folder should go.
+        QFile block(m_home->path() + QStringLiteral("/QuilorSoftware"));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+    } else if (folder != QLatin1String("missing")) {
+        QVERIFY(QDir().mkpath(dataFolder()));
+        QFile db(dataFolder() + QStringLiteral("/CorvaneDB"));
+        QVERIFY(db.open(QIODevice::WriteOnly));
+        db.write(QByteArray(folder.toInt(), 'x'));
+    }
+    m_setup = [&](WinSetup& w) { leaveSetup(w, setup); };
+    m_login = [&](WinLogin& w) {
+        if (!rightPassword)
+            return;
+        w.FieldPass->setText(kPassword);
+        w.ButtonOk->click();
+    };
+
+    ScriptedMessages messages;
+    app()->Event_Open();
+
+    QCOMPARE(m_windowsShown, windows);
+    QCOMPARE(m_quits, QList<int>(quits, 0));
+    QVERIFY(messages.shown.isEmpty());
+    if (folder == QLatin1String("blocked")) {
+        QCOMPARE(m_plainMessages, QStringList{App::DataFolderErrorText()});
+        QCOMPARE(
+            App::DataFolderErrorText(),
+            QStringLiteral("ErrorException\n\nWrite error on:  \\user\\Application Data\\QuilorSoftware\\Corvane"));
+        QVERIFY(Globale::DataPath.isEmpty());
+        return;
+    }
+    QVERIFY(m_plainMessages.isEmpty());
+    QCOMPARE(Globale::DataPath, dataFolder() + QStringLiteral("/CorvaneDB"));
+    QVERIFY(QFileInfo(dataFolder()).isDir());
+    QCOMPARE(Main::existing() && Main::existing()->isVisible(), mainShown);
+    QCOMPARE(Globale::LoginOK, mainShown);
+    // From the main window on, closing the last window ends the program; before it
+    // nothing may end it between two windows.
+    QCOMPARE(QGuiApplication::quitOnLastWindowClosed(), mainShown);
+
+    const bool finished = setup == QLatin1String("finish");
+    QCOMPARE(Main::firstSetup, finished);
+    QCOMPARE(QFile::exists(dataFolder() + QStringLiteral("/Configurations.plist")), finished);
+    if (finished) {
+        // The new database opens with the new password.
+        Globale::ListData.clear();
+        Globale::UserPass = Globale::KeyTextOf(kPassword);
+        QVERIFY(Globale::SubOpen());
+        QCOMPARE(Globale::ListData.size(), 2);
+    } else if (!windows.contains(QStringLiteral("WinLogin"))) {
+        QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/CorvaneDB")).size() <= 10);
+    }
+}
+
+void TestApp::settingsFileOverridesTheDefaults() {
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QFile settings(dataFolder() + QStringLiteral("/Configurations.plist"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                   "  <key>MainWidth</key>\n  <integer>1000</integer>\n"
+                   "  <key>AppQuit</key>\n  <true/>\n"
+                   "  <key>Colour</key>\n  <string>vert</string>\n"
+                   "</dict>\n</plist>\n");
+    settings.close();
+    Globale::AppQuit = false;
+    Globale::AppQuit1 = true;
+
+    app()->Event_Open();
+
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainWidth")), 1000);
+    QCOMPARE(QVConfig::TextValue(QStringLiteral("Colour")), QStringLiteral("vert"));
+    // What the file lacks keeps its default.
+    QCOMPARE(QVConfig::BoolValue(QStringLiteral("TABCopy")), true);
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainHeight")), 440);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainTop")), (area.height() - area.y() - 400) / 2);
+    QVERIFY(Globale::AppQuit);
+    QVERIFY(!Globale::AppQuit1);
+    QVERIFY(!App::QVVersion.FullVersion.isEmpty());
+    QVERIFY(App::BundleID.contains(QLatin1Char('.')));
+}
+
+void TestApp::failingHandlerDoesNotEndTheProgram() {
+    struct Failing : QObject {
+        int handled = 0;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("handler failed");
+            if (e->type() == QEvent::User + 1)
+                ++handled;
+            return QObject::event(e);
+        }
+    } failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::Type(QEvent::User + 1)));
+    QCoreApplication::sendPostedEvents(&failing);
+    QCOMPARE(failing.handled, 1);
+
+    bool ranLater = false;
+    QTimer::singleShot(0, &failing, [] { throw std::logic_error("slot failed"); });
+    QTimer::singleShot(0, &failing, [&] { ranLater = true; });
+    QTRY_VERIFY(ranLater);
+}
+
+CORVANE_TEST_MAIN_WITH(App, TestApp)
+#include "tst_App.moc"

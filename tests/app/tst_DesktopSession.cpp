@@ -1,0 +1,63 @@
+#include "TestMain.h"
+
+#include "support/DesktopSession.h"
+
+#include <QTest>
+
+// The end-to-end harness itself: a private display with a window manager, a clipboard
+// that a second X client can read and write, screenshots, and nothing left running.
+class TestDesktopSession : public QObject {
+    Q_OBJECT
+private slots:
+    void twoSessionsRunSideBySideAndStopCleanly();
+    void clipboardRoundTripsThroughASecondClient();
+    void screenshotCoversTheDisplay();
+};
+
+void TestDesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
+    DesktopSession a, b;
+    QVERIFY2(a.start(), qPrintable(a.lastError()));
+    QVERIFY2(b.start(), qPrintable(b.lastError()));
+    QVERIFY(a.display().startsWith(QLatin1Char(':')));
+    QVERIFY(a.display() != b.display());
+    QVERIFY(a.home() != b.home());
+
+    // A program gets the session's display and private folders, and its output is kept.
+    QVERIFY(
+        a.launch(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("echo \"$DISPLAY $HOME $XDG_DATA_HOME $QT_QPA_PLATFORM\"")}));
+    QVERIFY(a.waitForExit(20000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(a.programOutput().trimmed(), QStringLiteral("%1 %2 %3 xcb").arg(a.display(), a.home(), a.dataHome()));
+
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + a.display().mid(1);
+    QVERIFY(QFile::exists(socket));
+    a.stop();
+    QVERIFY(DesktopSession::waitUntil([&] { return !QFile::exists(socket); }, 10000));
+    // The other session is untouched by the first one's end.
+    QVERIFY(!b.windows(QStringLiteral(".*")).isEmpty() || b.screenshot().width() == 1280);
+}
+
+void TestDesktopSession::clipboardRoundTripsThroughASecondClient() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QCOMPARE(desktop.clipboard(), QString());
+    const QString text = QStringLiteral("user name é 1");
+    QVERIFY2(desktop.setClipboard(text), qPrintable(desktop.lastError()));
+    QCOMPARE(desktop.clipboard(), text);
+    QCOMPARE(desktop.clipboard(QStringLiteral("primary")), QString());
+}
+
+void TestDesktopSession::screenshotCoversTheDisplay() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QImage shot = desktop.screenshot();
+    QVERIFY2(!shot.isNull(), qPrintable(desktop.lastError()));
+    QCOMPARE(shot.size(), QSize(1280, 1024));
+    const QString file = QStringLiteral(CORVANE_SCREENSHOT_DIR "/DesktopSession_empty.png");
+    QVERIFY2(desktop.saveScreenshot(file), qPrintable(desktop.lastError()));
+    QCOMPARE(QImage(file).size(), QSize(1280, 1024));
+}
+
+CORVANE_GUI_TEST_MAIN(TestDesktopSession)
+#include "tst_DesktopSession.moc"

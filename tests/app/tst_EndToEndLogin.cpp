@@ -1,0 +1,183 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "support/DesktopSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+// The real program on a private desktop: a new user goes through the first-run window
+// and logs in; a returning user is let in by the right password and shown the door
+// after three wrong ones.
+class TestEndToEndLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void newUserSetsAPasswordAndLogsIn();
+    void returningUserHasThreeAttempts();
+
+private:
+    static QString shot(const QString& name) {
+        return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_%1.png").arg(name);
+    }
+    static QString dataFolder(const DesktopSession& d) {
+        return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+    }
+    // Writes a database of the two sample records under password, through the core.
+    static bool makeDatabase(const QString& folder, const QString& password);
+};
+
+namespace {
+const QString kSetupTitle = QStringLiteral("^QV Corvane$");
+const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
+// The program's message dialogs carry the executable's name.
+const QString kMessageTitle = QStringLiteral("^corvane$");
+constexpr int kWait = 60000;
+} // namespace
+
+bool TestEndToEndLogin::makeDatabase(const QString& folder, const QString& password) {
+    if (!QDir().mkpath(folder))
+        return false;
+    Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(password);
+    return Globale::SubCreateNewDB();
+}
+
+void TestEndToEndLogin::newUserSetsAPasswordAndLogsIn() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+
+    // Welcome page: Return presses "next".
+    QString setup = desktop.waitForWindow(kSetupTitle, kWait);
+    QVERIFY2(!setup.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(setup));
+    desktop.saveScreenshot(shot(QStringLiteral("setup_welcome")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+
+    // Agreement page: "next" waits for the box that accepts the agreement.
+    QVERIFY(desktop.click(setup, 30, 310));
+    desktop.saveScreenshot(shot(QStringLiteral("setup_agreement")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+
+    // Password page: Return in the first field moves to the confirmation, and Return
+    // there finishes once both agree. A confirmation in other letter case does not.
+    const QString password = QStringLiteral("Tulipe-42");
+    QVERIFY(desktop.type(password));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY(desktop.type(QStringLiteral("tulipe-42")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY(!desktop.windows(kSetupTitle).isEmpty());
+    QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
+    QVERIFY(desktop.type(password));
+    desktop.saveScreenshot(shot(QStringLiteral("setup_password")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+
+    // The login window asks for the new password once more.
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.windows(kSetupTitle).isEmpty() || desktop.windows(kSetupTitle) != QStringList{setup});
+
+    const QString folder = dataFolder(desktop);
+    const QString database = folder + QStringLiteral("/CorvaneDB");
+    const QString settings = folder + QStringLiteral("/Configurations.plist");
+    QVERIFY(QFileInfo(database).size() > 10);
+    QVERIFY(QFileInfo::exists(settings));
+    QCOMPARE(QFileInfo(database).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(password));
+    desktop.saveScreenshot(shot(QStringLiteral("login")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.programRunning(), qPrintable(desktop.programOutput()));
+    desktop.saveScreenshot(shot(QStringLiteral("after_login")));
+
+    // What the set-up wrote, read back through the core: the sample records under the
+    // key of exactly that password, and the settings with their defaults.
+    Globale::DataPath = database;
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("tulipe-42"));
+    QVERIFY(!Globale::SubOpen());
+    Globale::UserPass = Globale::KeyTextOf(password);
+    QVERIFY(Globale::SubOpen());
+    QStringList designations;
+    for (const QByteArray& element : std::as_const(Globale::ListData))
+        designations << Globale::QVField(Globale::DecodedRecord(element), 3);
+    designations.sort();
+    QCOMPARE(designations, (QStringList{QStringLiteral("Demo"), QStringLiteral("Visa")}));
+
+    QVConfig::Init(settings);
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainWidth")), 860);
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainHeight")), 440);
+    QCOMPARE(QVConfig::BoolValue(QStringLiteral("TABCopy")), true);
+    QCOMPARE(QVConfig::BoolValue(QStringLiteral("AppQuit")), false);
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("DoubleClick")), 1);
+
+    // Closing the main window, the last one, ends the program.
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+    QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desktop.exitCode(), 0);
+}
+
+void TestEndToEndLogin::returningUserHasThreeAttempts() {
+    const QString password = QStringLiteral("Sapin vert 7");
+    {
+        // A right password after a wrong one lets the user in.
+        DesktopSession desktop;
+        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+        QVERIFY(makeDatabase(dataFolder(desktop), password));
+        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.windows(kSetupTitle).isEmpty());
+        QVERIFY(desktop.activate(login));
+        QVERIFY(desktop.type(QStringLiteral("sapin vert 7")));
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+        // The wrong-password message is a window of its own; Return dismisses it.
+        QVERIFY2(!desktop.waitForWindow(kMessageTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+        desktop.saveScreenshot(shot(QStringLiteral("wrong_password")));
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+        QVERIFY2(desktop.waitForWindowGone(kMessageTitle, kWait), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.activate(login));
+        QVERIFY(desktop.type(password));
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+        QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.programRunning());
+    }
+    {
+        // Three wrong passwords end the program; the file is left as it was.
+        DesktopSession desktop;
+        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+        QVERIFY(makeDatabase(dataFolder(desktop), password));
+        QFile file(Globale::DataPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QVERIFY(desktop.activate(login));
+            QVERIFY(desktop.type(QStringLiteral("wrong %1").arg(attempt)));
+            QVERIFY(desktop.key(QStringLiteral("Return")));
+            QVERIFY2(!desktop.waitForWindow(kMessageTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+            QVERIFY(desktop.programRunning());
+            QVERIFY(desktop.key(QStringLiteral("Return")));
+            if (attempt < 3)
+                QVERIFY2(desktop.waitForWindowGone(kMessageTitle, kWait), qPrintable(desktop.lastError()));
+        }
+        QVERIFY2(desktop.waitForExit(kWait), "the program still runs after the third wrong password");
+        QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+}
+
+CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)
+#include "tst_EndToEndLogin.moc"

@@ -1,0 +1,194 @@
+#include "TestMain.h"
+
+#include "windows/login/PasswordField.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTest>
+
+// The editing keys of the password fields: what each combination does to the text,
+// the caret, the selection and the clipboard, and that nothing else with Ctrl or Meta
+// reaches the field.
+class TestPasswordField : public QObject {
+    Q_OBJECT
+private slots:
+    void editingKeys_data();
+    void editingKeys();
+    void copyMarksThePasswordAsSecret();
+    void returnRunsItsActionAndGoesOn();
+};
+
+namespace {
+// A clipboard that holds a picture and no text.
+const QString kPictureOnly = QStringLiteral("<picture>");
+// Nothing on the clipboard after the key.
+const QString kEmpty = QStringLiteral("<empty>");
+} // namespace
+
+void TestPasswordField::editingKeys_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed"); // typed after the text is set, so it can be undone
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<int>("expectedCaret");
+    QTest::addColumn<QString>("expectedSelection");
+    QTest::addColumn<QString>("expectedClipboard");
+
+    const int ctrl = Qt::ControlModifier, meta = Qt::MetaModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("paste replaces the selection, a line break becomes a blank")
+        << "abcdef"
+        << "" << 2 << 2 << "X\nY" << int(Qt::Key_V) << ctrl << "abX Yef" << 5 << ""
+        << "X\nY";
+    QTest::newRow("paste with Shift as well")
+        << "abcdef"
+        << "" << 2 << 2 << "X\nY" << int(Qt::Key_V) << (ctrl | shift) << "abX Yef" << 5 << ""
+        << "X\nY";
+    QTest::newRow("paste with Meta") << ""
+                                     << "" << 0 << 0 << "pw" << int(Qt::Key_V) << meta << "pw" << 2 << ""
+                                     << "pw";
+    QTest::newRow("paste trims blanks, caret after the last character")
+        << "ab"
+        << "" << 1 << 0 << "  pw  " << int(Qt::Key_V) << ctrl << "apwb" << 3 << ""
+        << "  pw  ";
+    QTest::newRow("paste drops tabs and codes 1 to 3") << ""
+                                                       << "" << 0 << 0
+                                                       << QStringLiteral("a\tb\x01\x02\x03"
+                                                                         "c")
+                                                       << int(Qt::Key_V) << ctrl << "abc" << 3 << ""
+                                                       << QStringLiteral("a\tb\x01\x02\x03"
+                                                                         "c");
+    QTest::newRow("paste stops at 64 characters") << QString(60, 'a') << "" << 60 << 0 << "bcdefgh" << int(Qt::Key_V)
+                                                  << ctrl << (QString(60, 'a') + "bcde") << 64 << ""
+                                                  << "bcdefgh";
+    QTest::newRow("paste of a picture changes nothing")
+        << "abc"
+        << "" << 1 << 1 << kPictureOnly << int(Qt::Key_V) << ctrl << "abc" << 2 << "b" << kPictureOnly;
+    QTest::newRow("copy puts the selection in clear")
+        << "s3cr3t"
+        << "" << 0 << 6 << "old" << int(Qt::Key_C) << ctrl << "s3cr3t" << 6 << "s3cr3t"
+        << "s3cr3t";
+    QTest::newRow("copy of nothing empties the clipboard")
+        << "s3cr3t"
+        << "" << 3 << 0 << "old" << int(Qt::Key_C) << ctrl << "s3cr3t" << 3 << "" << kEmpty;
+    QTest::newRow("select all") << "abcd"
+                                << "" << 1 << 0 << "old" << int(Qt::Key_A) << ctrl << "abcd" << 4 << "abcd"
+                                << "old";
+    QTest::newRow("deselect puts the caret at the start")
+        << "abcdef"
+        << "" << 2 << 3 << "old" << int(Qt::Key_D) << ctrl << "abcdef" << 0 << ""
+        << "old";
+    QTest::newRow("cut removes the part and keeps the caret where it began")
+        << "abcdef"
+        << "" << 1 << 3 << "old" << int(Qt::Key_X) << ctrl << "aef" << 1 << ""
+        << "bcd";
+    QTest::newRow("undo does nothing") << "abc"
+                                       << "d" << 4 << 0 << "old" << int(Qt::Key_Z) << ctrl << "abcd" << 4 << ""
+                                       << "old";
+    QTest::newRow("Ctrl with an arrow does nothing")
+        << "abcd"
+        << "" << 2 << 0 << "old" << int(Qt::Key_Left) << ctrl << "abcd" << 2 << ""
+        << "old";
+    QTest::newRow("Ctrl with Backspace does nothing")
+        << "abcd"
+        << "" << 4 << 0 << "old" << int(Qt::Key_Backspace) << ctrl << "abcd" << 4 << ""
+        << "old";
+    QTest::newRow("a letter without Ctrl is typed") << "abc"
+                                                    << "" << 3 << 0 << "old" << int(Qt::Key_V) << 0 << "abcv" << 4 << ""
+                                                    << "old";
+}
+
+void TestPasswordField::editingKeys() {
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, clipboard);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expectedText);
+    QFETCH(int, expectedCaret);
+    QFETCH(QString, expectedSelection);
+    QFETCH(QString, expectedClipboard);
+
+    QClipboard* board = QGuiApplication::clipboard();
+    if (clipboard == kPictureOnly) {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        board->setImage(picture);
+    } else {
+        board->setText(clipboard);
+    }
+
+    PasswordField field;
+    field.setText(text);
+    if (!typed.isEmpty())
+        QTest::keyClicks(&field, typed);
+    if (selLength > 0)
+        field.setSelection(selStart, selLength);
+    else
+        field.setCursorPosition(selStart);
+
+    QTest::keyClick(&field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(field.text(), expectedText);
+    QCOMPARE(field.cursorPosition(), expectedCaret);
+    QCOMPARE(field.selectedText(), expectedSelection);
+    if (expectedClipboard == kPictureOnly) {
+        QVERIFY(board->mimeData()->hasImage());
+        QVERIFY(!board->mimeData()->hasText());
+    } else if (expectedClipboard == kEmpty) {
+        QCOMPARE(board->text(), QString());
+    } else {
+        QCOMPARE(board->text(), expectedClipboard);
+    }
+}
+
+void TestPasswordField::copyMarksThePasswordAsSecret() {
+    PasswordField field;
+    QCOMPARE(field.echoMode(), QLineEdit::Password);
+    QCOMPARE(field.maxLength(), 64);
+    field.setText(QStringLiteral("hunter22"));
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), QStringLiteral("hunter22"));
+    QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+}
+
+void TestPasswordField::returnRunsItsActionAndGoesOn() {
+    QWidget window;
+    auto* field = new PasswordField(&window);
+    int actions = 0;
+    int returnsSeenByWindow = 0;
+    field->setReturnAction([&] { ++actions; });
+    struct Watcher : QObject {
+        int* seen;
+        explicit Watcher(int* s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
+                ++*seen;
+            return false;
+        }
+    } watcher(&returnsSeenByWindow);
+    window.installEventFilter(&watcher);
+
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(actions, 2);
+    // Not consumed: the window still gets Return for its default button.
+    QCOMPARE(returnsSeenByWindow, 1);
+
+    // With Ctrl held Return is an editing key like any other: swallowed, no action.
+    QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(actions, 2);
+    QCOMPARE(returnsSeenByWindow, 1);
+}
+
+CORVANE_GUI_TEST_MAIN(TestPasswordField)
+#include "tst_PasswordField.moc"

@@ -1,0 +1,432 @@
+#include "TestMain.h"
+
+#include "app/App.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "support/ScriptedMessages.h"
+#include "ui/GlobaleTexts.h"
+#include "windows/login/PasswordField.h"
+#include "windows/login/WinLogin.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// The login window: opening state, button enabling, login with at most three wrong
+// passwords in a run, change of the master password (also when its save fails),
+// placement on the screen of the main window's saved frame, and the height animation.
+class TestWinLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensInLoginModeWithNothingEnabled();
+    void okNeedsAChangeToBeConfirmedExactly_data();
+    void okNeedsAChangeToBeConfirmedExactly();
+    void rightPasswordLoadsTheRecordsAndShowsTheMainWindow();
+    void threeWrongPasswordsInARunQuit();
+    void wrongPasswordInChangeModeKeepsTheNewTexts();
+    void changeOfPasswordRewritesTheFileUnderTheNewKey();
+    void failedSaveKeepsTheOldPasswordInForce();
+    void emptyDatabaseFileIsReportedNotCounted();
+    void cancelAndEscape();
+    void showPasswordsStaysAcrossModes();
+    void fieldsAreClearedWhenTheWindowCloses();
+    void placement_data();
+    void placement();
+    void heightSteps_data();
+    void heightSteps();
+
+private:
+    WinLogin* open();
+    void closeWindow();
+    void writeDatabase(const QString& password);
+    QByteArray databaseBytes() const;
+
+    QTemporaryDir m_dir;
+    int m_quits = 0;
+    int m_mainShown = 0;
+    QStringList m_plainMessages;
+};
+
+namespace {
+const QString kPassword = QStringLiteral("Tulipe42");
+} // namespace
+
+void TestWinLogin::init() {
+    QVERIFY(m_dir.isValid());
+    QFile::remove(m_dir.filePath(QStringLiteral("CorvaneDB")));
+    Globale::DataPath = m_dir.filePath(QStringLiteral("CorvaneDB"));
+    Globale::ListData.clear();
+    Globale::UserPass.clear();
+    Globale::LoginOK = false;
+    Globale::TotalError = 0;
+    QVConfig::Init(m_dir.filePath(QStringLiteral("Configurations.plist")));
+    QVConfig::SetDefaults(QRect(0, 25, 1440, 875));
+    m_quits = m_mainShown = 0;
+    m_plainMessages.clear();
+    App::resetQuitting();
+    App::setQuitHook([this](int) { ++m_quits; });
+    App::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
+    WinLogin::setShowMainHook([this] { ++m_mainShown; });
+}
+
+void TestWinLogin::cleanup() {
+    closeWindow();
+    App::setQuitHook({});
+    App::setPlainMessageHook({});
+    WinLogin::setShowMainHook({});
+}
+
+WinLogin* TestWinLogin::open() {
+    WinLogin* w = WinLogin::instance();
+    w->show();
+    return w;
+}
+
+void TestWinLogin::closeWindow() {
+    if (WinLogin* w = WinLogin::existing())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWinLogin::writeDatabase(const QString& password) {
+    Globale::UserPass = Globale::KeyTextOf(password);
+    QVERIFY(Globale::SubCreateNewDB());
+    Globale::ListData.clear();
+    Globale::UserPass.clear();
+}
+
+QByteArray TestWinLogin::databaseBytes() const {
+    QFile f(Globale::DataPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TestWinLogin::opensInLoginModeWithNothingEnabled() {
+    Globale::LoginOK = true; // as after a finished first-run set-up
+    WinLogin* w = open();
+    QVERIFY(!Globale::LoginOK);
+    QCOMPARE(w->height(), 180);
+    QCOMPARE(w->width(), 550);
+    QVERIFY(!w->ModeChange);
+    for (QWidget* hidden : {static_cast<QWidget*>(w->FieldNewPass), static_cast<QWidget*>(w->FieldConfirm),
+                            static_cast<QWidget*>(w->LabelNewPass), static_cast<QWidget*>(w->LabelConfirm),
+                            static_cast<QWidget*>(w->CheckShowPass)})
+        QVERIFY(!hidden->isVisible());
+    // The buttons keep their distance to the bottom edge.
+    QCOMPARE(w->ButtonOk->y(), 140);
+    QCOMPARE(w->CheckShowPass->y(), 140);
+    QVERIFY(!w->ButtonOk->isEnabled());
+    QVERIFY(!w->ButtonEdit->isEnabled());
+    QVERIFY(w->ButtonOk->isDefault());
+    QCOMPARE(w->windowTitle(), QStringLiteral("QV Corvane Login"));
+
+    QTest::keyClick(w->FieldPass, Qt::Key_X);
+    QVERIFY(w->ButtonOk->isEnabled());
+    QVERIFY(w->ButtonEdit->isEnabled());
+    QTest::keyClick(w->FieldPass, Qt::Key_Backspace);
+    QVERIFY(!w->ButtonOk->isEnabled());
+    QVERIFY(!w->ButtonEdit->isEnabled());
+}
+
+void TestWinLogin::okNeedsAChangeToBeConfirmedExactly_data() {
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("newPass");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("3 characters") << "old"
+                                  << "abc"
+                                  << "abc" << false;
+    QTest::newRow("4 characters") << "old"
+                                  << "abcd"
+                                  << "abcd" << true;
+    QTest::newRow("one letter differs") << "old"
+                                        << "abcd"
+                                        << "abce" << false;
+    QTest::newRow("letter case differs") << "old"
+                                         << "Abcd"
+                                         << "abcd" << false;
+    QTest::newRow("no current password") << ""
+                                         << "abcd"
+                                         << "abcd" << false;
+    QTest::newRow("confirmation only") << "old"
+                                       << ""
+                                       << "abcd" << false;
+}
+
+void TestWinLogin::okNeedsAChangeToBeConfirmedExactly() {
+    QFETCH(QString, current);
+    QFETCH(QString, newPass);
+    QFETCH(QString, confirm);
+    QFETCH(bool, okEnabled);
+    WinLogin* w = open();
+    w->FieldPass->setText(QStringLiteral("x"));
+    w->ButtonEdit->click();
+    QVERIFY(w->ModeChange);
+    QCOMPARE(w->height(), 240);
+    QCOMPARE(w->ButtonOk->y(), 200);
+    QVERIFY(w->FieldNewPass->isVisible());
+    QVERIFY(!w->ButtonEdit->isEnabled());
+    w->FieldPass->setText(current);
+    w->FieldNewPass->setText(newPass);
+    w->FieldConfirm->setText(confirm);
+    QCOMPARE(w->ButtonOk->isEnabled(), okEnabled);
+    QVERIFY(!w->ButtonEdit->isEnabled());
+}
+
+void TestWinLogin::rightPasswordLoadsTheRecordsAndShowsTheMainWindow() {
+    writeDatabase(kPassword);
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    QTest::keyClicks(w->FieldPass, kPassword);
+    QTest::keyClick(w->FieldPass, Qt::Key_Return);
+    QCOMPARE(m_mainShown, 1);
+    QVERIFY(Globale::LoginOK);
+    QCOMPARE(Globale::ListData.size(), 2);
+    QCOMPARE(Globale::UserPass, Globale::KeyTextOf(kPassword));
+    QCOMPARE(Globale::TotalError, 0);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(m_quits, 0);
+    // With no main window to close it, the window closes itself so the start-up goes on.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(WinLogin::existing(), nullptr);
+}
+
+void TestWinLogin::threeWrongPasswordsInARunQuit() {
+    writeDatabase(kPassword);
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    // Two wrong passwords in login mode.
+    for (const QString& wrong : {QStringLiteral("tulipe42"), QStringLiteral("x")}) {
+        w->FieldPass->setText(wrong);
+        w->ButtonOk->click();
+        QVERIFY(w->FieldPass->text().isEmpty());
+        QVERIFY(!w->ButtonOk->isEnabled());
+        QVERIFY(!Globale::LoginOK);
+    }
+    QCOMPARE(Globale::TotalError, 2);
+    QCOMPARE(m_quits, 0);
+
+    // The count belongs to the run, not to the window: a new window goes on counting.
+    closeWindow();
+    w = open();
+    w->FieldPass->setText(QStringLiteral("y"));
+    w->ButtonEdit->click();
+    w->FieldNewPass->setText(QStringLiteral("abcd"));
+    w->FieldConfirm->setText(QStringLiteral("abcd"));
+    w->ButtonOk->click();
+    QCOMPARE(Globale::TotalError, 3);
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(m_mainShown, 0);
+
+    QCOMPARE(messages.shown.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(messages.shown[i].method, QStringLiteral("PassError"));
+    QCOMPARE(messages.shown[1].buttons, QStringList{Globale::Cons_OK()});
+    QCOMPARE(messages.shown[2].buttons, QStringList{Globale::Cons_Quit()});
+    QCOMPARE(messages.shown[2].info, Globale::Cons_LoginErrorQuit());
+    QVERIFY(Globale::ListData.isEmpty());
+}
+
+void TestWinLogin::wrongPasswordInChangeModeKeepsTheNewTexts() {
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    w->FieldPass->setText(QStringLiteral("wrong"));
+    w->ButtonEdit->click();
+    w->FieldNewPass->setText(QStringLiteral("Nouveau1"));
+    w->FieldConfirm->setText(QStringLiteral("Nouveau1"));
+    w->ButtonOk->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(Globale::TotalError, 1);
+    QVERIFY(w->ModeChange);
+    QCOMPARE(w->height(), 240);
+    QVERIFY(w->FieldPass->text().isEmpty());
+    QCOMPARE(w->FieldNewPass->text(), QStringLiteral("Nouveau1"));
+    QCOMPARE(w->FieldConfirm->text(), QStringLiteral("Nouveau1"));
+    QCOMPARE(databaseBytes(), before);
+    QCOMPARE(m_mainShown, 0);
+}
+
+void TestWinLogin::changeOfPasswordRewritesTheFileUnderTheNewKey() {
+    writeDatabase(kPassword);
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    w->FieldPass->setText(kPassword);
+    w->ButtonEdit->click();
+    w->FieldNewPass->setText(QStringLiteral("Sapin vert"));
+    w->FieldConfirm->setText(QStringLiteral("Sapin vert"));
+    w->ButtonOk->click();
+    QCOMPARE(m_mainShown, 1);
+    QVERIFY(Globale::LoginOK);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(Globale::UserPass, Globale::KeyTextOf(QStringLiteral("Sapin vert")));
+
+    // Next start: only the new password opens the file, and the records came along.
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    QVERIFY(!Globale::SubOpen());
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("sapin vert"));
+    QVERIFY(!Globale::SubOpen());
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("Sapin vert"));
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
+}
+
+void TestWinLogin::failedSaveKeepsTheOldPasswordInForce() {
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    w->FieldPass->setText(kPassword);
+    w->ButtonEdit->click();
+    w->FieldNewPass->setText(QStringLiteral("Sapin vert"));
+    w->FieldConfirm->setText(QStringLiteral("Sapin vert"));
+
+    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit tiny = old;
+    tiny.rlim_cur = 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    w->ButtonOk->click();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QCOMPARE(databaseBytes(), before);
+    QCOMPARE(Globale::UserPass, Globale::KeyTextOf(kPassword));
+    QVERIFY(!Globale::LoginOK);
+    QCOMPARE(m_mainShown, 0);
+    QCOMPARE(Globale::TotalError, 0);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].title, WinLogin::Cons_SaveError());
+    // The user can try again or go back; nothing was taken from the window.
+    QCOMPARE(WinLogin::existing(), w);
+    QVERIFY(w->ModeChange);
+    QCOMPARE(w->FieldNewPass->text(), QStringLiteral("Sapin vert"));
+    QVERIFY(w->ButtonOk->isEnabled());
+}
+
+void TestWinLogin::emptyDatabaseFileIsReportedNotCounted() {
+    QFile empty(Globale::DataPath);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    w->FieldPass->setText(kPassword);
+    w->ButtonOk->click();
+    QCOMPARE(m_plainMessages, QStringList{QStringLiteral("Error opening file: ") + Globale::DataPath});
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(Globale::TotalError, 0);
+    QVERIFY(messages.shown.isEmpty());
+
+    // A missing file fails like a wrong password and counts.
+    QFile::remove(Globale::DataPath);
+    w->FieldPass->setText(kPassword);
+    w->ButtonOk->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(Globale::TotalError, 1);
+}
+
+void TestWinLogin::cancelAndEscape() {
+    WinLogin* w = open();
+    w->FieldPass->setText(QStringLiteral("typed"));
+    w->ButtonEdit->click();
+    // In change mode Escape goes back to login mode.
+    QTest::keyClick(w->FieldNewPass, Qt::Key_Escape);
+    QVERIFY(!w->ModeChange);
+    QCOMPARE(w->height(), 180);
+    QVERIFY(!w->FieldNewPass->isVisible());
+    QCOMPARE(m_quits, 0);
+    // In login mode it quits, also with text typed.
+    QTest::keyClick(w->FieldPass, Qt::Key_Escape);
+    QCOMPARE(m_quits, 1);
+}
+
+void TestWinLogin::showPasswordsStaysAcrossModes() {
+    WinLogin* w = open();
+    w->FieldPass->setText(QStringLiteral("typed"));
+    w->ButtonEdit->click();
+    w->CheckShowPass->click();
+    for (PasswordField* f : {w->FieldPass, w->FieldNewPass, w->FieldConfirm})
+        QCOMPARE(f->echoMode(), QLineEdit::Normal);
+    w->ButtonCancel->click();
+    QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Normal);
+    QVERIFY(w->CheckShowPass->isChecked());
+    w->ButtonEdit->click();
+    QVERIFY(w->CheckShowPass->isVisible());
+    w->CheckShowPass->click();
+    for (PasswordField* f : {w->FieldPass, w->FieldNewPass, w->FieldConfirm})
+        QCOMPARE(f->echoMode(), QLineEdit::Password);
+}
+
+void TestWinLogin::fieldsAreClearedWhenTheWindowCloses() {
+    WinLogin* w = open();
+    QPointer<PasswordField> pass = w->FieldPass, newPass = w->FieldNewPass, confirm = w->FieldConfirm;
+    pass->setText(QStringLiteral("secret"));
+    newPass->setText(QStringLiteral("other"));
+    confirm->setText(QStringLiteral("other"));
+    QStringList seen;
+    for (PasswordField* f : {pass.data(), newPass.data(), confirm.data()})
+        connect(f, &QLineEdit::textChanged, this, [&seen](const QString& t) { seen << t; });
+    w->close();
+    QCOMPARE(seen, (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(m_quits, 0); // the close box itself quits nothing; the start-up decides
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!pass);
+    QCOMPARE(WinLogin::existing(), nullptr);
+}
+
+void TestWinLogin::placement_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QPoint>("expected");
+    const QRect first(0, 25, 1440, 875), second(1440, 0, 1920, 1080);
+    QTest::newRow("one screen") << QRect(100, 100, 860, 440) << QList<QRect>{first} << QPoint(445, 256);
+    QTest::newRow("frame on the second screen")
+        << QRect(1600, 100, 860, 440) << QList<QRect>{first, second} << QPoint(1440 + 685, 300);
+    QTest::newRow("frame across both screens uses the first")
+        << QRect(1200, 100, 860, 440) << QList<QRect>{first, second} << QPoint(445, 256);
+    QTest::newRow("frame on no screen uses the first")
+        << QRect(-3000, 0, 860, 440) << QList<QRect>{first, second} << QPoint(445, 256);
+    QTest::newRow("two screens hold it: the later wins")
+        << QRect(100, 100, 400, 300) << QList<QRect>{first, QRect(0, 0, 800, 600)} << QPoint(125, 140);
+    QTest::newRow("cut toward zero") << QRect(0, 30, 10, 10) << QList<QRect>{QRect(0, 25, 1441, 876)}
+                                     << QPoint(445, 257);
+}
+
+void TestWinLogin::placement() {
+    QFETCH(QRect, saved);
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QPoint, expected);
+    QCOMPARE(WinLogin::Placement(saved, areas, QSize(550, 180)), expected);
+}
+
+void TestWinLogin::heightSteps_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("grow") << 180 << 240 << QList<int>{180, 200, 220, 240, 240};
+    QTest::newRow("shrink") << 240 << 180 << QList<int>{240, 220, 200, 180, 180};
+    QTest::newRow("off the grid") << 180 << 250 << QList<int>{180, 200, 220, 240, 250};
+    QTest::newRow("same height") << 180 << 180 << QList<int>{180};
+}
+
+void TestWinLogin::heightSteps() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, steps);
+    QCOMPARE(WinLogin::HeightSteps(from, to), steps);
+}
+
+CORVANE_GUI_TEST_MAIN(TestWinLogin)
+#include "tst_WinLogin.moc"

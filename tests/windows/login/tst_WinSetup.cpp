@@ -1,0 +1,357 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "support/ScriptedMessages.h"
+#include "ui/Appearance.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/QVColor.h"
+#include "windows/login/PasswordField.h"
+#include "windows/login/WinSetup.h"
+#include "windows/main/Main.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+// The first-run window: its start page, the page flow and button enabling, the
+// password rule, what finishing writes, every way out without writing anything, and
+// what happens when a file can't be written.
+class TestWinSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startPage_data();
+    void startPage();
+    void pageFlowAndNextButton();
+    void passwordRule_data();
+    void passwordRule();
+    void fieldsTakeAtMost64Characters();
+    void showPasswordsUnmasksBothFields();
+    void backAndForthKeepsWhatWasTyped();
+    void returnInTheFirstFieldMovesToTheConfirmation();
+    void finishingCreatesTheDatabaseUnderTheNewPassword();
+    void finishingWithAUsableDatabaseWritesOnlyTheSettings();
+    void everyWayOutWritesNothing_data();
+    void everyWayOutWritesNothing();
+    void failedWritesKeepTheWindowOpen_data();
+    void failedWritesKeepTheWindowOpen();
+    void agreementNamesTheProduct();
+    void appearanceChangeRecolours();
+
+private:
+    WinSetup* open();
+    void closeWindow();
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("Configurations.plist")); }
+    void writeBytes(int n);
+
+    QTemporaryDir m_dir;
+};
+
+void TestWinSetup::init() {
+    QVERIFY(m_dir.isValid());
+    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    Globale::DataPath = m_dir.filePath(QStringLiteral("CorvaneDB"));
+    Globale::ListData.clear();
+    Globale::UserPass.clear();
+    Globale::LoginOK = false;
+    Main::firstSetup = false;
+    QVConfig::Init(settingsFile());
+    QVConfig::SetDefaults(QRect(0, 0, 1440, 900));
+}
+
+void TestWinSetup::cleanup() {
+    closeWindow();
+    Appearance::setDarkOverride(std::nullopt);
+}
+
+WinSetup* TestWinSetup::open() {
+    WinSetup* w = WinSetup::instance();
+    w->show();
+    return w;
+}
+
+void TestWinSetup::closeWindow() {
+    if (WinSetup* w = WinSetup::existing())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWinSetup::writeBytes(int n) {
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(n, 'x'));
+}
+
+void TestWinSetup::startPage_data() {
+    QTest::addColumn<int>("bytes"); // -1: no file
+    QTest::addColumn<int>("page");
+    QTest::newRow("no database file") << -1 << 0;
+    QTest::newRow("empty file") << 0 << 3;
+    QTest::newRow("10 bytes") << 10 << 3;
+}
+
+void TestWinSetup::startPage() {
+    QFETCH(int, bytes);
+    QFETCH(int, page);
+    if (bytes >= 0)
+        writeBytes(bytes);
+    Globale::LoginOK = true;
+    WinSetup* w = open();
+    QCOMPARE(w->MainPanel->currentIndex(), page);
+    QVERIFY(!Globale::LoginOK);
+    QCOMPARE(w->size(), QSize(580, 340));
+    QVERIFY(!w->ButtonNext1->isEnabled());
+    QVERIFY(!w->ButtonOk->isEnabled());
+    QCOMPARE(w->ButtonBack3->text(), Globale::Cons_Back());
+    QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Password);
+}
+
+void TestWinSetup::pageFlowAndNextButton() {
+    WinSetup* w = open();
+    QTest::keyClick(w, Qt::Key_Return); // "next" is the welcome page's default button
+    QCOMPARE(w->MainPanel->currentIndex(), 1);
+    QVERIFY(!w->ButtonNext1->isEnabled());
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(w->MainPanel->currentIndex(), 1);
+    w->CheckConditions->click();
+    QVERIFY(w->ButtonNext1->isEnabled());
+    w->CheckConditions->click();
+    QVERIFY(!w->ButtonNext1->isEnabled());
+    QTest::keyClick(w, Qt::Key_Escape); // "back" is the agreement page's cancel button
+    QCOMPARE(w->MainPanel->currentIndex(), 0);
+    w->ButtonNext->click();
+    w->CheckConditions->click();
+    w->ButtonNext1->click();
+    QCOMPARE(w->MainPanel->currentIndex(), 2);
+    w->ButtonBack3->click();
+    QCOMPARE(w->MainPanel->currentIndex(), 1);
+    QVERIFY(WinSetup::existing());
+}
+
+void TestWinSetup::passwordRule_data() {
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("same 3 characters") << "abc"
+                                       << "abc" << false;
+    QTest::newRow("same 4 characters") << "abcd"
+                                       << "abcd" << true;
+    QTest::newRow("one letter differs") << "abcd"
+                                        << "abce" << false;
+    QTest::newRow("only letter case differs") << "Abcd"
+                                              << "abcd" << false;
+    QTest::newRow("confirmation only") << ""
+                                       << "abcd" << false;
+    QTest::newRow("64 characters") << QString(64, 'p') << QString(64, 'p') << true;
+}
+
+void TestWinSetup::passwordRule() {
+    QFETCH(QString, pass);
+    QFETCH(QString, confirm);
+    QFETCH(bool, ok);
+    WinSetup* w = open();
+    w->ButtonNewDBOK->click();
+    // The confirmation first: the button waits for the first field.
+    QTest::keyClicks(w->FieldConfirm, confirm);
+    QVERIFY(!w->ButtonOk->isEnabled());
+    QTest::keyClicks(w->FieldPass, pass);
+    QCOMPARE(w->ButtonOk->isEnabled(), ok);
+    QCOMPARE(w->SubCheckPass(), ok);
+}
+
+void TestWinSetup::fieldsTakeAtMost64Characters() {
+    WinSetup* w = open();
+    QTest::keyClicks(w->FieldPass, QString(65, 'z'));
+    QTest::keyClicks(w->FieldConfirm, QString(65, 'z'));
+    QCOMPARE(w->FieldPass->text().size(), 64);
+    QCOMPARE(w->FieldConfirm->text().size(), 64);
+}
+
+void TestWinSetup::showPasswordsUnmasksBothFields() {
+    WinSetup* w = open();
+    w->CheckShowPass->click();
+    QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Normal);
+    QCOMPARE(w->FieldConfirm->echoMode(), QLineEdit::Normal);
+    w->CheckShowPass->click();
+    QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->FieldConfirm->echoMode(), QLineEdit::Password);
+}
+
+void TestWinSetup::backAndForthKeepsWhatWasTyped() {
+    WinSetup* w = open();
+    w->ButtonNext->click();
+    w->CheckConditions->click();
+    w->ButtonNext1->click();
+    w->FieldPass->setText(QStringLiteral("abcd"));
+    w->FieldConfirm->setText(QStringLiteral("abcd"));
+    w->CheckShowPass->click();
+    w->ButtonBack3->click();
+    w->ButtonNext1->click();
+    QCOMPARE(w->FieldPass->text(), QStringLiteral("abcd"));
+    QVERIFY(w->CheckShowPass->isChecked());
+    QVERIFY(w->CheckConditions->isChecked());
+    QVERIFY(w->ButtonOk->isEnabled());
+}
+
+void TestWinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
+    WinSetup* w = open();
+    w->ButtonNewDBOK->click();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->FieldConfirm->setText(QStringLiteral("abc"));
+    w->FieldPass->setFocus();
+    QTest::keyClick(w->FieldPass, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->FieldConfirm);
+    QCOMPARE(w->FieldConfirm->selectedText(), QStringLiteral("abc"));
+    // With Ctrl held it is an editing key that does nothing.
+    w->FieldPass->setFocus();
+    QTest::keyClick(w->FieldPass, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), w->FieldPass);
+    QVERIFY(WinSetup::existing());
+}
+
+void TestWinSetup::finishingCreatesTheDatabaseUnderTheNewPassword() {
+    ScriptedMessages messages;
+    WinSetup* w = open();
+    w->ButtonNext->click();
+    w->CheckConditions->click();
+    w->ButtonNext1->click();
+    w->FieldPass->setText(QStringLiteral("Fougère 9"));
+    w->FieldConfirm->setText(QStringLiteral("Fougère 9"));
+    w->ButtonOk->click();
+
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(Globale::LoginOK);
+    QVERIFY(Main::firstSetup);
+    QVERIFY(QFile::exists(settingsFile()));
+    QCOMPARE(Globale::UserPass, Globale::KeyTextOf(QStringLiteral("Fougère 9")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(WinSetup::existing(), nullptr);
+
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("fougère 9"));
+    QVERIFY(!Globale::SubOpen());
+}
+
+void TestWinSetup::finishingWithAUsableDatabaseWritesOnlyTheSettings() {
+    WinSetup* w = open();
+    w->ButtonNext->click();
+    w->CheckConditions->click();
+    writeBytes(11); // a database appeared meanwhile
+    w->ButtonNext1->click();
+    QVERIFY(Globale::LoginOK);
+    QVERIFY(QFile::exists(settingsFile()));
+    QCOMPARE(QFileInfo(Globale::DataPath).size(), 11);
+    QVERIFY(Globale::UserPass.isEmpty());
+}
+
+void TestWinSetup::everyWayOutWritesNothing_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("quit button") << "quit";
+    QTest::newRow("cancel on the no-database page") << "newDBCancel";
+    QTest::newRow("cancel on the password page after the no-database page") << "back3Cancel";
+    QTest::newRow("close box") << "close";
+}
+
+void TestWinSetup::everyWayOutWritesNothing() {
+    QFETCH(QString, way);
+    if (way != QLatin1String("quit") && way != QLatin1String("close"))
+        writeBytes(4);
+    WinSetup* w = open();
+    if (way == QLatin1String("quit")) {
+        w->ButtonQuit->click();
+    } else if (way == QLatin1String("newDBCancel")) {
+        QTest::keyClick(w, Qt::Key_Escape);
+    } else if (way == QLatin1String("back3Cancel")) {
+        w->ButtonNewDBOK->click();
+        QCOMPARE(w->MainPanel->currentIndex(), 2);
+        QCOMPARE(w->ButtonBack3->text(), Globale::Cons_Cancel());
+        QVERIFY(!w->ButtonOk->isEnabled());
+        w->FieldPass->setText(QStringLiteral("abcd"));
+        w->FieldConfirm->setText(QStringLiteral("abcd"));
+        w->ButtonBack3->click();
+    } else {
+        w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(WinSetup::existing(), nullptr);
+    QVERIFY(!Globale::LoginOK);
+    QVERIFY(!Main::firstSetup);
+    QVERIFY(!QFile::exists(settingsFile()));
+    QVERIFY(QFileInfo(Globale::DataPath).size() < 11);
+    QVERIFY(Globale::UserPass.isEmpty());
+}
+
+void TestWinSetup::failedWritesKeepTheWindowOpen_data() {
+    QTest::addColumn<bool>("settingsFail");
+    QTest::newRow("settings file") << true;
+    QTest::newRow("database file") << false;
+}
+
+void TestWinSetup::failedWritesKeepTheWindowOpen() {
+    QFETCH(bool, settingsFail);
+    if (settingsFail)
+        QVConfig::Init(m_dir.filePath(QStringLiteral("no/such/folder/Configurations.plist")));
+    else
+        QVERIFY(QDir().mkpath(Globale::DataPath)); // a folder where the file should go
+    ScriptedMessages messages;
+    WinSetup* w = open();
+    w->ButtonNewDBOK->click();
+    w->FieldPass->setText(QStringLiteral("abcd"));
+    w->FieldConfirm->setText(QStringLiteral("abcd"));
+    w->ButtonOk->click();
+
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].title, WinSetup::Cons_WriteError());
+    QVERIFY(!Globale::LoginOK);
+    QVERIFY(!Main::firstSetup);
+    QVERIFY(Globale::UserPass.isEmpty());
+    QVERIFY(Globale::ListData.isEmpty());
+    QVERIFY(!QFileInfo(Globale::DataPath).isFile());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(WinSetup::existing(), w);
+    QCOMPARE(w->FieldPass->text(), QStringLiteral("abcd"));
+    QVERIFY(w->ButtonOk->isEnabled());
+}
+
+void TestWinSetup::agreementNamesTheProduct() {
+    WinSetup* w = open();
+    const QString shown = w->TextArea1->toPlainText();
+    QVERIFY(!shown.contains(QLatin1String("$$$")));
+    QVERIFY(shown.count(QLatin1String("QV Corvane")) >= 3);
+    QVERIFY(!shown.contains(QLatin1String("\\rtf")));
+}
+
+void TestWinSetup::appearanceChangeRecolours() {
+    Appearance::setDarkOverride(false);
+    QVColor::Init();
+    WinSetup* w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QColor light = w->TextArea1->palette().color(QPalette::Base);
+    QCOMPARE(light, QVColor::frameBackground);
+    Appearance::setDarkOverride(true);
+    QVColor::Init();
+    Globale::AppRefresh = true;
+    w->repaint();
+    Globale::AppRefresh = false;
+    QCOMPARE(w->TextArea1->palette().color(QPalette::Base), QVColor::frameBackground);
+    QCOMPARE(w->TextArea1->palette().color(QPalette::Text), QVColor::textPlain);
+    QVERIFY(w->TextArea1->palette().color(QPalette::Base) != light);
+}
+
+CORVANE_GUI_TEST_MAIN(TestWinSetup)
+#include "tst_WinSetup.moc"

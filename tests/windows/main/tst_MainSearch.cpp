@@ -1,0 +1,189 @@
+// The main window's search, kind filter and sort: which records are listed, what the
+// kind buttons count, the status line and which row stays selected.
+
+#include "TestMain.h"
+#include "windows/main/MainWindowKit.h"
+
+#include "ui/GlobaleTexts.h"
+
+using namespace MainKit;
+
+namespace {
+
+// Sorted by designation, so their indices after the opening are 0 to 4 in this order.
+const QList<Rec> kRecords = {
+    {"TP1", "Alpha Bank", "jdoe", "Sesame42", "https://alpha.example", ""},
+    {"TP1", "Beta Mail", "mailer", "xyz", "", "personal"},
+    {"TP4", "Diary", "", "", "", "Dear diary"},
+    {"TP3", "Photo Suite", "licensee", "LIC-777", "https://photo.example", ""},
+    {"TP2", "Visa Gold", "4970", "123", "9876", ""},
+};
+
+} // namespace
+
+class TestMainSearch : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Main* m = nullptr;
+
+    QString counts() const {
+        return QStringList{m->ButtonPass->Tag(), m->ButtonCard->Tag(), m->ButtonSoft->Tag(), m->ButtonNote->Tag(),
+                           m->ButtonAll->Tag()}
+            .join(',');
+    }
+
+private slots:
+    void init() {
+        freshState(m_dir);
+        // Opened in reverse order: the opening sorts them.
+        QByteArrayList recs = elements(kRecords);
+        std::reverse(recs.begin(), recs.end());
+        m = open(recs);
+    }
+    void cleanupTestCase() { Main::destroyForTests(); }
+
+    void openingSortsAndListsEverything() {
+        QCOMPARE(listedDesignations(m), QStringList({"Alpha Bank", "Beta Mail", "Diary", "Photo Suite", "Visa Gold"}));
+        QCOMPARE(rowTexts(m), QStringList({"0", "1", "2", "3", "4"}));
+        QCOMPARE(counts(), QString("2,1,1,1,5"));
+        QCOMPARE(m->LabelBottom->text(), Globale::Cons_Found() + " 5/5");
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+    }
+
+    void searchAndFilter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("counts");
+
+        const QStringList all = {"Alpha Bank", "Beta Mail", "Diary", "Photo Suite", "Visa Gold"};
+        QTest::newRow("no text") << "" << 0 << all << "2,1,1,1,5";
+        QTest::newRow("only spaces") << "    " << 0 << all << "2,1,1,1,5";
+        QTest::newRow("two words, any order, any case")
+            << "  BANK alpha " << 0 << QStringList{"Alpha Bank"} << "1,0,0,0,1";
+        QTest::newRow("a doubled space adds nothing") << "alpha  bank" << 0 << QStringList{"Alpha Bank"} << "1,0,0,0,1";
+        QTest::newRow("every word must occur") << "alpha mail" << 0 << QStringList{} << "0,0,0,0,0";
+        QTest::newRow("password is searchable") << "sesame" << 0 << QStringList{"Alpha Bank"} << "1,0,0,0,1";
+        QTest::newRow("PIN is searchable") << "9876" << 0 << QStringList{"Visa Gold"} << "0,1,0,0,1";
+        QTest::newRow("note is searchable") << "dear" << 0 << QStringList{"Diary"} << "0,0,0,1,1";
+        QTest::newRow("fields joined without separator") << "bankjdoe" << 0 << QStringList{"Alpha Bank"} << "1,0,0,0,1";
+        QTest::newRow("designation end meets user name")
+            << "mailmailer" << 0 << QStringList{"Beta Mail"} << "1,0,0,0,1";
+        QTest::newRow("a tab belongs to its word") << "alpha\tbank" << 0 << QStringList{} << "0,0,0,0,0";
+        QTest::newRow("kind filter: counts before the filter") << "example" << 2 << QStringList{} << "1,0,1,0,2";
+        QTest::newRow("kind filter lists its kind") << "example" << 3 << QStringList{"Photo Suite"} << "1,0,1,0,2";
+        QTest::newRow("passwords only") << "" << 1 << QStringList{"Alpha Bank", "Beta Mail"} << "2,1,1,1,5";
+        QTest::newRow("cards only") << "" << 2 << QStringList{"Visa Gold"} << "2,1,1,1,5";
+        QTest::newRow("licences only") << "" << 3 << QStringList{"Photo Suite"} << "2,1,1,1,5";
+        QTest::newRow("notes only") << "" << 4 << QStringList{"Diary"} << "2,1,1,1,5";
+        QTest::newRow("no hits") << "zebra" << 0 << QStringList{} << "0,0,0,0,0";
+    }
+
+    void searchAndFilter() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, counts);
+
+        m->ButtonKind_Action(kind);
+        typeSearch(m, text);
+        QCOMPARE(listedDesignations(m), listed);
+        QCOMPARE(this->counts(), counts);
+        QCOMPARE(m->LabelBottom->text(), Globale::Cons_Found() + QString(" %1/5").arg(listed.size()));
+    }
+
+    void caseFoldingReachesAccentedLetters() {
+        Globale::ListData.append(element({"TP4", "Été à Paris", "", "", "", ""}));
+        typeSearch(m, "ÉTÉ");
+        QCOMPARE(listedDesignations(m), QStringList{"Été à Paris"});
+    }
+
+    void kindButtonsResetTheOthers() {
+        m->ButtonCard->setSelected(true);
+        m->ButtonKind_Action(2);
+        QVERIFY(!m->ButtonAll->Selected());
+        QVERIFY(m->ButtonCard->Selected());
+        m->ButtonPass->setSelected(true);
+        m->ButtonKind_Action(1);
+        QVERIFY(!m->ButtonCard->Selected());
+        QCOMPARE(m->selectedType, 1);
+    }
+
+    void undecodableElementIsListedOnlyWithoutWordsAndKind() {
+        Globale::ListData.append(QByteArray(80, 'x'));
+        m->SubSearch();
+        QCOMPARE(m->ListItems->ListCount(), 6);
+        QCOMPARE(counts(), QString("2,1,1,1,5"));
+        QCOMPARE(m->LabelBottom->text(), Globale::Cons_Found() + " 6/6");
+        typeSearch(m, "a");
+        QVERIFY(!rowTexts(m).contains("5"));
+        typeSearch(m, "");
+        m->ButtonKind_Action(1);
+        QVERIFY(!rowTexts(m).contains("5"));
+    }
+
+    void aSingleRowIsSelected() {
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+        typeSearch(m, "visa");
+        QCOMPARE(m->ListItems->ListCount(), 1);
+        QCOMPARE(m->ListItems->ListIndex(), 0);
+    }
+
+    void selectionFollowsTheRecordThroughRefills() {
+        m->ListItems->SetListIndex(3); // Photo Suite
+        typeSearch(m, "o");            // Photo Suite, Visa Gold, ... still listed
+        QVERIFY(m->ListItems->ListIndex() != -1);
+        QCOMPARE(m->ListItems->Cell(m->ListItems->ListIndex(), 0), QString("3"));
+    }
+
+    void aFilteredOutRecordIsNotSelectedAgain() {
+        m->ListItems->SetListIndex(0); // Alpha Bank
+        typeSearch(m, "i");            // four rows, Alpha Bank not among them
+        QCOMPARE(m->ListItems->ListCount(), 4);
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+        typeSearch(m, "");
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+    }
+
+    void clearingTheSearchDropsTheSelectionAndScrollsUp() {
+        m->ListItems->SetListIndex(2);
+        typeSearch(m, "dia");
+        QCOMPARE(m->ListItems->ListIndex(), 0);
+        m->QVSearchField1->Reset();
+        QCOMPARE(m->ListItems->ListCount(), 5);
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+        QCOMPARE(m->ListItems->ScrollValue(), 0);
+    }
+
+    void sortButtonTogglesOrderAndClearsSelection() {
+        QVERIFY(!QVConfig::BoolValue("InverseSortOrder"));
+        m->ListItems->SetListIndex(1);
+        m->ButtonSort_Action();
+        QVERIFY(QVConfig::BoolValue("InverseSortOrder"));
+        QCOMPARE(listedDesignations(m), QStringList({"Visa Gold", "Photo Suite", "Diary", "Beta Mail", "Alpha Bank"}));
+        QCOMPARE(m->ListItems->ListIndex(), -1);
+        m->ButtonSort_Action();
+        QVERIFY(!QVConfig::BoolValue("InverseSortOrder"));
+        QCOMPARE(listedDesignations(m), QStringList({"Alpha Bank", "Beta Mail", "Diary", "Photo Suite", "Visa Gold"}));
+    }
+
+    void sortKeepsTheOneRowRule() {
+        typeSearch(m, "diary");
+        m->ButtonSort_Action();
+        QCOMPARE(m->ListItems->ListIndex(), 0);
+    }
+
+    void searchTextsFollowEditedElements() {
+        // An edit replaces an element: the new text is searched, not the remembered one.
+        typeSearch(m, "sesame");
+        QCOMPARE(m->ListItems->ListCount(), 1);
+        Globale::ListData[0] = element({"TP1", "Alpha Bank", "jdoe", "Changed99", "", ""});
+        m->SubSearch();
+        QCOMPARE(m->ListItems->ListCount(), 0);
+        typeSearch(m, "changed99");
+        QCOMPARE(listedDesignations(m), QStringList{"Alpha Bank"});
+    }
+};
+
+CORVANE_GUI_TEST_MAIN(TestMainSearch)
+#include "tst_MainSearch.moc"
