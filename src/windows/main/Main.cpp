@@ -44,12 +44,6 @@ void closeLoginWindow() {
 #endif
 }
 
-// The key of an older-format database for the current master password: "*" + password
-// + "#", taken back from the key text with the program's fixed key text.
-QByteArray legacyKeyOfCurrentPassword() {
-    return QByteArray();
-}
-
 // The total seconds of the platform's dates that the update check compares.
 double dateSeconds(const QDateTime& d) {
     return double(d.toSecsSinceEpoch());
@@ -170,7 +164,7 @@ void Main::LegacyImport() {
         return;
 
     hide();
-    const QByteArray key = legacyKeyOfCurrentPassword();
+    const QByteArray key = Globale::LegacyKeyOf(Globale::UserPass);
     if (!Globale::SubOpenBackupV3(legacy, false, key, true))
         return;
     if (QVMsg::AskRestore() != QLatin1String("yes"))
@@ -218,8 +212,10 @@ void Main::Event_Close() {
     if (isMaximized() || isMinimized() || isFullScreen())
         showNormal();
     if (!wasMaximed && !wasMinimized) {
-        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(y()));
-        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(x()));
+        // The content's place, as the opening applies it: the frame's own border and
+        // title bar would move the window by their size at every run.
+        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(geometry().y()));
+        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(geometry().x()));
         QVConfig::SetValue(QStringLiteral("MainWidth"), qint64(Width()));
         QVConfig::SetValue(QStringLiteral("MainHeight"), qint64(Height()));
     }

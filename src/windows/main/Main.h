@@ -182,6 +182,14 @@ public:
     bool KeyDown(QVListBox* list, const QString& key) override;
     bool BackdropPaint(QVListBox* list, QPainter& g) override;
     bool RowTextPaint(QVListBox* list, QPainter& g, int row) override;
+    // What a row shows of its record: the kind (1 to 4, 0 for none, which has no icon),
+    // the cleaned second line and the designation.
+    struct RowLines {
+        int kind = 0;
+        QString second;
+        QString designation;
+    };
+    static RowLines RowLinesOf(const QByteArray& record);
 
     // ---- Copy menu -----------------------------------------------------------------
     // Fills base for the current row; false when there is no menu to show.
@@ -193,9 +201,7 @@ public:
     // The decoded record text behind a record index (empty when it does not decode).
     QByteArray RecordText(int index) const;
 
-    // Seams for tests: the URL opener of the help menu's web site, and how the
-    // context menu is shown (returns the chosen item).
-    static void setUrlOpenerForTests(std::function<bool(const QString&)> opener);
+    // Seam for tests: how the context menu is shown (returns the chosen item).
     static void setContextMenuRunnerForTests(std::function<QAction*(QMenu&)> runner);
     // Ends the shared instance (tests build a fresh window per case).
     static void destroyForTests();

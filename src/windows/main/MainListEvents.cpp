@@ -70,46 +70,56 @@ bool Main::BackdropPaint(QVListBox*, QPainter&) {
     return false;
 }
 
+Main::RowLines Main::RowLinesOf(const QByteArray& record) {
+    RowLines lines;
+    const QString kind = Globale::QVField(record, 1);
+    QString second;
+    if (kind == QLatin1String("TP1")) {
+        lines.kind = 1;
+        second = Globale::QVField(record, 6);
+    } else if (kind == QLatin1String("TP2")) {
+        lines.kind = 2;
+        second = Globale::QVField(record, 4);
+    } else if (kind == QLatin1String("TP3")) {
+        lines.kind = 3;
+        second = Globale::QVField(record, 4);
+    } else if (kind == QLatin1String("TP4")) {
+        lines.kind = 4;
+        // A long note is cut before it is cleaned, so its line breaks count as characters.
+        second = Globale::QVField(record, 7).left(128);
+    }
+    lines.second = Globale::SubClearString(second, true);
+    lines.designation = Globale::QVField(record, 3);
+    return lines;
+}
+
 bool Main::RowTextPaint(QVListBox*, QPainter& g, int row) {
     const QRectF area = g.clipBoundingRect();
     const int w = int(area.width());
     const int h = int(area.height());
-    const QByteArray record = RecordText(RecordIndex(row));
-    const QString kind = Globale::QVField(record, 1);
+    const RowLines lines = RowLinesOf(RecordText(RecordIndex(row)));
     const bool selected = row == ListItems->ListIndex() || ListItems->Selected(row);
     const bool lightSet = Appearance::isDark() || (Globale::AppActive && selected);
 
-    const QVPicture* icon = nullptr;
-    QString second;
-    if (kind == QLatin1String("TP1")) {
-        icon = lightSet ? Pictures::IcSelID() : Pictures::IcID();
-        second = Globale::QVField(record, 6);
-    } else if (kind == QLatin1String("TP2")) {
-        icon = lightSet ? Pictures::IcSelCard() : Pictures::IcCard();
-        second = Globale::QVField(record, 4);
-    } else if (kind == QLatin1String("TP3")) {
-        icon = lightSet ? Pictures::IcSelCd() : Pictures::IcCd();
-        second = Globale::QVField(record, 4);
-    } else if (kind == QLatin1String("TP4")) {
-        icon = lightSet ? Pictures::IcSelNote() : Pictures::IcNote();
-        second = Globale::QVField(record, 7).left(128);
-    }
-    if (icon)
+    const QVPicture* normalIcons[] = {nullptr, Pictures::IcID(), Pictures::IcCard(), Pictures::IcCd(),
+                                      Pictures::IcNote()};
+    const QVPicture* lightIcons[] = {nullptr, Pictures::IcSelID(), Pictures::IcSelCard(), Pictures::IcSelCd(),
+                                     Pictures::IcSelNote()};
+    if (const QVPicture* icon = (lightSet ? lightIcons : normalIcons)[lines.kind])
         icon->paint(g, QRectF(8, 5, icon->width(), icon->height()));
-    second = Globale::SubClearString(second, true);
 
     QFont font = g.font();
     font.setPixelSize(11);
     font.setBold(false);
     g.setFont(font);
-    g.drawText(10, h - 7, g.fontMetrics().elidedText(second, Qt::ElideRight, std::max(0, w - 18)));
+    g.drawText(10, h - 7, g.fontMetrics().elidedText(lines.second, Qt::ElideRight, std::max(0, w - 18)));
 
     font.setPixelSize(16);
     font.setBold(true);
     g.setFont(font);
     if (!selected)
         g.setPen(QVColor::textGray);
-    g.drawText(40, 24, g.fontMetrics().elidedText(Globale::QVField(record, 3), Qt::ElideRight, std::max(0, w - 48)));
+    g.drawText(40, 24, g.fontMetrics().elidedText(lines.designation, Qt::ElideRight, std::max(0, w - 48)));
 
     if (selected) {
         const QColor bar = QVColor::FromTransparency(64, 64, 64, 128);

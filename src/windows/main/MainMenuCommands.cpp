@@ -8,26 +8,22 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/UrlOpener.h"
 #include "windows/main/MainMenu.h"
 #include "windows/record/WinAdd.h"
 #include "windows/tools/ToolWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
 // The maker's web site, opened by the help menu.
 const char kMakerWebSite[] = "https://www.quilorsoftware.com";
-
-std::function<bool(const QString&)> sUrlOpener;
 
 using Handler = bool (Main::*)();
 
@@ -57,10 +53,6 @@ const Binding kBindings[] = {
 };
 
 } // namespace
-
-void Main::setUrlOpenerForTests(std::function<bool(const QString&)> opener) {
-    sUrlOpener = std::move(opener);
-}
 
 void Main::buildMenu() {
     Menu = new MainMenu(this);
@@ -109,9 +101,13 @@ void Main::EditCommand(const char* slot) {
         return;
     }
     // On the list, Select All selects every row, as the list's own key does.
-    if (focus == ListItems->CanvasList() && qstrcmp(slot, "selectAll") == 0) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
-        QApplication::sendEvent(ListItems->CanvasList(), &key);
+    if (focus == ListItems->CanvasList() && qstrcmp(slot, "selectAll") == 0 && ListItems->ListCount() > 0) {
+        if (ListItems->ListIndex() == -1)
+            ListItems->SetListIndex(0);
+        for (int row = 0; row < ListItems->ListCount(); ++row)
+            ListItems->SetSelected(row, true);
+        ListItems->Invalidate();
+        ListItems->setChange();
     }
 }
 
@@ -192,11 +188,7 @@ bool Main::_HelpAbout_Action() {
 }
 
 bool Main::_HelpOnWeb_Action() {
-    const QString address = QString::fromLatin1(kMakerWebSite);
-    if (sUrlOpener)
-        sUrlOpener(address);
-    else
-        QDesktopServices::openUrl(QUrl(address));
+    UrlOpener::Open(QString::fromLatin1(kMakerWebSite));
     return true;
 }
 

@@ -46,7 +46,7 @@ inline void freshState(const QTemporaryDir& dir) {
     Main::destroyForTests();
     QDir().mkpath(dir.path() + QStringLiteral("/QuilorSoftware/Corvane"));
     Globale::DataPath = dir.path() + QStringLiteral("/QuilorSoftware/Corvane/CorvaneDB");
-    Globale::UserPass = QByteArrayLiteral("a-test-key-text");
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("test password"));
     Globale::AppQuit = false;
     Globale::AppQuit1 = false;
     Globale::WinHelpOpen = false;
@@ -89,3 +89,4 @@ inline void typeSearch(Main* m, const QString& text) {
 }
 
 } // namespace MainKit
+Q_DECLARE_METATYPE(MainKit::Rec)

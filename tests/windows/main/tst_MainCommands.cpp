@@ -1,0 +1,237 @@
+// The main window's record commands, its unsaved-changes mark and its closing: what a
+// delete removes and selects, what a save writes and reports, and what each answer of
+// the save prompt does to the window, the file and the settings.
+
+#include "TestMain.h"
+#include "support/ScriptedMessages.h"
+#include "windows/main/MainWindowKit.h"
+
+#include "ui/SecretClipboard.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace MainKit;
+using Reply = ScriptedMessages::Reply;
+
+namespace {
+
+QList<Rec> fiveRecords() {
+    QList<Rec> out;
+    for (const char* name : {"Anna", "Bert", "Carl", "Dora", "Emil"})
+        out.append({"TP1", name, "user", "pw", "", ""});
+    return out;
+}
+
+QStringList designations() {
+    QStringList out;
+    for (const QByteArray& e : std::as_const(Globale::ListData))
+        out << Globale::QVField(Globale::DecodedRecord(e), 3);
+    return out;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Main* m = nullptr;
+
+private slots:
+    void init() {
+        freshState(m_dir);
+        QFile::remove(Globale::DataPath);
+        QFile::remove(QFileInfo(Globale::DataPath).dir().filePath("Configurations.plist"));
+        m = open(elements(fiveRecords()));
+    }
+    void cleanup() { SecretClipboard::setWriterForTests({}); }
+    void cleanupTestCase() { Main::destroyForTests(); }
+
+    void deleteRemovesTheChosenRecords_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QList<int>>("alsoSelected");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("selectedAfter");
+
+        QTest::newRow("first") << 0 << QList<int>{} << QStringList{"Bert", "Carl", "Dora", "Emil"} << "Bert";
+        QTest::newRow("last") << 4 << QList<int>{} << QStringList{"Anna", "Bert", "Carl", "Dora"} << "";
+        QTest::newRow("middle") << 2 << QList<int>{} << QStringList{"Anna", "Bert", "Dora", "Emil"} << "Dora";
+        QTest::newRow("several apart") << 1 << QList<int>{3, 4} << QStringList{"Anna", "Carl"} << "Carl";
+    }
+
+    void deleteRemovesTheChosenRecords() {
+        QFETCH(int, current);
+        QFETCH(QList<int>, alsoSelected);
+        QFETCH(QStringList, remaining);
+        QFETCH(QString, selectedAfter);
+
+        m->ListItems->SetListIndex(current);
+        for (int r : alsoSelected)
+            m->ListItems->SetSelected(r, true);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubDelRecord();
+
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("Delete"));
+        QCOMPARE(designations(), remaining);
+        QCOMPARE(listedDesignations(m), remaining);
+        QVERIFY(m->needToSave());
+        QVERIFY(m->ButtonDBSave->SaveDot());
+        const int now = m->ListItems->ListIndex();
+        QCOMPARE(now == -1 ? QString() : listedDesignations(m).at(now), selectedAfter);
+    }
+
+    void deletingTheOnlyRecordEmptiesTheList() {
+        Main::destroyForTests();
+        m = open(elements({{"TP2", "Card", "1", "2", "3", ""}}));
+        QCOMPARE(m->ListItems->ListIndex(), 0);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubDelRecord();
+        QVERIFY(Globale::ListData.isEmpty());
+        QCOMPARE(m->ListItems->ListCount(), 0);
+        QVERIFY(m->ButtonDBSave->SaveDot());
+    }
+
+    void deleteAnswers_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<int>("remaining");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("no keeps everything") << 2 << int(Reply::No) << 5 << false;
+        QTest::newRow("escape keeps everything") << 2 << int(Reply::Escape) << 5 << false;
+        QTest::newRow("yes without a row removes nothing, yet marks") << -1 << int(Reply::Yes) << 5 << true;
+    }
+
+    void deleteAnswers() {
+        QFETCH(int, current);
+        QFETCH(int, reply);
+        QFETCH(int, remaining);
+        QFETCH(bool, dot);
+        m->ListItems->SetListIndex(current);
+        ScriptedMessages msgs;
+        msgs.then(Reply(reply));
+        m->SubDelRecord();
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(Globale::ListData.size(), remaining);
+        QCOMPARE(m->ButtonDBSave->SaveDot(), dot);
+    }
+
+    void saveWritesTheFileAndClearsTheMark() {
+        m->setNeedToSave(true);
+        m->ButtonDBSave_Action();
+        QVERIFY(QFileInfo(Globale::DataPath).size() > 10);
+        QVERIFY(!m->ButtonDBSave->SaveDot());
+        QVERIFY(!m->needToSave());
+
+        // Also when nothing changed: the file is written again.
+        QFile::remove(Globale::DataPath);
+        m->_FileSave_Action();
+        QVERIFY(QFileInfo::exists(Globale::DataPath));
+    }
+
+    void aFailedSaveIsReportedAndKeepsTheMark() {
+        m->setNeedToSave(true);
+        QVERIFY(QDir().mkpath(Globale::DataPath)); // a folder where the file should be
+        ScriptedMessages msgs;
+        msgs.then(Reply::Return);
+        m->ButtonDBSave_Action();
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("Ok"));
+        QVERIFY(m->ButtonDBSave->SaveDot());
+        QVERIFY(QDir().rmdir(Globale::DataPath));
+    }
+
+    void designationLookup() {
+        Globale::ListData.append(element({"TP4", "carl", "", "", "", ""}));
+        QCOMPARE(m->SubCheckItem("CARL"), 2);
+        QCOMPARE(m->SubCheckItem("Emil"), 4);
+        QCOMPARE(m->SubCheckItem("Zora"), -1);
+        QCOMPARE(m->SubCheckItem(""), -1);
+    }
+
+    void editAndDuplicateWithoutRowDoNothing() {
+        // Nothing is current: neither command may reach the editor with a stale index.
+        m->ListItems->SetListIndex(-1);
+        m->SubEdit();
+        m->SubDuplicate();
+        QCOMPARE(Globale::ListData.size(), 5);
+    }
+
+    void closing_data() {
+        QTest::addColumn<bool>("dot");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("nothing to save") << false << int(Reply::Yes) << true << false << 0;
+        QTest::newRow("yes saves and closes") << true << int(Reply::Yes) << true << true << 1;
+        QTest::newRow("no closes unsaved") << true << int(Reply::No) << true << false << 1;
+        QTest::newRow("cancel stays") << true << int(Reply::Cancel) << false << false << 1;
+        QTest::newRow("escape is cancel") << true << int(Reply::Escape) << false << false << 1;
+        QTest::newRow("the frame's close is cancel") << true << int(Reply::Close) << false << false << 1;
+    }
+
+    void closing() {
+        QFETCH(bool, dot);
+        QFETCH(int, reply);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        QFETCH(int, questions);
+
+        m->setNeedToSave(dot);
+        ScriptedMessages msgs;
+        msgs.then(Reply(reply));
+        const bool closed = m->close();
+
+        QCOMPARE(closed, closes);
+        QCOMPARE(m->isVisible(), !closes);
+        QCOMPARE(msgs.shown.size(), questions);
+        if (questions)
+            QCOMPARE(msgs.shown[0].method, QString("AskSave"));
+        QCOMPARE(QFileInfo::exists(Globale::DataPath), saved);
+        if (!closes)
+            QVERIFY(m->ButtonDBSave->SaveDot());
+        if (saved)
+            QVERIFY(!m->ButtonDBSave->SaveDot());
+        // The settings file is written by a close that goes ahead, and only then.
+        QCOMPARE(QFileInfo::exists(QFileInfo(Globale::DataPath).dir().filePath("Configurations.plist")), closes);
+    }
+
+    void aFailedSaveCancelsTheClose() {
+        m->setNeedToSave(true);
+        QVERIFY(QDir().mkpath(Globale::DataPath));
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes).then(Reply::Return);
+        QVERIFY(!m->close());
+        QVERIFY(m->isVisible());
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QVERIFY(m->ButtonDBSave->SaveDot());
+        QVERIFY(QDir().rmdir(Globale::DataPath));
+    }
+
+    void closeWritesFrameAndPanelState() {
+        m->ButtonInfo_Action(); // hide the panel
+        QVERIFY(m->close());
+        QVConfig::Init(QFileInfo(Globale::DataPath).dir().filePath("Configurations.plist"));
+        QVERIFY(QVConfig::Read());
+        QCOMPARE(QVConfig::BoolValue("ShowRecInfo"), false);
+        QCOMPARE(QVConfig::IntValue("MainWidth"), qint64(m->Width()));
+        QCOMPARE(QVConfig::IntValue("MainHeight"), qint64(m->Height()));
+        QCOMPARE(QVConfig::IntValue("MainLeft"), qint64(m->geometry().x()));
+        QCOMPARE(QVConfig::IntValue("MainTop"), qint64(m->geometry().y()));
+    }
+
+    void closeTakesOffOnlyWhatTheProgramPlaced() {
+        QStringList writes;
+        SecretClipboard::setWriterForTests([&](const QString& t, bool) { writes << t; });
+        SecretClipboard::SetText("copied password", true);
+        QVERIFY(m->close());
+        QCOMPARE(writes, QStringList({"copied password", ""}));
+    }
+};
+
+CORVANE_GUI_TEST_MAIN(TestMainCommands)
+#include "tst_MainCommands.moc"
