@@ -1,8 +1,19 @@
 #include "VaultRecord.h"
 
 #include "Globale.h"
+#include "QVCrypto.h"
 
-#include <QDateTime>
+namespace {
+
+// A kind digit 1 to 4, else 0 (other digits, letters and missing characters alike).
+int kindDigit(const QString& code, qsizetype position) {
+    if (position < 0 || position >= code.size())
+        return 0;
+    const QChar c = code.at(position);
+    return c >= QLatin1Char('1') && c <= QLatin1Char('4') ? c.unicode() - '0' : 0;
+}
+
+} // namespace
 
 QByteArray VaultRecord::toText() const {
     QByteArrayList fields;
@@ -17,6 +28,43 @@ VaultRecord VaultRecord::fromText(const QByteArray& record) {
             Globale::QVField(record, 7)};
 }
 
+QByteArray VaultRecord::toElement() const {
+    return QVCrypto::Encode(toText(), {});
+}
+
+VaultRecord VaultRecord::fromElement(const QByteArray& element) {
+    return fromText(Globale::DecodedRecord(element));
+}
+
+int VaultRecord::KindByLastDigit() const {
+    return kindDigit(Kind, Kind.size() - 1);
+}
+
+int VaultRecord::KindByThirdDigit() const {
+    return kindDigit(Kind, 2);
+}
+
+int VaultRecord::KindByCode() const {
+    for (int kind = 1; kind <= 4; ++kind) {
+        if (Kind == KindCode(kind))
+            return kind;
+    }
+    return 0;
+}
+
+QString VaultRecord::KindCode(int kind) {
+    return QStringLiteral("TP") + QString::number(kind);
+}
+
 qint64 VaultRecord::NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+QDateTime VaultRecord::ModifiedTime() const {
+    qsizetype digits = 0;
+    while (digits < Modified.size() && digits < 18 && Modified.at(digits).isDigit() &&
+           Modified.at(digits).unicode() < 128)
+        ++digits;
+    const qint64 seconds = digits ? Modified.left(digits).toLongLong() : 0;
+    return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
 }

@@ -2,8 +2,21 @@
 
 #include "ui/QVWin.h"
 
+#include <QDialog>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QVCanvas;
+class QVMenuButton;
+
 // The record editor: adds, edits and duplicates one record, shown modally.
-class WinAdd : public QWidget {
+class WinAdd : public QDialog {
     Q_OBJECT
 public:
     // Opens the editor empty in add mode, with kind 1 to 4 chosen (else the first);
@@ -15,6 +28,77 @@ public:
     // emptied; saving appends a new element.
     static void Copy(int index);
 
+    // The open editor, or nullptr (the update checker closes it before quitting).
+    static WinAdd* existing();
+
+    // Called with the editor, built and filled, in place of its modal display: it may
+    // type, click and close it. Add, Edit and Copy return once it has returned. An
+    // empty function restores the modal display.
+    static void setShowHook(std::function<void(WinAdd&)> hook);
+
+    // ---- State ----------------------------------------------------------------------
+    // Index of the record being edited; -1 in add and copy mode.
+    int myEditID = -1;
+    // True: saving overwrites ListData[myEditID]; false: saving appends.
+    bool isEditMode = false;
+    // The record whose designation the typed one matches, as the last check found it.
+    int sourceID = 0;
+
+    // ---- Form -------------------------------------------------------------------------
+    QVCanvas* CanvasLogo = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelDetailAccount1 = nullptr;
+    QComboBox* PopupType = nullptr;
+    QVCanvas* CanvasType = nullptr;
+    QLabel* LabelName = nullptr;
+    QLineEdit* FieldName = nullptr;
+    QVMenuButton* ButtonAddEdit = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Field1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Field2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Field3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPlainTextEdit* Field4 = nullptr;
+    QVCanvas* CanvasWarning = nullptr;
+    QLabel* LabelWarning = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+    QPushButton* ButtonAddSave = nullptr;
+    QTimer* TimerCheck = nullptr;
+
+    // Lays out and captions the form for kind 1 to 4; other kinds lay out rows only.
+    void SetType(int kind);
+    // Fills kind and fields from ListData[id] and focuses the designation.
+    void SubGetData(int id);
+    // The duplicate check: shows or hides the warning and enables saving.
+    void SubCheckSave();
+    // The kind that a save stores: the kind menu's row + 1.
+    int SelectedKind() const;
+
+    void ButtonAddEdit_Action();
+    void ButtonCancel_Action();
+    void ButtonAddSave_Action();
+
 protected:
     explicit WinAdd(QWidget* parent = nullptr);
+    ~WinAdd() override;
+
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Builds the shared instance, runs mode on it and shows it modally.
+    static void open(const std::function<void(WinAdd&)>& mode);
+    void buildForm();
+    void Event_Open();
+    void Event_Paint(QPainter& g);
+    void PopupType_Open();
+    void PopupType_Change();
+    void FieldName_TextChange();
+    void FieldName_LostFocus();
+    void FieldValue_LostFocus(QLineEdit* field);
+    void Field4_LostFocus();
+    // Whether what is copied from the field now is a secret of the chosen kind.
+    bool holdsSecret(const QWidget* field) const;
 };

@@ -1,0 +1,146 @@
+#include "windows/record/EditShortcuts.h"
+
+#include "core/Globale.h"
+#include "ui/SecretClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <optional>
+
+namespace {
+
+// The letter of a key press, lower case whatever Shift says; empty for other keys.
+QString letterOf(const QKeyEvent* event) {
+    const int key = event->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar('a' + (key - Qt::Key_A)));
+    return {};
+}
+
+// The clipboard's text, or nothing when it holds none (a picture, say).
+std::optional<QString> clipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text();
+}
+
+// The text area keeps line feeds only: a pasted CR LF or lone CR becomes one line feed.
+QString withLineFeeds(QString s) {
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+} // namespace
+
+EditShortcuts* EditShortcuts::Install(QWidget* field, Role role, std::function<bool()> secret) {
+    return new EditShortcuts(field, role, std::move(secret));
+}
+
+EditShortcuts::EditShortcuts(QWidget* field, Role role, std::function<bool()> secret)
+    : QObject(field), m_field(field), m_role(role), m_secret(std::move(secret)) {
+    field->installEventFilter(this);
+}
+
+bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_field)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claim every Ctrl key press, so that it reaches KeyDown instead of a menu shortcut.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        return KeyDown(letterOf(key), key->modifiers().testFlag(Qt::ControlModifier));
+    }
+    return false;
+}
+
+bool EditShortcuts::KeyDown(const QString& key, bool ctrl) {
+    if (!ctrl)
+        return false;
+    const QString k = key.toLower();
+
+    if (m_role == Role::PasswordField) {
+        auto* line = qobject_cast<QLineEdit*>(m_field);
+        if (!line)
+            return true;
+        if (k == QLatin1String("v")) {
+            line->paste();
+            line->setText(Globale::SubClearString(line->text(), true));
+        } else if (k == QLatin1String("c")) {
+            line->copy();
+        }
+        return true;
+    }
+
+    const bool canEdit = m_role != Role::ReadOnlyArea;
+    const bool singleLine = m_role == Role::SingleLine;
+
+    if (auto* line = qobject_cast<QLineEdit*>(m_field)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        if (k == QLatin1String("v") && canEdit) {
+            if (const std::optional<QString> text = clipboardText()) {
+                const QString cleaned = Globale::SubClearString(*text, singleLine);
+                line->insert(cleaned);
+                line->setCursorPosition(start + int(cleaned.size()));
+            }
+        } else if (k == QLatin1String("c")) {
+            SecretClipboard::SetText(line->selectedText(), isSecret());
+        } else if (k == QLatin1String("a")) {
+            line->selectAll();
+        } else if (k == QLatin1String("d")) {
+            line->setCursorPosition(0);
+            line->deselect();
+        } else if (k == QLatin1String("x") && canEdit) {
+            SecretClipboard::SetText(line->selectedText(), isSecret());
+            if (line->hasSelectedText())
+                line->del();
+            line->setCursorPosition(start);
+        }
+        return true;
+    }
+
+    if (auto* area = qobject_cast<QPlainTextEdit*>(m_field)) {
+        QTextCursor cursor = area->textCursor();
+        const int start = cursor.selectionStart();
+        // The fragment keeps line breaks as line feeds (selectedText would give U+2029).
+        const QString selected = cursor.selection().toPlainText();
+        if (k == QLatin1String("v") && canEdit) {
+            if (const std::optional<QString> text = clipboardText()) {
+                const QString cleaned = withLineFeeds(Globale::SubClearString(*text, singleLine));
+                cursor.insertText(cleaned);
+                cursor.setPosition(start + int(cleaned.size()));
+                area->setTextCursor(cursor);
+            }
+        } else if (k == QLatin1String("c")) {
+            SecretClipboard::SetText(selected, isSecret());
+        } else if (k == QLatin1String("a")) {
+            area->selectAll();
+        } else if (k == QLatin1String("d")) {
+            cursor.setPosition(0);
+            area->setTextCursor(cursor);
+        } else if (k == QLatin1String("x") && canEdit) {
+            SecretClipboard::SetText(selected, isSecret());
+            cursor.removeSelectedText();
+            cursor.setPosition(start);
+            area->setTextCursor(cursor);
+        }
+        return true;
+    }
+    return true;
+}

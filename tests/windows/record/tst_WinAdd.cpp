@@ -1,0 +1,468 @@
+#include "TestMain.h"
+
+#include "RecordFixtures.h"
+#include "controls/QVCanvas.h"
+#include "controls/QVMenuButton.h"
+#include "core/Globale.h"
+#include "core/VaultRecord.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "ui/QVColor.h"
+#include "windows/record/WinAdd.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using RecordFixtures::element;
+
+namespace {
+
+// Runs one opening of the editor; body gets the built window in place of the modal loop.
+template <typename Open> void withEditor(Open open, const std::function<void(WinAdd&)>& body) {
+    bool shown = false;
+    WinAdd::setShowHook([&](WinAdd& w) {
+        shown = true;
+        body(w);
+    });
+    open();
+    WinAdd::setShowHook({});
+    QVERIFY2(shown, "the editor did not open");
+}
+
+// The state of the duplicate check as the user sees it.
+QString checkState(const WinAdd& w) {
+    const bool warning = !w.LabelWarning->isHidden();
+    if (w.CanvasWarning->isHidden() == warning || w.ButtonAddEdit->isHidden() == warning)
+        return "warning trio out of step";
+    if (warning)
+        return w.ButtonAddSave->isEnabled() ? "duplicate, save enabled (wrong)" : "duplicate";
+    return w.ButtonAddSave->isEnabled() ? "free" : "no name";
+}
+
+} // namespace
+
+class tst_WinAdd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVColor::Init(); }
+    void init() {
+        Globale::ListData = {element("TP1", "Bank", "anne", "pw", "bank.example", "remark"),
+                             element("TP2", "Visa", "4970", "123", "0042", ""),
+                             element("TP4", "Diary", "", "", "", "dear diary")};
+    }
+
+    void addOpensEmptyOnTheKindRow_data();
+    void addOpensEmptyOnTheKindRow();
+    void editAndCopyFillTheForm_data();
+    void editAndCopyFillTheForm();
+    void indexOutOfRangeOpensNothing_data();
+    void indexOutOfRangeOpensNothing();
+    void undecodableRecordOpensEmptyAsPassword();
+    void layoutPerKind_data();
+    void layoutPerKind();
+    void switchingKindKeepsEveryText();
+    void duplicateCheckStates_data();
+    void duplicateCheckStates();
+    void nameCheckWaitsForTypingToPause();
+    void valueFieldsCheckAtOnce();
+    void saveChecksTheNameAsItStandsNow_data();
+    void saveChecksTheNameAsItStandsNow();
+    void saveStoresCleanedValues();
+    void secureNoteSaveEmptiesValueFields();
+    void editOverwritesItsRecordOnly();
+    void editInsteadSwitchesToTheExistingRecord();
+    void lostFocusCleansFields();
+};
+
+void tst_WinAdd::addOpensEmptyOnTheKindRow_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("row");
+    QTest::newRow("all kinds") << 0 << 0;
+    QTest::newRow("above range") << 5 << 0;
+    QTest::newRow("negative") << -1 << 0;
+    QTest::newRow("cards") << 2 << 1;
+    QTest::newRow("licences") << 3 << 2;
+    QTest::newRow("notes") << 4 << 3;
+}
+
+void tst_WinAdd::addOpensEmptyOnTheKindRow() {
+    QFETCH(int, kind);
+    QFETCH(int, row);
+    withEditor([&] { WinAdd::Add(kind); },
+               [&](WinAdd& w) {
+                   QCOMPARE(WinAdd::existing(), &w);
+                   QCOMPARE(w.windowTitle(), Globale::Cons_AddNew());
+                   QCOMPARE(w.size(), QSize(800, 350));
+                   QCOMPARE(w.PopupType->currentIndex(), row);
+                   QCOMPARE(w.LabelTitle->text(), Globale::Cons_AddNew());
+                   QCOMPARE(w.CanvasLogo->picture(), Pictures::PicAdd());
+                   QCOMPARE(w.ButtonAddSave->text(), Globale::Cons_Add());
+                   QVERIFY(!w.isEditMode);
+                   QCOMPARE(w.myEditID, -1);
+                   for (QLineEdit* f : {w.FieldName, w.Field1, w.Field2, w.Field3})
+                       QVERIFY(f->text().isEmpty());
+                   QVERIFY(w.Field4->toPlainText().isEmpty());
+                   QTest::qWait(300);
+                   QCOMPARE(checkState(w), QStringLiteral("no name"));
+               });
+    QCOMPARE(WinAdd::existing(), nullptr);
+    QCOMPARE(Globale::ListData.size(), 3);
+}
+
+void tst_WinAdd::editAndCopyFillTheForm_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("edit") << true;
+    QTest::newRow("copy") << false;
+}
+
+void tst_WinAdd::editAndCopyFillTheForm() {
+    QFETCH(bool, edit);
+    const auto open = [&] { edit ? WinAdd::Edit(1) : WinAdd::Copy(1); };
+    withEditor(open, [&](WinAdd& w) {
+        QCOMPARE(w.windowTitle(), Globale::Cons_AddNew());
+        QCOMPARE(w.isEditMode, edit);
+        QCOMPARE(w.myEditID, edit ? 1 : -1);
+        QCOMPARE(w.LabelTitle->text(), edit ? Globale::Cons_EditData() : Globale::Cons_AddNew());
+        QCOMPARE(w.CanvasLogo->picture(), edit ? Pictures::PicEdit() : Pictures::PicAdd());
+        QCOMPARE(w.ButtonAddSave->text(), edit ? Globale::Cons_Save() : Globale::Cons_Add());
+        QCOMPARE(w.PopupType->currentIndex(), 1);
+        QCOMPARE(w.Label1->text(), Globale::Cons_CardNo());
+        QCOMPARE(w.FieldName->text(), edit ? QStringLiteral("Visa") : QString());
+        QCOMPARE(w.Field1->text(), QStringLiteral("4970"));
+        QCOMPARE(w.Field2->text(), QStringLiteral("123"));
+        QCOMPARE(w.Field3->text(), QStringLiteral("0042"));
+        QCOMPARE(w.focusWidget(), w.FieldName);
+        QTest::qWait(300);
+        // Edit keeps its own name; a copy must be given a new one.
+        QCOMPARE(checkState(w), edit ? QStringLiteral("free") : QStringLiteral("no name"));
+    });
+}
+
+void tst_WinAdd::indexOutOfRangeOpensNothing_data() {
+    QTest::addColumn<int>("index");
+    QTest::newRow("past the end") << 3;
+    QTest::newRow("negative") << -1;
+}
+
+void tst_WinAdd::indexOutOfRangeOpensNothing() {
+    QFETCH(int, index);
+    const QByteArrayList before = Globale::ListData;
+    bool shown = false;
+    WinAdd::setShowHook([&](WinAdd&) { shown = true; });
+    WinAdd::Edit(index);
+    WinAdd::Copy(index);
+    WinAdd::setShowHook({});
+    QVERIFY(!shown);
+    QCOMPARE(Globale::ListData, before);
+}
+
+void tst_WinAdd::undecodableRecordOpensEmptyAsPassword() {
+    Globale::ListData.append("damaged element");
+    withEditor([] { WinAdd::Edit(3); },
+               [](WinAdd& w) {
+                   QCOMPARE(w.PopupType->currentIndex(), 0);
+                   QVERIFY(w.FieldName->text().isEmpty());
+                   QVERIFY(w.Field4->toPlainText().isEmpty());
+               });
+    Globale::ListData.append(element("TP7", "Odd", "a", "b", "c", "d"));
+    withEditor([] { WinAdd::Edit(4); },
+               [](WinAdd& w) {
+                   QCOMPARE(w.PopupType->currentIndex(), 0);
+                   QCOMPARE(w.FieldName->text(), QStringLiteral("Odd"));
+                   QCOMPARE(w.Field3->text(), QStringLiteral("c"));
+               });
+}
+
+void tst_WinAdd::layoutPerKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("captions"); // Label1..Label4, "" when hidden
+    QTest::addColumn<int>("noteTop");
+    QTest::addColumn<int>("noteHeight");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("passwords") << 1
+                               << QStringList{Globale::Cons_Name(), Globale::Cons_Pass(), Globale::Cons_URL(),
+                                              Globale::Cons_Remark()}
+                               << 240 << 65 << "IcID";
+    QTest::newRow("cards") << 2
+                           << QStringList{Globale::Cons_CardNo(), Globale::Cons_CardCVV(), Globale::Cons_CardPIN(),
+                                          Globale::Cons_Remark()}
+                           << 240 << 65 << "IcCard";
+    QTest::newRow("licences") << 3
+                              << QStringList{Globale::Cons_Name(), Globale::Cons_LicenseNo(), Globale::Cons_URL(),
+                                             Globale::Cons_Remark()}
+                              << 240 << 65 << "IcCd";
+    QTest::newRow("notes") << 4 << QStringList{Globale::Cons_SecureNotes(), "", "", ""} << 150 << 155 << "IcNote";
+}
+
+void tst_WinAdd::layoutPerKind() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, captions);
+    QFETCH(int, noteTop);
+    QFETCH(int, noteHeight);
+    QFETCH(QString, icon);
+    withEditor([&] { WinAdd::Add(kind); },
+               [&](WinAdd& w) {
+                   const QLabel* labels[] = {w.Label1, w.Label2, w.Label3, w.Label4};
+                   const QLineEdit* fields[] = {w.Field1, w.Field2, w.Field3};
+                   for (int i = 0; i < 4; ++i) {
+                       QCOMPARE(labels[i]->isHidden(), captions[i].isEmpty());
+                       if (!captions[i].isEmpty()) {
+                           QCOMPARE(labels[i]->text(), captions[i]);
+                           QCOMPARE(labels[i]->y(), 150 + 30 * i);
+                       }
+                       if (i < 3) {
+                           QCOMPARE(fields[i]->isHidden(), kind == 4);
+                           if (kind != 4)
+                               QCOMPARE(fields[i]->geometry(), QRect(180, 150 + 30 * i, 560, 22));
+                       }
+                   }
+                   QCOMPARE(w.Field4->geometry(), QRect(180, noteTop, 560, noteHeight));
+                   QCOMPARE(w.Field4->geometry().bottom() + 1, 305);
+                   QCOMPARE(w.CanvasType->picture(), Pictures::ByName(icon));
+               });
+}
+
+void tst_WinAdd::switchingKindKeepsEveryText() {
+    withEditor([] { WinAdd::Add(2); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("Card");
+                   w.Field1->setText("1111");
+                   w.Field2->setText("999");
+                   w.Field3->setText("1234");
+                   w.Field4->setPlainText("note");
+                   w.PopupType->setCurrentIndex(3);
+                   QVERIFY(w.Field1->isHidden());
+                   w.PopupType->setCurrentIndex(0);
+                   QCOMPARE(w.Label1->text(), Globale::Cons_Name());
+                   QCOMPARE(w.Label2->text(), Globale::Cons_Pass());
+                   QCOMPARE(w.Field4->geometry(), QRect(180, 240, 560, 65));
+                   QVERIFY(!w.Field1->isHidden() && !w.Field3->isHidden() && !w.Label4->isHidden());
+                   QCOMPARE(QStringList({w.FieldName->text(), w.Field1->text(), w.Field2->text(), w.Field3->text(),
+                                         w.Field4->toPlainText()}),
+                            QStringList({"Card", "1111", "999", "1234", "note"}));
+               });
+}
+
+void tst_WinAdd::duplicateCheckStates_data() {
+    QTest::addColumn<int>("editIndex"); // -1: add
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("sourceID");
+    QTest::newRow("add, empty") << -1 << ""
+                                << "no name" << 0;
+    QTest::newRow("add, spaces only") << -1 << "   "
+                                      << "no name" << 0;
+    QTest::newRow("add, free name") << -1 << "Mail"
+                                    << "free" << 0;
+    QTest::newRow("add, taken name") << -1 << "Visa"
+                                     << "duplicate" << 1;
+    QTest::newRow("add, taken name with spaces") << -1 << "  Visa  "
+                                                 << "duplicate" << 1;
+    QTest::newRow("add, taken name in other case") << -1 << "vISA"
+                                                   << "duplicate" << 1;
+    QTest::newRow("add, taken name with a tab") << -1 << "Vi\tsa"
+                                                << "duplicate" << 1;
+    QTest::newRow("edit, own name") << 1 << "Visa"
+                                    << "free" << 0;
+    QTest::newRow("edit, own name in other case") << 1 << "VISA"
+                                                  << "free" << 0;
+    QTest::newRow("edit, other record's name") << 1 << "Bank"
+                                               << "duplicate" << 0;
+    QTest::newRow("edit, emptied") << 1 << ""
+                                   << "no name" << 0;
+}
+
+void tst_WinAdd::duplicateCheckStates() {
+    QFETCH(int, editIndex);
+    QFETCH(QString, typed);
+    QFETCH(QString, state);
+    QFETCH(int, sourceID);
+    const auto open = [&] { editIndex < 0 ? WinAdd::Add(0) : WinAdd::Edit(editIndex); };
+    withEditor(open, [&](WinAdd& w) {
+        w.FieldName->setText(typed);
+        w.SubCheckSave();
+        QCOMPARE(checkState(w), state);
+        if (state == "duplicate")
+            QCOMPARE(w.sourceID, sourceID);
+    });
+}
+
+void tst_WinAdd::nameCheckWaitsForTypingToPause() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   QTest::qWait(300);
+                   QTest::keyClicks(w.FieldName, "Mai");
+                   QTest::qWait(100);
+                   QTest::keyClicks(w.FieldName, "l");
+                   QTest::qWait(150);
+                   // 150 ms after the last key: still the state of the empty name.
+                   QCOMPARE(checkState(w), QStringLiteral("no name"));
+                   QTRY_COMPARE(checkState(w), QStringLiteral("free"));
+               });
+}
+
+void tst_WinAdd::valueFieldsCheckAtOnce() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("Visa");
+                   QCOMPARE(checkState(w), QStringLiteral("no name"));
+                   w.Field1->setText("x");
+                   QCOMPARE(checkState(w), QStringLiteral("duplicate"));
+                   // The note area starts no check.
+                   w.FieldName->setText("Mail");
+                   w.TimerCheck->stop();
+                   w.Field4->setPlainText("typed");
+                   QCOMPARE(checkState(w), QStringLiteral("duplicate"));
+               });
+}
+
+void tst_WinAdd::saveChecksTheNameAsItStandsNow_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("taken name") << "Bank";
+    QTest::newRow("taken name in other case") << " bank ";
+    QTest::newRow("emptied name") << "  ";
+}
+
+void tst_WinAdd::saveChecksTheNameAsItStandsNow() {
+    // The button still shows the check of the previous name; the save must not trust it.
+    QFETCH(QString, typed);
+    const QByteArrayList before = Globale::ListData;
+    withEditor([] { WinAdd::Add(1); },
+               [&](WinAdd& w) {
+                   w.FieldName->setText("Fresh");
+                   w.SubCheckSave();
+                   QVERIFY(w.ButtonAddSave->isEnabled());
+                   w.FieldName->setText(typed);
+                   QVERIFY(w.ButtonAddSave->isEnabled());
+                   QTest::mouseClick(w.ButtonAddSave, Qt::LeftButton);
+                   QCOMPARE(Globale::ListData, before);
+                   QVERIFY(!w.ButtonAddSave->isEnabled());
+                   QCOMPARE(w.result(), 0);
+               });
+    QCOMPARE(Globale::ListData, before);
+}
+
+void tst_WinAdd::saveStoresCleanedValues() {
+    const qint64 start = VaultRecord::NowSeconds();
+    withEditor([] { WinAdd::Add(3); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("  \u00c9diteur  ");
+                   w.Field1->setText("\tuser\u0001 ");
+                   w.Field2->setText("KEY\nPART");
+                   w.Field3->setText(" shop.example ");
+                   w.Field4->setPlainText("  line one\nline two\u0002 \n");
+                   w.SubCheckSave();
+                   w.ButtonAddSave_Action();
+                   // The window's fields keep what was typed.
+                   QCOMPARE(w.FieldName->text(), QStringLiteral("  \u00c9diteur  "));
+               });
+    QCOMPARE(Globale::ListData.size(), 4);
+    // Sorted by the lower-cased designation's code points: the accented letter comes last.
+    QCOMPARE(RecordFixtures::designations(), QStringList({"Bank", "Diary", "Visa", "\u00c9diteur"}));
+    const VaultRecord r = RecordFixtures::at(3);
+    QCOMPARE(r.Kind, QStringLiteral("TP3"));
+    QCOMPARE(QStringList({r.Field1, r.Field2, r.Field3, r.Field4}),
+             QStringList({"user", "KEY PART", "shop.example", "line one\nline two"}));
+    QVERIFY(r.Modified.toLongLong() >= start && r.Modified.toLongLong() <= VaultRecord::NowSeconds());
+    QCOMPARE(r.Modified, QString::number(r.Modified.toLongLong()));
+}
+
+void tst_WinAdd::secureNoteSaveEmptiesValueFields() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("Plans");
+                   w.Field1->setText("u");
+                   w.Field2->setText("p");
+                   w.Field3->setText("w");
+                   w.Field4->setPlainText("the note");
+                   w.PopupType->setCurrentIndex(3);
+                   w.ButtonAddSave_Action();
+               });
+    const VaultRecord r = RecordFixtures::at(RecordFixtures::designations().indexOf("Plans"));
+    QCOMPARE(r.Kind, QStringLiteral("TP4"));
+    QCOMPARE(QStringList({r.Field1, r.Field2, r.Field3, r.Field4}), QStringList({"", "", "", "the note"}));
+}
+
+void tst_WinAdd::editOverwritesItsRecordOnly() {
+    withEditor([] { WinAdd::Edit(2); },
+               [](WinAdd& w) {
+                   QCOMPARE(w.PopupType->currentIndex(), 3);
+                   w.FieldName->setText("Zoo diary");
+                   w.Field4->setPlainText("changed");
+                   w.ButtonAddSave_Action();
+               });
+    QCOMPARE(RecordFixtures::designations(), QStringList({"Bank", "Visa", "Zoo diary"}));
+    QCOMPARE(RecordFixtures::at(2).Field4, QStringLiteral("changed"));
+
+    // The last index can be edited; an index that vanished while the editor was open stores nothing.
+    withEditor([] { WinAdd::Edit(2); },
+               [](WinAdd& w) {
+                   Globale::ListData.removeLast();
+                   const QByteArrayList before = Globale::ListData;
+                   w.ButtonAddSave_Action();
+                   QCOMPARE(Globale::ListData, before);
+               });
+}
+
+void tst_WinAdd::editInsteadSwitchesToTheExistingRecord() {
+    withEditor([] { WinAdd::Add(2); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("Bank");
+                   w.Field1->setText("typed user");
+                   QCOMPARE(checkState(w), QStringLiteral("duplicate"));
+                   QCOMPARE(w.sourceID, 0);
+                   w.ButtonAddEdit_Action();
+                   QVERIFY(w.isEditMode);
+                   QCOMPARE(w.myEditID, 0);
+                   QCOMPARE(w.LabelTitle->text(), Globale::Cons_EditData());
+                   QCOMPARE(w.CanvasLogo->picture(), Pictures::PicEdit());
+                   QCOMPARE(w.ButtonAddSave->text(), Globale::Cons_Save());
+                   QCOMPARE(w.PopupType->currentIndex(), 0);
+                   QCOMPARE(w.Field1->text(), QStringLiteral("anne"));
+                   QCOMPARE(checkState(w), QStringLiteral("free"));
+                   w.Field2->setText("new password");
+                   w.ButtonAddSave_Action();
+               });
+    QCOMPARE(Globale::ListData.size(), 3);
+    QCOMPARE(RecordFixtures::at(0).Field2, QStringLiteral("new password"));
+
+    // Typed exactly as stored, the fields raise no change: the check must still run.
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.FieldName->setText("Bank");
+                   w.Field1->setText("anne");
+                   w.Field2->setText("new password");
+                   w.Field3->setText("bank.example");
+                   w.SubCheckSave();
+                   w.ButtonAddEdit_Action();
+                   QCOMPARE(checkState(w), QStringLiteral("free"));
+               });
+}
+
+void tst_WinAdd::lostFocusCleansFields() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowActive(&w));
+                   w.FieldName->setFocus();
+                   w.FieldName->setText(" Vi\tsa ");
+                   w.Field1->setFocus();
+                   QCOMPARE(w.FieldName->text(), QStringLiteral("Visa"));
+                   QTRY_COMPARE(checkState(w), QStringLiteral("duplicate"));
+                   w.Field1->setText(" a\nb ");
+                   w.Field4->setFocus();
+                   QCOMPARE(w.Field1->text(), QStringLiteral("a b"));
+                   w.Field4->setPlainText(" x\ny\u0003 ");
+                   w.FieldName->setFocus();
+                   QCOMPARE(w.Field4->toPlainText(), QStringLiteral("x\ny"));
+                   w.reject();
+               });
+}
+
+CORVANE_GUI_TEST_MAIN(tst_WinAdd)
+#include "tst_WinAdd.moc"
