@@ -7,11 +7,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include "controls/QVListBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
@@ -133,10 +138,65 @@ void BM_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// What the program holds at its peak with 100,000 records: the database opened, sorted
+// (first and again), every row in the record list with its designation and user name,
+// and a save. Run in a fresh process, so that nothing the other benchmarks made counts.
+int peakScenario(const QString& path) {
+    Globale::DataPath = path;
+    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    if (!Globale::SubOpen())
+        return 1;
+    Globale::SubSortData(false);
+    Globale::SubSortData(true);
+    QVListBox list;
+    list.SetColumnCount(2);
+    list.ReserveRows(int(Globale::ListData.size()));
+    for (const QByteArray& e : std::as_const(Globale::ListData)) {
+        const QByteArray record = Globale::DecodedRecord(e);
+        list.AddRow(QStringList{Globale::QVField(record, 3), Globale::QVField(record, 4)});
+    }
+    list.TimerEndAddRow_Action();
+    if (!Globale::SubSave())
+        return 1;
+    // The high-water mark of this process's own memory: getrusage would also count the
+    // parent's, which a started process inherits on Linux.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
+    return 0;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
+    Globale::DataPath = path;
+    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::ListData = elements(int(state.range(0)));
+    Globale::SubSave();
+    double kilobytes = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-scenario"), path});
+        child.waitForFinished(-1);
+        kilobytes = child.readAllStandardOutput().trimmed().toDouble();
+        if (child.exitCode() != 0 || kilobytes <= 0)
+            state.SkipWithError("the scenario failed");
+    }
+    state.counters["peak_MB"] = kilobytes / 1024.0;
+}
+BENCHMARK(BM_PeakMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak-scenario")
+        return peakScenario(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -321,8 +322,10 @@ void QVListBox::Invalidate() {
 
 void QVListBox::SetListIndex(int row) {
     m_rows.SetCurrentOnly(row);
+    QPointer<QVListBox> alive(this);
     emit Change();
-    Invalidate();
+    if (alive)
+        Invalidate();
 }
 
 QImage QVListBox::RowPicture(int row) const {

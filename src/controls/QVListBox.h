@@ -239,8 +239,9 @@ private:
     // A wheel step already turned into points (dY gives the direction).
     bool SubWheel(int dY, int points);
     void SubGutterPress(int y);
-    void SubKeyUp(bool shift);
-    void SubKeyDown(bool shift);
+    // False when an event on the way deleted the list.
+    bool SubKeyUp(bool shift);
+    bool SubKeyDown(bool shift);
     void SubScrollByKey(int value);
 
     void SubScrollAlpha(int alpha);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -39,7 +40,11 @@ void QVListCanvas::press(QMouseEvent* event) {
         return;
     }
     const QPoint p = event->position().toPoint();
-    m_owner->m_tracking = m_owner->CanvasList_MouseDown(p.x(), p.y(), event->modifiers(), button == Qt::RightButton);
+    // The holder may delete the list from an event of the press.
+    QPointer<QVListBox> owner(m_owner);
+    const bool tracking = m_owner->CanvasList_MouseDown(p.x(), p.y(), event->modifiers(), button == Qt::RightButton);
+    if (owner)
+        owner->m_tracking = tracking;
 }
 
 void QVListCanvas::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include "QVListBox.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,11 +48,16 @@ bool QVListBox::CanvasList_MouseDown(int x, int y, Qt::KeyboardModifiers modifie
     const bool exists = r >= 0 && r < ListCount();
     if (exists && m_holder && m_holder->CancelClick(this, r, x))
         return false;
+    // Every event below may be the holder's last word: it can delete the list.
+    const QPointer<QVListBox> alive(this);
     if (exists) {
         if (alt && m_holder && m_holder->AltClick(this, r))
             return false;
-        if (!shift && !command && !control)
+        if (!shift && !command && !control) {
             SetListIndex(r);
+            if (!alive)
+                return false;
+        }
     } else {
         r = -1;
     }
@@ -80,6 +86,8 @@ bool QVListBox::CanvasList_MouseDown(int x, int y, Qt::KeyboardModifiers modifie
     } else {
         SetListIndex(-1);
     }
+    if (!alive)
+        return false;
 
     Invalidate();
 
@@ -88,7 +96,8 @@ bool QVListBox::CanvasList_MouseDown(int x, int y, Qt::KeyboardModifiers modifie
         if (now - m_lastClickTicks <= kDoubleClickTicks && ListIndex() != -1 &&
             std::abs(x - m_lastClickX) <= kClickSlop && std::abs(y - m_lastClickY) <= kClickSlop) {
             SetListIndex(r);
-            emit DoubleClick(r);
+            if (alive)
+                emit DoubleClick(r);
             return false;
         }
         m_lastClickTicks = now;
@@ -96,7 +105,7 @@ bool QVListBox::CanvasList_MouseDown(int x, int y, Qt::KeyboardModifiers modifie
     m_lastClickX = x;
     m_lastClickY = y;
     emit Change();
-    if (r != -1)
+    if (alive && r != -1)
         emit CellClick(r);
     return true;
 }
@@ -194,14 +203,17 @@ bool QVListBox::CanvasList_KeyDown(const QString& key, Qt::KeyboardModifiers mod
     const int h = CanvasHeight();
     const qint64 range = ScrollRange();
 
+    const QPointer<QVListBox> alive(this);
     if (code == 30 && ListIndex() >= 1) {
-        SubKeyUp(shift);
+        if (!SubKeyUp(shift) || !alive)
+            return true;
         Invalidate();
         emit Change();
         return true;
     }
     if (code == 31 && ListIndex() < ListCount() - 1) {
-        SubKeyDown(shift);
+        if (!SubKeyDown(shift) || !alive)
+            return true;
         Invalidate();
         emit Change();
         return true;
@@ -221,6 +233,8 @@ bool QVListBox::CanvasList_KeyDown(const QString& key, Qt::KeyboardModifiers mod
         m_rows.SelectAll();
         if (!hadCurrent && ListCount() > 0)
             emit Change();
+        if (!alive)
+            return true;
         Invalidate();
         emit Change();
         return true;
@@ -228,6 +242,8 @@ bool QVListBox::CanvasList_KeyDown(const QString& key, Qt::KeyboardModifiers mod
     if ((c == u'd' || c == u'D') && commandOrControl && m_multiSelect) {
         m_rows.DeselectAll();
         SetListIndex(-1);
+        if (!alive)
+            return true;
         Invalidate();
         emit Change();
         return true;
@@ -251,7 +267,8 @@ bool QVListBox::CanvasList_KeyDown(const QString& key, Qt::KeyboardModifiers mod
     return m_holder && m_holder->KeyDown(this, key);
 }
 
-void QVListBox::SubKeyUp(bool shift) {
+bool QVListBox::SubKeyUp(bool shift) {
+    const QPointer<QVListBox> alive(this);
     if (m_multiSelect && shift) {
         for (int i = ListIndex(); i >= 0; --i) {
             if (!m_rows.Selected(i)) {
@@ -259,42 +276,54 @@ void QVListBox::SubKeyUp(bool shift) {
                 break;
             }
         }
-        return;
+        return true;
     }
     if (SelCount() > 1) {
         const int lowest = m_rows.FirstSelected();
         m_rows.DeselectAll();
         SetListIndex(lowest);
+        if (!alive)
+            return false;
     }
-    if (ListIndex() > 0)
+    if (ListIndex() > 0) {
         SetListIndex(ListIndex() - 1);
+        if (!alive)
+            return false;
+    }
     if (m_scrollValue > qint64(ListIndex()) * m_rowHeight) {
         m_scrollValue = std::max(0, ListIndex() * m_rowHeight);
         m_deltaValue = m_scrollValue;
         ScrollResfresh();
     }
     m_rows.SetSelected(ListIndex(), true);
+    return true;
 }
 
-void QVListBox::SubKeyDown(bool shift) {
+bool QVListBox::SubKeyDown(bool shift) {
+    const QPointer<QVListBox> alive(this);
     if (m_multiSelect && shift) {
         if (ListIndex() == -1)
-            return;
+            return true;
         for (int i = ListIndex(); i < ListCount(); ++i) {
             if (!m_rows.Selected(i)) {
                 m_rows.SetSelected(i, true);
                 break;
             }
         }
-        return;
+        return true;
     }
     if (SelCount() > 1) {
         const int highest = m_rows.LastSelected();
         m_rows.DeselectAll();
         SetListIndex(highest);
+        if (!alive)
+            return false;
     }
-    if (ListIndex() + 1 < ListCount())
+    if (ListIndex() + 1 < ListCount()) {
         SetListIndex(ListIndex() + 1);
+        if (!alive)
+            return false;
+    }
     const int h = CanvasHeight();
     if (qint64(h) + m_scrollValue - m_rowHeight < qint64(ListIndex()) * m_rowHeight) {
         m_scrollValue = int(qint64(ListIndex()) * m_rowHeight + m_rowHeight - h);
@@ -302,6 +331,7 @@ void QVListBox::SubKeyDown(bool shift) {
         ScrollResfresh();
     }
     m_rows.SetSelected(ListIndex(), true);
+    return true;
 }
 
 // ---- Heading strip ----------------------------------------------------------------

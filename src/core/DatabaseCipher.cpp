@@ -1,7 +1,10 @@
 #include "Globale.h"
 
+#include "Base64.h"
+#include "DatabaseCipher.h"
 #include "QVCrypto.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -28,30 +31,33 @@ KeyStream deriveKeyStream(quint32 seed) {
 }
 
 // Content byte j is masked with the stream byte at position 0, 1, …, 511, 510, …, 1,
-// then again from 0: one period of 1,022 positions, laid out once per call.
+// then again from 0: one period of 1,022 positions, laid out once per call. The loops
+// below run a whole period (or key length) at a time without a wrap test inside, so
+// the compiler can work on many bytes at once: a database of 100,000 records is tens
+// of megabytes.
 void applyKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
     std::array<uchar, kWalkPeriod> walk{};
     for (int r = 0; r < kWalkPeriod; ++r)
         walk[size_t(r)] = s[size_t(r < kStreamBytes ? r : kWalkPeriod - r)];
-    for (qsizetype j = 0, r = 0; j < n; ++j) {
-        bytes[j] = char(uchar(bytes[j]) ^ walk[size_t(r)]);
-        if (++r == kWalkPeriod)
-            r = 0;
+    for (qsizetype j = 0; j < n; j += kWalkPeriod) {
+        const qsizetype len = std::min<qsizetype>(kWalkPeriod, n - j);
+        uchar* p = reinterpret_cast<uchar*>(bytes + j);
+        for (qsizetype r = 0; r < len; ++r)
+            p[r] ^= walk[size_t(r)];
     }
 }
 
 // Its own inverse: a counter from 1, growing by 3 each time the key text wraps.
 void applyPasswordLayer(QByteArray& d, const QByteArray& key) {
     const qsizetype k = key.size();
+    const uchar* kb = reinterpret_cast<const uchar*>(key.constData());
+    uchar* p = reinterpret_cast<uchar*>(d.data());
     quint32 c = 1;
-    qsizetype l = 0;
-    char* p = d.data();
-    for (qsizetype m = 0; m < d.size(); ++m) {
-        p[m] = char(uchar(p[m]) ^ uchar((c + uchar(key[l])) & 0xFF));
-        if (++l == k) {
-            l = 0;
-            c += 3;
-        }
+    for (qsizetype m = 0; m < d.size(); m += k, c += 3) {
+        const qsizetype len = std::min(k, d.size() - m);
+        const uchar add = uchar(c & 0xFF);
+        for (qsizetype l = 0; l < len; ++l)
+            p[m + l] ^= uchar(add + kb[l]);
     }
 }
 
@@ -69,27 +75,37 @@ QByteArray SubPicture(const QByteArray& s) {
 }
 
 QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
-    if (key.isEmpty())
+    QByteArray d(plain.size() + kSeedRoom, Qt::Uninitialized);
+    std::copy(plain.cbegin(), plain.cend(), d.begin() + kSeedRoom);
+    return EncodeStored(std::move(d), key);
+}
+
+} // namespace Globale
+
+QByteArray EncodeStored(QByteArray d, const QByteArray& key) {
+    if (key.isEmpty() || d.size() < kSeedRoom)
         return {}; // no key text, no file: callers treat this as a failed save
     const quint32 seed = quint32(QVCrypto::RandomInt(32, 65535));
-    QByteArray d(plain.size() + 2, Qt::Uninitialized);
     d[0] = char(seed & 0xFF);
     d[1] = char((seed >> 8) & 0xFF);
-    std::copy(plain.cbegin(), plain.cend(), d.begin() + 2);
-    applyKeyStream(d.data() + 2, plain.size(), deriveKeyStream(seed));
+    applyKeyStream(d.data() + kSeedRoom, d.size() - kSeedRoom, deriveKeyStream(seed));
     applyPasswordLayer(d, key);
 
-    QByteArray e = d.toBase64();
+    QByteArray e = Base64::encode(d);
+    d = QByteArray(); // a large vault should not hold both forms longer than needed
     const QByteArray k = outerKey();
     const qsizetype kl = k.size();
-    char* p = e.data();
-    for (qsizetype w = 0, v = 0; w < e.size(); ++w) {
-        p[w] = char(((uchar(p[w]) ^ uchar(k[v])) + 56) & 0xFF);
-        if (++v == kl)
-            v = 0;
+    const uchar* kb = reinterpret_cast<const uchar*>(k.constData());
+    uchar* p = reinterpret_cast<uchar*>(e.data());
+    for (qsizetype w = 0; w < e.size(); w += kl) {
+        const qsizetype len = std::min(kl, e.size() - w);
+        for (qsizetype v = 0; v < len; ++v)
+            p[w + v] = uchar((p[w + v] ^ kb[v]) + 56);
     }
     return e;
 }
+
+namespace Globale {
 
 QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
     if (key.isEmpty() || data.isEmpty())
@@ -97,13 +113,14 @@ QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
     // Works in the caller's buffer: a database is read once and this is its only copy.
     const QByteArray k = outerKey();
     const qsizetype kl = k.size();
-    char* t = data.data();
-    for (qsizetype w = 0, v = 0; w < data.size(); ++w) {
-        t[w] = char(uchar(uchar(t[w]) - 56) ^ uchar(k[v]));
-        if (++v == kl)
-            v = 0;
+    const uchar* kb = reinterpret_cast<const uchar*>(k.constData());
+    uchar* t = reinterpret_cast<uchar*>(data.data());
+    for (qsizetype w = 0; w < data.size(); w += kl) {
+        const qsizetype len = std::min(kl, data.size() - w);
+        for (qsizetype v = 0; v < len; ++v)
+            t[w + v] = uchar(uchar(t[w + v] - 56) ^ kb[v]);
     }
-    QByteArray d = QByteArray::fromBase64(data);
+    QByteArray d = Base64::decode(data);
     data = QByteArray();
     if (d.size() < 2)
         return {}; // no seed: not a database

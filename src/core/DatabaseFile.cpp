@@ -1,5 +1,6 @@
 #include "Globale.h"
 
+#include "DatabaseCipher.h"
 #include "DecodedRecordCache.h"
 #include "QVCrypto.h"
 #include "SecretFile.h"
@@ -21,33 +22,33 @@ std::function<void()>& checkErrorNotice() {
     return notice;
 }
 
-DecodedRecordCache& decodedRecords() {
-    static DecodedRecordCache cache;
-    return cache;
-}
-
 bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 } // namespace
 
+DecodedRecordCache& sharedDecodedRecords() {
+    static DecodedRecordCache cache;
+    return cache;
+}
+
 namespace Globale {
 
 QByteArray DecodedRecord(const QByteArray& element) {
-    return decodedRecords().decoded(element);
+    return sharedDecodedRecords().decoded(element);
 }
 
 void PrimeDecodedRecords(const QByteArrayList& elements) {
-    decodedRecords().prime(elements);
+    sharedDecodedRecords().prime(elements);
 }
 
 void PruneDecodedRecords() {
-    decodedRecords().retainOnly(ListData);
+    sharedDecodedRecords().retainOnly(ListData);
 }
 
 void ClearDecodedRecords() {
-    decodedRecords().clear();
+    sharedDecodedRecords().clear();
 }
 
 void SetCheckErrorNotice(std::function<void()> notice) {
@@ -65,15 +66,15 @@ bool SubSave(const QString& path) {
     for (const QByteArray& e : std::as_const(ListData))
         total += e.size() + 1;
     QByteArray content;
-    content.reserve(kHeaderLength + 64 + total);
+    content.reserve(kSeedRoom + kHeaderLength + 64 + total);
+    content.resize(kSeedRoom);
     content += kHeader;
     content += QVCrypto::HashOfParts(ListData);
     for (const QByteArray& e : std::as_const(ListData)) {
         content += kSectionMark;
         content += e;
     }
-    const QByteArray bytes = EncodeDB(content, UserPass);
-    content = QByteArray();
+    const QByteArray bytes = EncodeStored(std::move(content), UserPass);
     if (bytes.isEmpty())
         return false;
 

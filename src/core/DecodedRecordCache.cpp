@@ -16,10 +16,40 @@ constexpr qsizetype kParallelThreshold = 64;
 QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
     const auto it = m_records.constFind(element);
     if (it != m_records.constEnd())
-        return *it;
+        return it->record;
     QByteArray record = QVCrypto::Decode(element, {});
-    m_records.insert(element, record);
+    m_records.insert(element, Entry{record, {}, false});
     return record;
+}
+
+std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
+                                                 QByteArray (*keyOf)(const QByteArray& record)) {
+    // One look-up per element when everything is remembered (sorting again); the first
+    // sort after loading decodes what is missing, then looks up once more.
+    std::vector<Entry*> found(size_t(elements.size()), nullptr);
+    bool missing = false;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const auto it = m_records.find(elements[i]);
+        if (it == m_records.end())
+            missing = true;
+        else
+            found[size_t(i)] = &it.value();
+    }
+    if (missing) {
+        prime(elements);
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            found[size_t(i)] = &m_records.find(elements[i]).value();
+    }
+    std::vector<QByteArray> out;
+    out.reserve(found.size());
+    for (Entry* e : found) {
+        if (!e->keyed) {
+            e->key = keyOf(e->record);
+            e->keyed = true;
+        }
+        out.push_back(e->key);
+    }
+    return out;
 }
 
 void DecodedRecordCache::prime(const QByteArrayList& elements) {
@@ -53,7 +83,7 @@ void DecodedRecordCache::prime(const QByteArrayList& elements) {
     }
     m_records.reserve(m_records.size() + qsizetype(todo.size()));
     for (size_t i = 0; i < todo.size(); ++i)
-        m_records.insert(todo[i], results[i]);
+        m_records.insert(todo[i], Entry{results[i], {}, false});
 }
 
 void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {

@@ -4,12 +4,18 @@
 #include <QByteArrayList>
 #include <QHash>
 
+#include <vector>
+
 // What decoding a record element yields, remembered by element text. An element is
 // immutable (editing a record makes a new element), so an entry never goes stale; it
 // only becomes useless when its element leaves the record list, and is then dropped.
 class DecodedRecordCache {
 public:
     QByteArray decoded(const QByteArray& element);
+    // A key made from each element's record by keyOf, in the order of elements. Keys are
+    // remembered with their records, so sorting again costs no decoding and no key
+    // making; elements not yet remembered are decoded first, in parallel.
+    std::vector<QByteArray> keys(const QByteArrayList& elements, QByteArray (*keyOf)(const QByteArray& record));
     // Decodes every element not yet remembered, spread over the processor's cores.
     void prime(const QByteArrayList& elements);
     // Keeps only the entries of the given elements.
@@ -18,5 +24,13 @@ public:
     qsizetype size() const { return m_records.size(); }
 
 private:
-    QHash<QByteArray, QByteArray> m_records;
+    struct Entry {
+        QByteArray record;
+        QByteArray key;
+        bool keyed = false;
+    };
+    QHash<QByteArray, Entry> m_records;
 };
+
+// The one cache of the record list, shared by the record routines of Globale.
+DecodedRecordCache& sharedDecodedRecords();

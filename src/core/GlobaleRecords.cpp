@@ -80,16 +80,18 @@ bool sortKeyLess(const SortEntry& a, const SortEntry& b) {
     return la < lb;
 }
 
+QByteArray designationKey(const QByteArray& record) {
+    return QVField(record, 3).toLower().toUtf8();
+}
+
 } // namespace
 
 void SubSortData(bool inverse) {
-    PrimeDecodedRecords(ListData);
+    std::vector<QByteArray> keys = sharedDecodedRecords().keys(ListData, designationKey);
     std::vector<SortEntry> entries;
     entries.reserve(size_t(ListData.size()));
-    for (const QByteArray& element : std::as_const(ListData)) {
-        const QByteArray record = DecodedRecord(element);
-        entries.push_back({QVField(record, 3).toLower().toUtf8(), element});
-    }
+    for (qsizetype i = 0; i < ListData.size(); ++i)
+        entries.push_back({std::move(keys[size_t(i)]), ListData.at(i)});
     std::stable_sort(entries.begin(), entries.end(), sortKeyLess);
     ListData.clear();
     ListData.reserve(qsizetype(entries.size()));

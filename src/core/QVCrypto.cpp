@@ -1,9 +1,11 @@
 #include "QVCrypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +57,12 @@ bool fromHexStrict(const char* text, qsizetype length, QByteArray& out) {
     return true;
 }
 
+// SHA-256, fetched once for the whole run; a fetched digest may be shared by threads.
+const EVP_MD* sha256() {
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
 QByteArray makeElementKey() {
     // 96 characters with codes 32..127, Base64 gives 128 characters without fill;
     // the key is 64 of them from a random start of 1..32.
@@ -91,9 +99,60 @@ int RandomInt(int low, int high) {
 }
 
 QByteArray Hash(const QByteArray& s) {
+    // PBKDF2-HMAC-SHA256 for one block of 32 bytes, written out over a digest fetched
+    // once. The one-call PKCS5_PBKDF2_HMAC looks its algorithms up by name on every call,
+    // which costs about as much as the rounds and makes threads queue on a lock; the
+    // first sort of a large vault makes 100,000 of these calls.
+    const EVP_MD* md = sha256();
+    unsigned char key[kHmacBlock] = {};
+    if (s.size() > kHmacBlock) {
+        unsigned int n = 0;
+        EVP_Digest(s.constData(), size_t(s.size()), key, &n, md, nullptr);
+    } else if (!s.isEmpty()) {
+        memcpy(key, s.constData(), size_t(s.size()));
+    }
+    unsigned char pad[kHmacBlock];
+    EVP_MD_CTX* inner = EVP_MD_CTX_new();
+    EVP_MD_CTX* outer = EVP_MD_CTX_new();
+    EVP_MD_CTX* work = EVP_MD_CTX_new();
+    for (qsizetype i = 0; i < kHmacBlock; ++i)
+        pad[i] = key[i] ^ 0x36;
+    EVP_DigestInit_ex(inner, md, nullptr);
+    EVP_DigestUpdate(inner, pad, sizeof pad);
+    for (qsizetype i = 0; i < kHmacBlock; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    EVP_DigestInit_ex(outer, md, nullptr);
+    EVP_DigestUpdate(outer, pad, sizeof pad);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+
+    const auto hmac = [&](const unsigned char* message, size_t length, unsigned char* out) {
+        unsigned char innerHash[kDerivedLength];
+        unsigned int n = 0;
+        EVP_MD_CTX_copy_ex(work, inner);
+        EVP_DigestUpdate(work, message, length);
+        EVP_DigestFinal_ex(work, innerHash, &n);
+        EVP_MD_CTX_copy_ex(work, outer);
+        EVP_DigestUpdate(work, innerHash, sizeof innerHash);
+        EVP_DigestFinal_ex(work, out, &n);
+    };
+    // U1 = HMAC(salt || 00000001), Uj = HMAC(Uj-1); the result is U1 xor ... xor U128.
+    unsigned char first[sizeof kSalt - 1 + 4];
+    memcpy(first, kSalt, sizeof kSalt - 1);
+    const unsigned char blockIndex[4] = {0, 0, 0, 1};
+    memcpy(first + sizeof kSalt - 1, blockIndex, 4);
+    unsigned char u[kDerivedLength];
     unsigned char derived[kDerivedLength];
-    PKCS5_PBKDF2_HMAC(s.constData(), int(s.size()), reinterpret_cast<const unsigned char*>(kSalt),
-                      int(sizeof kSalt - 1), kIterations, EVP_sha256(), kDerivedLength, derived);
+    hmac(first, sizeof first, u);
+    memcpy(derived, u, sizeof u);
+    for (int round = 1; round < kIterations; ++round) {
+        hmac(u, sizeof u, u);
+        for (int i = 0; i < kDerivedLength; ++i)
+            derived[i] ^= u[i];
+    }
+    EVP_MD_CTX_free(work);
+    EVP_MD_CTX_free(outer);
+    EVP_MD_CTX_free(inner);
     return QByteArray(reinterpret_cast<const char*>(derived), kDerivedLength).toHex().toUpper();
 }
 
@@ -113,7 +172,7 @@ QByteArray HashOfParts(const QByteArrayList& parts) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestInit_ex(ctx, sha256(), nullptr);
     for (const QByteArray& p : parts)
         EVP_DigestUpdate(ctx, p.constData(), size_t(p.size()));
     EVP_DigestFinal_ex(ctx, digest, &length);

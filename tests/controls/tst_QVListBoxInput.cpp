@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "controls/ListBoxTestKit.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace ListKit;
@@ -71,6 +72,8 @@ private slots:
     void headerColumnUnderX();
     void headerClicksTurnTheSortArrow();
     void headerClickIgnoredOffTheColumnOrDisabled();
+    void deletedByItsOwnEventDoesNotCrash_data();
+    void deletedByItsOwnEventDoesNotCrash();
 };
 
 // ---- Presses --------------------------------------------------------------------------
@@ -660,6 +663,82 @@ void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
     release(header, QPoint(50, 10));
     QVERIFY(holder.events.isEmpty());
     QCOMPARE(list->ColumnSortDirection(0), 0);
+}
+
+void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
+    QTest::addColumn<QString>("deleteOn");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("Change at a press") << QStringLiteral("Change") << QStringLiteral("press");
+    QTest::newRow("CellClick") << QStringLiteral("CellClick") << QStringLiteral("press");
+    QTest::newRow("DoubleClick") << QStringLiteral("DoubleClick") << QStringLiteral("press press");
+    QTest::newRow("Change at a Ctrl press") << QStringLiteral("Change") << QStringLiteral("ctrlpress");
+    QTest::newRow("DragDocument") << QStringLiteral("DragDocument") << QStringLiteral("drag");
+    QTest::newRow("Change at the down arrow") << QStringLiteral("Change") << QStringLiteral("down");
+    QTest::newRow("Change at the up arrow") << QStringLiteral("Change") << QStringLiteral("up");
+    QTest::newRow("Change at select all") << QStringLiteral("Change") << QStringLiteral("all");
+    QTest::newRow("Change at deselect all") << QStringLiteral("Change") << QStringLiteral("none");
+    QTest::newRow("DoubleClick at Return") << QStringLiteral("DoubleClick") << QStringLiteral("return");
+    QTest::newRow("NextFocus") << QStringLiteral("NextFocus") << QStringLiteral("tab");
+    QTest::newRow("HeaderPressed") << QStringLiteral("HeaderPressed") << QStringLiteral("heading");
+}
+
+// A holder may close its window from any of the list's events: the list must not touch
+// itself afterwards, and its pending timers must die with it.
+void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
+    QFETCH(QString, deleteOn);
+    QFETCH(QString, script);
+    QPointer<QVListBox> list = makeList(400, 105, 10, kRow).release();
+    list->SetMultiSelect(true);
+    list->SetShowScroll(true);
+    list->SetTickClock([] { return qint64(1000); });
+    list->SetHasHeading(script == "heading");
+    list->SetListIndex(3);
+    hover(list->CanvasList(), QPoint(395, 40)); // the thumb starts fading in
+    const auto kill = [&list] { delete list.data(); };
+    if (deleteOn == "Change")
+        connect(list.data(), &QVListBox::Change, this, kill);
+    else if (deleteOn == "CellClick")
+        connect(list.data(), &QVListBox::CellClick, this, kill);
+    else if (deleteOn == "DoubleClick")
+        connect(list.data(), &QVListBox::DoubleClick, this, kill);
+    else if (deleteOn == "DragDocument")
+        connect(list.data(), &QVListBox::DragDocument, this, kill);
+    else if (deleteOn == "NextFocus")
+        connect(list.data(), &QVListBox::NextFocus, this, kill);
+    else if (deleteOn == "HeaderPressed")
+        connect(list.data(), &QVListBox::HeaderPressed, this, kill);
+
+    QWidget* canvas = list->CanvasList();
+    QWidget* header = list->CanvasHeader();
+    for (const QString& step : script.split(u' ')) {
+        if (!list)
+            break;
+        if (step == "press") {
+            press(canvas, rowPoint(1));
+            if (list)
+                release(canvas, rowPoint(1));
+        } else if (step == "ctrlpress") {
+            press(canvas, rowPoint(3), Qt::ControlModifier);
+        } else if (step == "drag") {
+            press(canvas, rowPoint(1));
+            if (list)
+                drag(canvas, rowPoint(4));
+        } else if (step == "down" || step == "up") {
+            key(canvas, step == "down" ? Qt::Key_Down : Qt::Key_Up);
+        } else if (step == "all" || step == "none") {
+            key(canvas, step == "all" ? Qt::Key_A : Qt::Key_D, Qt::ControlModifier);
+        } else if (step == "return") {
+            key(canvas, Qt::Key_Return);
+        } else if (step == "tab") {
+            key(canvas, Qt::Key_Tab);
+        } else if (step == "heading") {
+            press(header, QPoint(50, 10));
+            if (list)
+                release(header, QPoint(50, 10));
+        }
+    }
+    QVERIFY(!list);
+    QTest::qWait(700);
 }
 
 CORVANE_GUI_TEST_MAIN(TestQVListBoxInput)

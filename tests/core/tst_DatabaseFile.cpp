@@ -44,6 +44,8 @@ private slots:
     void checkDbThreshold();
     void unreadableTargetsFailCleanly_data();
     void unreadableTargetsFailCleanly();
+    void damagedFilesNeverLoadSilently_data();
+    void damagedFilesNeverLoadSilently();
     void failedSaveLeavesOldFile();
     void savedFilesAreOwnerOnly();
     void saveMainFollowsTheTarget();
@@ -177,6 +179,53 @@ void tst_DatabaseFile::unreadableTargetsFailCleanly() {
         QVERIFY(!Globale::SubSave()); // a folder can't be replaced by the database
         QVERIFY(QDir().rmdir(Globale::DataPath));
     }
+}
+
+void tst_DatabaseFile::damagedFilesNeverLoadSilently_data() {
+    QTest::addColumn<int>("cutTo");  // bytes kept, -1 for all
+    QTest::addColumn<int>("flipAt"); // byte whose low bit flips, -1 for none; negative from the end
+    QTest::newRow("cut inside the header") << 6 << -1;
+    QTest::newRow("cut after the header") << 75 << -1;
+    QTest::newRow("cut inside the first element") << 200 << -1;
+    QTest::newRow("last byte lost") << -2 << -1;
+    QTest::newRow("first byte flipped") << -1 << 0;
+    QTest::newRow("check sum byte flipped") << -1 << 40;
+    QTest::newRow("element byte flipped") << -1 << 300;
+    QTest::newRow("last byte flipped") << -1 << -2;
+}
+
+// A file damaged on disk either fails to open (the list stays) or opens with the
+// check-sum notice; it never loads something else without a word.
+void tst_DatabaseFile::damagedFilesNeverLoadSilently() {
+    QFETCH(int, cutTo);
+    QFETCH(int, flipAt);
+    const QByteArrayList saved = {element("first"), element("second"), element("third")};
+    Globale::ListData = saved;
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (cutTo == -2)
+        bytes.chop(1);
+    else if (cutTo >= 0)
+        bytes.truncate(cutTo);
+    if (flipAt != -1) {
+        const qsizetype at = flipAt >= 0 ? flipAt : bytes.size() - 1;
+        bytes[at] = char(bytes[at] ^ 1);
+    }
+    writeFile(Globale::DataPath, bytes);
+
+    const QByteArrayList before = {element("kept")};
+    Globale::ListData = before;
+    if (!Globale::SubOpen()) {
+        QCOMPARE(Globale::ListData, before);
+        return;
+    }
+    if (Globale::ListData != saved)
+        QCOMPARE(m_notices, 1);
+    for (const QByteArray& e : std::as_const(Globale::ListData))
+        QVCrypto::Decode(e, {}); // a damaged element decodes to nothing, never out of bounds
 }
 
 void tst_DatabaseFile::failedSaveLeavesOldFile() {

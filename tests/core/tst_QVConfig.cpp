@@ -27,6 +27,8 @@ private slots:
     void readsFixtures();
     void entryWithoutTagInheritsThePreviousValue();
     void missingOrUnreadableFileKeepsDefaults();
+    void damagedFilesKeepUnnamedDefaults_data();
+    void damagedFilesKeepUnnamedDefaults();
     void failedWriteKeepsOldFile();
 };
 
@@ -152,6 +154,39 @@ void tst_QVConfig::missingOrUnreadableFileKeepsDefaults() {
     QVERIFY(!QVConfig::Write());
     QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
     QVConfig::Init(file());
+}
+
+void tst_QVConfig::damagedFilesKeepUnnamedDefaults_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray random(4096, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const QByteArray whole = "<plist><dict><key>CheckUpdate</key><integer>3</integer><key>AppQuit</key><true/>"
+                             "</dict></plist>";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("1 byte") << QByteArray("<");
+    QTest::newRow("3 bytes") << QByteArray("\xff\xfe\x00", 3);
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("cut inside a key") << whole.left(20);
+    QTest::newRow("cut inside a value") << whole.left(50);
+    QTest::newRow("bare tags") << QByteArray("<key><key></key><integer><double></double><string>");
+}
+
+// Whatever the file holds, reading it succeeds and leaves every setting it doesn't
+// name at its default.
+void tst_QVConfig::damagedFilesKeepUnnamedDefaults() {
+    QFETCH(QByteArray, bytes);
+    QFile f(file());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
+    QCOMPARE(QVConfig::Value("TABCopy"), QVariant(true));
 }
 
 void tst_QVConfig::failedWriteKeepsOldFile() {

@@ -225,6 +225,9 @@ void Main::Event_Close() {
 
     if (Globale::WinDragOpen)
         ToolWindows::CloseDrag();
+    // Closing the main window ends the program, which a help window left open would keep.
+    if (Globale::WinHelpOpen)
+        ToolWindows::CloseHelp();
     for (QTimer* t : {TimerScan, TimerQuit, TimerClearPass, TimerCheckUpdate})
         t->stop();
 }

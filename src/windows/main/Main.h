@@ -191,6 +191,15 @@ public:
     };
     static RowLines RowLinesOf(const QByteArray& record);
 
+    // What the search needs of a record: its kind and its designation and kind fields
+    // joined without separator and case-folded. An element never changes, so its
+    // entry stays right for as long as the element is in the list.
+    struct SearchEntry {
+        QByteArray element;
+        QString kind;
+        QString folded;
+    };
+
     // ---- Copy menu -----------------------------------------------------------------
     // Fills base for the current row; false when there is no menu to show.
     bool ListItems_ConstructContextualMenu(QMenu* base, int x, int y);
@@ -226,23 +235,15 @@ private:
     void SetHover(bool over);
     void applyPalette();
 
-    // What the search needs of a record: its kind and its designation and kind fields
-    // joined without separator and case-folded. Kept by element (elements never
-    // change) and, for speed, by list index while the element there stays the same.
-    struct SearchEntry {
-        QByteArray element;
-        QString kind;
-        QString folded;
-    };
-    const SearchEntry& SearchEntryAt(int index);
+    // Brings the search entries in line with Globale::ListData, one per index.
+    void RefreshSearchEntries();
     void ForgetSearchTexts();
 
     bool mneedToSave = false;
     bool mOpened = false;
     bool mClosing = false;
+    // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
-    QHash<QByteArray, SearchEntry> mSearchCache;
-    bool mSearchRowsMoved = false;
     // The design rectangles and anchors of the controls, laid out at every resize.
     struct Anchored {
         QWidget* widget;

@@ -151,13 +151,8 @@ void Main::buildForm() {
     place(ButtonDBSave, 10, 2, 32, 32, true, true, false, false);
 
     // 22: the detail panel.
+    // The panel paints its own background.
     ContInfo1 = new ContInfo(Content);
-    ContInfo1->setAutoFillBackground(true);
-    {
-        QPalette p = ContInfo1->palette();
-        p.setColor(QPalette::Window, QColor(245, 245, 245));
-        ContInfo1->setPalette(p);
-    }
     ContInfo1->hidePass = true;
     place(ContInfo1, 500, 42, 300, 366, false, true, true, true);
 

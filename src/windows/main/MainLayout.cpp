@@ -42,8 +42,10 @@ void Main::SubResize() {
 void Main::layoutAnchored() {
     const int w = Width();
     const int h = Height();
+    // The menu bar spans the band; the two buttons stand over its empty right end.
     if (Menu)
-        Menu->setGeometry(0, 0, std::max(0, w - CanvasTitle->width()), TitleBand);
+        Menu->setGeometry(0, 0, w, TitleBand);
+    CanvasTitle->raise();
     CanvasTitle->move(w - CanvasTitle->width(), 0);
     Content->setGeometry(0, TitleBand, w, h);
 
