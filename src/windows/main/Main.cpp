@@ -230,4 +230,8 @@ void Main::Event_Close() {
         ToolWindows::CloseHelp();
     for (QTimer* t : {TimerScan, TimerQuit, TimerClearPass, TimerCheckUpdate})
         t->stop();
+    // The search texts and decoded records hold every field in clear; the program ends
+    // with this window, and they do not outlive it.
+    ForgetSearchTexts();
+    Globale::ClearDecodedRecords();
 }
