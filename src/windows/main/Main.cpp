@@ -148,6 +148,9 @@ void Main::Event_Open() {
     if (Globale::AppQuit)
         TimerQuit->start();
 
+    // The menu's keys work from the first moment, before any menu was opened.
+    Event_EnableMenuItems();
+
     // From here on the main window is the last window: closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
     show();
