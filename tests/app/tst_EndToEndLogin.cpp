@@ -147,7 +147,12 @@ void TestEndToEndLogin::returningUserHasThreeAttempts() {
         const QString login = desktop.waitForWindow(kLoginTitle, kWait);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
         QVERIFY(desktop.windows(kSetupTitle).isEmpty());
-        QVERIFY(desktop.activate(login));
+        // Minimising the login window leaves it open and the program running.
+        QVERIFY(desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), login}));
+        QVERIFY(DesktopSession::waitUntil([&] { return desktop.windows(kLoginTitle).isEmpty(); }, kWait));
+        QVERIFY(desktop.programRunning());
+        QVERIFY(desktop.activate(login, kWait));
+        QVERIFY(!desktop.windows(kLoginTitle).isEmpty());
         QVERIFY(desktop.type(QStringLiteral("sapin vert 7")));
         QVERIFY(desktop.key(QStringLiteral("Return")));
         // The wrong-password message is a window of its own; Return dismisses it.

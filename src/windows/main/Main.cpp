@@ -148,6 +148,9 @@ void Main::Event_Open() {
     if (Globale::AppQuit)
         TimerQuit->start();
 
+    // The menu's keys work from the first moment, before any menu was opened.
+    Event_EnableMenuItems();
+
     // From here on the main window is the last window: closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
     show();
@@ -230,4 +233,8 @@ void Main::Event_Close() {
         ToolWindows::CloseHelp();
     for (QTimer* t : {TimerScan, TimerQuit, TimerClearPass, TimerCheckUpdate})
         t->stop();
+    // The search texts and decoded records hold every field in clear; the program ends
+    // with this window, and they do not outlive it.
+    ForgetSearchTexts();
+    Globale::ClearDecodedRecords();
 }

@@ -100,6 +100,9 @@ void Main::changeEvent(QEvent* event) {
             Event_Maximize();
         else if ((before & Qt::WindowMaximized) && !(now & Qt::WindowMaximized))
             Event_Restore();
+        // Entering full screen at the size the window already had resizes nothing.
+        if (QAction* full = Menu ? Menu->Item(QStringLiteral("WindowFullScreen")) : nullptr)
+            full->setText(isFullScreen() ? Globale::Cons_FullScreenOFF() : Globale::Cons_FullScreenON());
         Event_EnableMenuItems();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         if (Globale::AppRefresh)
