@@ -107,6 +107,7 @@ private slots:
     void dragPicture_data();
     void dragPicture();
     void widerAndTallerPanel();
+    void paintFollowsThePalette();
 };
 
 void tst_ContInfo::newPanelShowsTheEmptyPage() {
@@ -595,6 +596,26 @@ void tst_ContInfo::widerAndTallerPanel() {
     p.ShowItem(0);
     QCOMPARE(p.QVGraphicField2->width(), 360);
     QCOMPARE(p.AreaField4->height(), 466 - 335 - 7);
+}
+
+void tst_ContInfo::paintFollowsThePalette() {
+    Globale::ListData = {element("TP4", "Diary", "", "", "", "dear diary")};
+    ContInfo p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    Appearance::setDarkOverride(true);
+    QVColor::Init();
+    // On the empty page the note area keeps its colours; the background takes the new one.
+    QImage shot = p.grab().toImage();
+    QVERIFY(p.AreaField4->palette().color(QPalette::Base) != QVColor::frameBackground);
+    QCOMPARE(shot.pixelColor(int(150 * shot.devicePixelRatio()), int(300 * shot.devicePixelRatio())),
+             QVColor::frameBackground);
+    p.ShowItem(0);
+    shot = p.grab().toImage();
+    QCOMPARE(p.AreaField4->palette().color(QPalette::Base), QVColor::frameBackground);
+    QCOMPARE(p.AreaField4->palette().color(QPalette::Text), QVColor::textPlain);
+    Appearance::setDarkOverride(false);
+    QVColor::Init();
 }
 
 CORVANE_GUI_TEST_MAIN(tst_ContInfo)

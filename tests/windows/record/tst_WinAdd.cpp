@@ -5,6 +5,7 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
@@ -78,6 +79,8 @@ private slots:
     void editOverwritesItsRecordOnly();
     void editInsteadSwitchesToTheExistingRecord();
     void lostFocusCleansFields();
+    void returnSavesAndEscapeCancels();
+    void appearanceChangeRecoloursTheNoteArea();
     void copiedSecretsCarryTheHint_data();
     void copiedSecretsCarryTheHint();
 };
@@ -464,6 +467,54 @@ void tst_WinAdd::lostFocusCleansFields() {
                    w.FieldName->setFocus();
                    QCOMPARE(w.Field4->toPlainText(), QStringLiteral("x\ny"));
                    w.reject();
+               });
+}
+
+void tst_WinAdd::returnSavesAndEscapeCancels() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowActive(&w));
+                   w.FieldName->setFocus();
+                   QTest::keyClicks(w.FieldName, "Escaped");
+                   QTest::keyClick(&w, Qt::Key_Escape);
+                   QCOMPARE(w.result(), int(QDialog::Rejected));
+               });
+    QCOMPARE(Globale::ListData.size(), 3);
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowActive(&w));
+                   w.FieldName->setFocus();
+                   QTest::keyClicks(w.FieldName, "Returned");
+                   QTRY_VERIFY(w.ButtonAddSave->isEnabled());
+                   QTest::keyClick(w.FieldName, Qt::Key_Return);
+                   QCOMPARE(w.result(), int(QDialog::Accepted));
+               });
+    QVERIFY(RecordFixtures::designations().contains("Returned"));
+}
+
+void tst_WinAdd::appearanceChangeRecoloursTheNoteArea() {
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowExposed(&w));
+                   Appearance::setDarkOverride(true);
+                   QVColor::Init();
+                   // Not refreshing: the note area keeps the colours it had.
+                   w.grab();
+                   QVERIFY(w.Field4->palette().color(QPalette::Base) != QVColor::fieldBackground);
+                   Globale::AppRefresh = true;
+                   const QImage shot = w.grab().toImage();
+                   Globale::AppRefresh = false;
+                   QCOMPARE(w.Field4->palette().color(QPalette::Base), QVColor::fieldBackground);
+                   QCOMPARE(w.Field4->palette().color(QPalette::Text), QVColor::textPlain);
+                   const qreal s = shot.devicePixelRatio();
+                   QCOMPARE(shot.pixelColor(int(400 * s), int(20 * s)), QVColor::menuBackground);
+                   QCOMPARE(shot.pixelColor(int(400 * s), int(60 * s)), QVColor::frameBackground);
+                   QCOMPARE(shot.pixelColor(int(400 * s), int(50 * s)), QColor(127, 127, 127));
+                   Appearance::setDarkOverride(false);
+                   QVColor::Init();
                });
 }
 
