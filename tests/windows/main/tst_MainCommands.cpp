@@ -82,6 +82,11 @@ private slots:
         QVERIFY(m->ButtonDBSave->SaveDot());
         const int now = m->ListItems->ListIndex();
         QCOMPARE(now == -1 ? QString() : listedDesignations(m).at(now), selectedAfter);
+        // The records that moved down are searched by their own texts.
+        for (const QString& name : remaining) {
+            typeSearch(m, name);
+            QCOMPARE(listedDesignations(m), QStringList{name});
+        }
     }
 
     void deletingTheOnlyRecordEmptiesTheList() {
