@@ -459,4 +459,26 @@
         <translation>The database file could not be written. Your changes are kept in memory: free some space or check the folder's permissions, then save again.</translation>
     </message>
 </context>
+<context>
+    <name>WinLogin</name>
+    <message>
+        <source>Cons_SaveError</source>
+        <translation>The database could not be saved.</translation>
+    </message>
+    <message>
+        <source>Cons_SaveErrorInfo</source>
+        <translation>The password was not changed: your old password still opens your data. Check the free disk space and the write permissions of the data folder, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>WinSetup</name>
+    <message>
+        <source>Cons_WriteError</source>
+        <translation>Your data could not be created.</translation>
+    </message>
+    <message>
+        <source>Cons_WriteErrorInfo</source>
+        <translation>The data folder could not be written. Check the free disk space and the write permissions, then try again.</translation>
+    </message>
+</context>
 </TS>

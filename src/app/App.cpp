@@ -24,14 +24,15 @@ std::function<void(int)> sQuitHook;
 std::function<void(const QString&)> sPlainMessageHook;
 std::function<void(QWidget&)> sShowModalHook;
 
-// Ends the modal wait when the window is hidden or closed.
+// Ends the modal wait when the window is closed or hidden by the program.
 class ModalWait : public QObject {
 public:
     ModalWait(QWidget* window, QEventLoop* loop) : m_loop(loop) { window->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide)
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A window the user minimises is hidden too, but still open.
+        if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
             m_loop->quit();
         return false;
     }

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -35,6 +36,7 @@ private slots:
     void startupPaths();
     void settingsFileOverridesTheDefaults();
     void failingHandlerDoesNotEndTheProgram();
+    void modalWaitEndsWhenTheWindowCloses();
 
 private:
     App* app() const { return static_cast<App*>(QCoreApplication::instance()); }
@@ -267,6 +269,29 @@ void TestApp::failingHandlerDoesNotEndTheProgram() {
     QTimer::singleShot(0, &failing, [] { throw std::logic_error("slot failed"); });
     QTimer::singleShot(0, &failing, [&] { ranLater = true; });
     QTRY_VERIFY(ranLater);
+}
+
+void TestApp::modalWaitEndsWhenTheWindowCloses() {
+    App::setShowModalHook({});
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> guard(window);
+    bool minimisedStillWaiting = false;
+    bool modal = false;
+    // A minimised window is still open: the wait goes on until it is closed.
+    QTimer::singleShot(50, window, [&] {
+        window->showMinimized();
+        QTimer::singleShot(50, window, [&] {
+            minimisedStillWaiting = guard && window->isVisible();
+            modal = window->isModal();
+            window->close();
+        });
+    });
+    App::ShowModal(window);
+    QVERIFY(minimisedStillWaiting);
+    QVERIFY(modal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
 }
 
 CORVANE_TEST_MAIN_WITH(App, TestApp)

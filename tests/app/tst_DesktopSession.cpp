@@ -35,7 +35,7 @@ void TestDesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
     a.stop();
     QVERIFY(DesktopSession::waitUntil([&] { return !QFile::exists(socket); }, 10000));
     // The other session is untouched by the first one's end.
-    QVERIFY(!b.windows(QStringLiteral(".*")).isEmpty() || b.screenshot().width() == 1280);
+    QCOMPARE(b.screenshot().width(), 1280);
 }
 
 void TestDesktopSession::clipboardRoundTripsThroughASecondClient() {

@@ -17,6 +17,7 @@ class TestEndToEndLogin : public QObject {
 private slots:
     void newUserSetsAPasswordAndLogsIn();
     void returningUserHasThreeAttempts();
+    void returningUserChangesThePassword();
 
 private:
     static QString shot(const QString& name) {
@@ -25,17 +26,27 @@ private:
     static QString dataFolder(const DesktopSession& d) {
         return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
     }
+    // Closes the main window from the window manager, as its close box would.
+    static bool closeMainWindow(DesktopSession& desktop);
     // Writes a database of the two sample records under password, through the core.
     static bool makeDatabase(const QString& folder, const QString& password);
 };
 
 namespace {
+// The first-run and the main window both carry the product's name.
 const QString kSetupTitle = QStringLiteral("^QV Corvane$");
+const QString kMainTitle = kSetupTitle;
 const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // The program's message dialogs carry the executable's name.
 const QString kMessageTitle = QStringLiteral("^corvane$");
 constexpr int kWait = 60000;
 } // namespace
+
+bool TestEndToEndLogin::closeMainWindow(DesktopSession& desktop) {
+    // The login window goes before the main window shows, so wait for the main one.
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    return !main.isEmpty() && desktop.activate(main) && desktop.key(QStringLiteral("alt+F4"));
+}
 
 bool TestEndToEndLogin::makeDatabase(const QString& folder, const QString& password) {
     if (!QDir().mkpath(folder))
@@ -119,7 +130,7 @@ void TestEndToEndLogin::newUserSetsAPasswordAndLogsIn() {
     QCOMPARE(QVConfig::IntValue(QStringLiteral("DoubleClick")), 1);
 
     // Closing the main window, the last one, ends the program.
-    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
     QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
     QCOMPARE(desktop.exitCode(), 0);
@@ -136,7 +147,12 @@ void TestEndToEndLogin::returningUserHasThreeAttempts() {
         const QString login = desktop.waitForWindow(kLoginTitle, kWait);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
         QVERIFY(desktop.windows(kSetupTitle).isEmpty());
-        QVERIFY(desktop.activate(login));
+        // Minimising the login window leaves it open and the program running.
+        QVERIFY(desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), login}));
+        QVERIFY(DesktopSession::waitUntil([&] { return desktop.windows(kLoginTitle).isEmpty(); }, kWait));
+        QVERIFY(desktop.programRunning());
+        QVERIFY(desktop.activate(login, kWait));
+        QVERIFY(!desktop.windows(kLoginTitle).isEmpty());
         QVERIFY(desktop.type(QStringLiteral("sapin vert 7")));
         QVERIFY(desktop.key(QStringLiteral("Return")));
         // The wrong-password message is a window of its own; Return dismisses it.
@@ -174,9 +190,43 @@ void TestEndToEndLogin::returningUserHasThreeAttempts() {
         }
         QVERIFY2(desktop.waitForExit(kWait), "the program still runs after the third wrong password");
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desktop.exitCode(), 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }
+}
+
+void TestEndToEndLogin::returningUserChangesThePassword() {
+    const QString oldPassword = QStringLiteral("Ancien mot 1"), newPassword = QStringLiteral("Nouveau mot 2");
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeDatabase(dataFolder(desktop), oldPassword));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(oldPassword));
+    // "Edit" stands at 318, 140 while the window is in login mode; the window grows
+    // and the focus goes to the new password, then Tab to its confirmation.
+    QVERIFY(desktop.click(login, 368, 150));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.geometry(login).height() == 240; }, kWait));
+    QVERIFY(desktop.type(newPassword));
+    QVERIFY(desktop.key(QStringLiteral("Tab")));
+    QVERIFY(desktop.type(newPassword));
+    desktop.saveScreenshot(shot(QStringLiteral("change_password")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.programRunning());
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+
+    // The file now opens with the new password only, records and all.
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(oldPassword);
+    QVERIFY(!Globale::SubOpen());
+    Globale::UserPass = Globale::KeyTextOf(newPassword);
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
 }
 
 CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)

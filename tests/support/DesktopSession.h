@@ -29,7 +29,8 @@
 //     desktop.saveScreenshot(QStringLiteral("/tmp/after.png"));
 //     QVERIFY(desktop.waitForExit(20000));
 //
-// Everything is stopped by stop() or the destructor. Every wait polls up to its
+// Test executables outside tests/core get the built program's path as CORVANE_PROGRAM
+// and are built after it. Everything is stopped by stop() or the destructor. Every wait polls up to its
 // timeout; nothing sleeps for a fixed time. Times are generous by default because the
 // sanitizer build starts slowly and tests run in parallel.
 class DesktopSession {

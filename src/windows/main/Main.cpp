@@ -148,6 +148,9 @@ void Main::Event_Open() {
     if (Globale::AppQuit)
         TimerQuit->start();
 
+    // The menu's keys work from the first moment, before any menu was opened.
+    Event_EnableMenuItems();
+
     // From here on the main window is the last window: closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
     show();
@@ -225,6 +228,13 @@ void Main::Event_Close() {
 
     if (Globale::WinDragOpen)
         ToolWindows::CloseDrag();
+    // Closing the main window ends the program, which a help window left open would keep.
+    if (Globale::WinHelpOpen)
+        ToolWindows::CloseHelp();
     for (QTimer* t : {TimerScan, TimerQuit, TimerClearPass, TimerCheckUpdate})
         t->stop();
+    // The search texts and decoded records hold every field in clear; the program ends
+    // with this window, and they do not outlive it.
+    ForgetSearchTexts();
+    Globale::ClearDecodedRecords();
 }

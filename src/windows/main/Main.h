@@ -27,7 +27,7 @@ class QTimer;
 // The main window: the record list with search, kind filter and sort, the detail
 // panel, the record commands and the menu bar. One shared instance per run.
 //
-// The controls sit on a content widget at their design positions; above it a title
+// The controls sit on a content widget at their form positions; above it a title
 // band of TitleBand points carries the help and settings buttons at its right end.
 class Main : public QVWin, public QVListBoxHolder {
     Q_OBJECT
@@ -110,14 +110,14 @@ public:
     QVMenuButton* ButtonSort = nullptr;
     QVMenuSplitter* QVMenuSplitter1 = nullptr;
     MainMenu* Menu = nullptr;
-    // The widget the design's controls stand on (below the title band).
+    // The widget the form's controls stand on (below the title band).
     QWidget* Content = nullptr;
 
     // Window state flags.
     bool MainMaximed = false;
     bool MainMinimized = false;
 
-    // Size of the design area (the window without its title band), in points.
+    // Size of the content (the window without its title band), in points.
     int Width() const;
     int Height() const;
 
@@ -191,6 +191,15 @@ public:
     };
     static RowLines RowLinesOf(const QByteArray& record);
 
+    // What the search needs of a record: its kind and its designation and kind fields
+    // joined without separator and case-folded. An element never changes, so its
+    // entry stays right for as long as the element is in the list.
+    struct SearchEntry {
+        QByteArray element;
+        QString kind;
+        QString folded;
+    };
+
     // ---- Copy menu -----------------------------------------------------------------
     // Fills base for the current row; false when there is no menu to show.
     bool ListItems_ConstructContextualMenu(QMenu* base, int x, int y);
@@ -226,30 +235,22 @@ private:
     void SetHover(bool over);
     void applyPalette();
 
-    // What the search needs of a record: its kind and its designation and kind fields
-    // joined without separator and case-folded. Kept by element (elements never
-    // change) and, for speed, by list index while the element there stays the same.
-    struct SearchEntry {
-        QByteArray element;
-        QString kind;
-        QString folded;
-    };
-    const SearchEntry& SearchEntryAt(int index);
+    // Brings the search entries in line with Globale::ListData, one per index.
+    void RefreshSearchEntries();
     void ForgetSearchTexts();
 
     bool mneedToSave = false;
     bool mOpened = false;
     bool mClosing = false;
+    // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
-    QHash<QByteArray, SearchEntry> mSearchCache;
-    bool mSearchRowsMoved = false;
-    // The design rectangles and anchors of the controls, laid out at every resize.
+    // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {
         QWidget* widget;
-        QRect design;
         bool left, top, right, bottom;
     };
     QList<Anchored> mAnchored;
-    int mDesignWidth = 800;
-    int mDesignHeight = 432;
+    // The content size the anchored controls were last laid out for.
+    int mLaidOutWidth = 800;
+    int mLaidOutHeight = 432;
 };

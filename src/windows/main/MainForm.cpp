@@ -1,4 +1,4 @@
-// The main window's form: its 24 controls at their design places with their anchors,
+// The main window's form: its 24 controls at their places with their anchors,
 // the four timers, and the connections of every control event to its handler.
 
 #include "windows/main/Main.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-// The design area below the title band: the window paints its bands through it, and
+// The content below the title band: the window paints its bands through it, and
 // presses it does not use travel on to the window, which moves by its top band.
 class MainContent : public QWidget {
 public:
@@ -57,7 +57,7 @@ void Main::buildForm() {
 
     auto place = [this](QWidget* w, int x, int y, int width, int height, bool l, bool t, bool r, bool b) {
         w->setGeometry(x, y, width, height);
-        mAnchored.append({w, QRect(x, y, width, height), l, t, r, b});
+        mAnchored.append({w, l, t, r, b});
     };
     auto iconButton = [this](const QVPicture* picture, int selectionType) {
         auto* b = new QVMenuButton(picture, Content);
@@ -151,13 +151,8 @@ void Main::buildForm() {
     place(ButtonDBSave, 10, 2, 32, 32, true, true, false, false);
 
     // 22: the detail panel.
+    // The panel paints its own background.
     ContInfo1 = new ContInfo(Content);
-    ContInfo1->setAutoFillBackground(true);
-    {
-        QPalette p = ContInfo1->palette();
-        p.setColor(QPalette::Window, QColor(245, 245, 245));
-        ContInfo1->setPalette(p);
-    }
     ContInfo1->hidePass = true;
     place(ContInfo1, 500, 42, 300, 366, false, true, true, true);
 

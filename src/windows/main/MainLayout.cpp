@@ -42,17 +42,19 @@ void Main::SubResize() {
 void Main::layoutAnchored() {
     const int w = Width();
     const int h = Height();
+    // The menu bar spans the band; the two buttons stand over its empty right end.
     if (Menu)
-        Menu->setGeometry(0, 0, std::max(0, w - CanvasTitle->width()), TitleBand);
+        Menu->setGeometry(0, 0, w, TitleBand);
+    CanvasTitle->raise();
     CanvasTitle->move(w - CanvasTitle->width(), 0);
     Content->setGeometry(0, TitleBand, w, h);
 
-    const int dw = w - mDesignWidth;
-    const int dh = h - mDesignHeight;
+    const int dw = w - mLaidOutWidth;
+    const int dh = h - mLaidOutHeight;
     if (dw == 0 && dh == 0)
         return;
-    mDesignWidth = w;
-    mDesignHeight = h;
+    mLaidOutWidth = w;
+    mLaidOutHeight = h;
     // Each control keeps its distances to the edges it is anchored to.
     for (const Anchored& a : std::as_const(mAnchored)) {
         QRect g = a.widget->geometry();
@@ -98,6 +100,9 @@ void Main::changeEvent(QEvent* event) {
             Event_Maximize();
         else if ((before & Qt::WindowMaximized) && !(now & Qt::WindowMaximized))
             Event_Restore();
+        // Entering full screen at the size the window already had resizes nothing.
+        if (QAction* full = Menu ? Menu->Item(QStringLiteral("WindowFullScreen")) : nullptr)
+            full->setText(isFullScreen() ? Globale::Cons_FullScreenOFF() : Globale::Cons_FullScreenON());
         Event_EnableMenuItems();
     } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         if (Globale::AppRefresh)
@@ -123,7 +128,7 @@ void Main::Event_Restore() {
 }
 
 void Main::paintEvent(QPaintEvent*) {
-    // The title band above the design area, in the colour of the tool band below it.
+    // The title band above the content, in the colour of the tool band below it.
     QPainter g(this);
     g.fillRect(QRect(0, 0, width(), TitleBand), QVColor::menuBackground);
 }

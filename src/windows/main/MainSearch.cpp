@@ -10,46 +10,92 @@
 #include "controls/QVSearchField.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "core/VaultRecord.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 
 #include <QLabel>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
-const Main::SearchEntry& Main::SearchEntryAt(int index) {
-    const QByteArray& element = Globale::ListData.at(index);
-    if (index < mSearchRows.size()) {
-        // An unchanged list shares its elements' data with the rows kept here.
-        const SearchEntry& kept = mSearchRows.at(index);
-        if (kept.element.constData() == element.constData() && kept.element.size() == element.size())
-            return kept;
+namespace {
+
+// Below this many new records the threads cost more than they save.
+constexpr qsizetype kParallelThreshold = 256;
+
+Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
+    const VaultRecord r = VaultRecord::fromText(record);
+    Main::SearchEntry e;
+    e.element = element;
+    e.kind = r.Kind;
+    e.folded = (r.Designation + r.Field1 + r.Field2 + r.Field3 + r.Field4).toCaseFolded();
+    return e;
+}
+
+} // namespace
+
+void Main::RefreshSearchEntries() {
+    const QByteArrayList& list = Globale::ListData;
+    const qsizetype total = list.size();
+    // An unchanged list shares its elements' data with the entries kept here, so a
+    // refill by keystroke compares pointers, not texts.
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < total; ++i) {
+        if (i >= mSearchRows.size() || mSearchRows.at(i).element.constData() != list.at(i).constData() ||
+            mSearchRows.at(i).element.size() != list.at(i).size())
+            missing.append(i);
+    }
+    if (missing.isEmpty() && mSearchRows.size() == total)
+        return;
+
+    // Entries of records that only moved (a sort, a deletion) are found by element;
+    // the entries of elements that left the list go with the old rows.
+    QHash<QByteArray, SearchEntry> byElement;
+    if (!missing.isEmpty() && !mSearchRows.isEmpty()) {
+        byElement.reserve(mSearchRows.size());
+        for (const SearchEntry& e : std::as_const(mSearchRows))
+            byElement.insert(e.element, e);
+    }
+    QList<SearchEntry> rows = mSearchRows;
+    rows.resize(total);
+
+    std::vector<qsizetype> todo;
+    std::vector<QByteArray> records;
+    for (qsizetype i : std::as_const(missing)) {
+        const auto it = byElement.constFind(list.at(i));
+        if (it != byElement.constEnd()) {
+            rows[i] = it.value();
+            rows[i].element = list.at(i);
+        } else {
+            todo.push_back(i);
+            records.push_back(Globale::DecodedRecord(list.at(i)));
+        }
+    }
+    // Reading the fields is a pure function of the record text: each thread fills only
+    // its own slots.
+    SearchEntry* out = rows.data();
+    const auto work = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k)
+            out[todo[k]] = entryOf(list.at(todo[k]), records[k]);
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+    if (qsizetype(todo.size()) < kParallelThreshold || threads == 1) {
+        work(0, todo.size());
     } else {
-        mSearchRows.resize(index + 1);
+        std::vector<std::thread> pool;
+        const size_t chunk = (todo.size() + threads - 1) / threads;
+        for (size_t from = 0; from < todo.size(); from += chunk)
+            pool.emplace_back(work, from, std::min(todo.size(), from + chunk));
+        for (std::thread& t : pool)
+            t.join();
     }
-    mSearchRowsMoved = true;
-    auto it = mSearchCache.constFind(element);
-    if (it != mSearchCache.constEnd()) {
-        mSearchRows[index] = it.value();
-        mSearchRows[index].element = element;
-        return mSearchRows.at(index);
-    }
-    const QByteArray record = Globale::DecodedRecord(element);
-    SearchEntry entry;
-    entry.element = element;
-    entry.kind = Globale::QVField(record, 1);
-    QString joined;
-    for (int n = 3; n <= 7; ++n)
-        joined += Globale::QVField(record, n);
-    entry.folded = joined.toCaseFolded();
-    mSearchRows[index] = entry;
-    return mSearchRows.at(index);
+    mSearchRows = std::move(rows);
 }
 
 void Main::ForgetSearchTexts() {
     mSearchRows.clear();
-    mSearchCache.clear();
-    mSearchRowsMoved = false;
 }
 
 void Main::SubSearch() {
@@ -70,9 +116,9 @@ void Main::SubSearch() {
     const QString filterKind = selectedType != 0 ? QStringLiteral("TP%1").arg(selectedType) : QString();
     const int total = int(Globale::ListData.size());
     QList<int> listed;
-    mSearchRowsMoved = false;
+    RefreshSearchEntries();
     for (int i = 0; i < total; ++i) {
-        const SearchEntry& e = SearchEntryAt(i);
+        const SearchEntry& e = mSearchRows.at(i);
         bool match = true;
         for (const QString& w : std::as_const(words)) {
             if (!e.folded.contains(w)) {
@@ -90,18 +136,6 @@ void Main::SubSearch() {
         if (selectedType != 0 && e.kind != filterKind)
             continue;
         listed.append(i);
-    }
-    if (mSearchRows.size() > total) {
-        mSearchRows.resize(total);
-        mSearchRowsMoved = true;
-    }
-    // Elements that left the list leave the memory too; the rest stay findable by
-    // element when a sort or deletion moves them.
-    if (mSearchRowsMoved) {
-        mSearchCache.clear();
-        mSearchCache.reserve(mSearchRows.size());
-        for (const SearchEntry& e : std::as_const(mSearchRows))
-            mSearchCache.insert(e.element, e);
     }
 
     ListItems->ReserveRows(int(listed.size()));

@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Lives as a child of the main window: any key, button, wheel or pointer input that
@@ -47,9 +49,13 @@ private:
 };
 
 // A modal window (the record editor, a message, the settings sheet) holds work the
-// automatic quit must not throw away.
+// automatic quit must not throw away; so does a record editor shown any other way.
 bool modalWindowOpen() {
-    return QApplication::activeModalWidget() != nullptr;
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible() && w->inherits("WinAdd"); });
 }
 
 } // namespace
@@ -63,10 +69,8 @@ TabCopyWorkflow& Main::TabCopy() {
 }
 
 void Main::SubOpenURL() {
-    const int row = ListItems ? ListItems->ListIndex() : -1;
-    bool numeric = false;
-    const qint64 index = row >= 0 ? static_cast<qint64>(ListItems->Cell(row, 0).toDouble(&numeric)) : -1;
-    if (numeric && index >= 0 && index < Globale::ListData.size()) {
+    const int index = RecordIndex(ListItems->ListIndex());
+    if (index >= 0) {
         const QByteArray element = Globale::ListData.at(index);
         const QByteArray record = Globale::DecodedRecord(element);
         const QString kind = Globale::QVField(record, 1);
@@ -79,10 +83,9 @@ void Main::SubOpenURL() {
             if (password && QVConfig::BoolValue(QStringLiteral("TABCopy")) && KeyStateProbe::Current()) {
                 // A password still waiting for its clearing was replaced by this user
                 // name; that clearing must not end the workflow starting now.
-                if (TimerClearPass)
-                    TimerClearPass->stop();
+                TimerClearPass->stop();
                 TabCopy().Start(element, Globale::QVField(record, 4));
-                if (TimerScan && !TimerScan->isActive())
+                if (!TimerScan->isActive())
                     TimerScan->start();
             }
             UrlOpener::Open(address);
@@ -97,6 +100,7 @@ void Main::SubOpenURL() {
 void Main::AutoQuitReset() {
     if (!Globale::AppQuit)
         return;
+    // Input can arrive while the form is still being built.
     if (TimerQuit)
         TimerQuit->start();
     QuitAfterPaste = false;
@@ -107,23 +111,20 @@ void Main::TimerScan_Action() {
     if (outcome.passwordPlaced) {
         if (Globale::AppQuit1)
             QuitAfterPaste = true;
-        if (TimerClearPass)
-            TimerClearPass->start();
+        TimerClearPass->start();
     }
-    if (outcome.stop && TimerScan)
+    if (outcome.stop)
         TimerScan->stop();
 }
 
 void Main::TimerClearPass_Action() {
     TabCopy().ClearPassElapsed();
-    if (TimerClearPass)
-        TimerClearPass->stop();
+    TimerClearPass->stop();
     if (!QuitAfterPaste)
         return;
     if (modalWindowOpen()) {
         // Looked at again one period later, unless a user action cancels the quit.
-        if (TimerClearPass)
-            TimerClearPass->start();
+        TimerClearPass->start();
         return;
     }
     close();
@@ -132,16 +133,14 @@ void Main::TimerClearPass_Action() {
 void Main::TimerQuit_Action() {
     // Closing runs the unsaved-changes prompt; a refused close, or a modal window
     // still open, leaves the countdown running for another period.
-    if (modalWindowOpen() || !close()) {
-        if (TimerQuit)
-            TimerQuit->start();
-    }
+    if (modalWindowOpen() || !close())
+        TimerQuit->start();
 }
 
 void Main::TimerCheckUpdate_Action() {
     QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), static_cast<double>(QDateTime::currentSecsSinceEpoch()));
+    // A stamp that fails to reach the file only makes the next start check again.
     QVConfig::Write();
     QVUpdate::CheckUpdate(false);
-    if (TimerCheckUpdate)
-        TimerCheckUpdate->stop();
+    TimerCheckUpdate->stop();
 }

@@ -227,7 +227,7 @@ void WinAdd::buildForm() {
         EditShortcuts::Install(field, EditShortcuts::Role::SingleLine, [this, field] { return holdsSecret(field); });
     }
     Field4->installEventFilter(this);
-    EditShortcuts::Install(Field4, EditShortcuts::Role::MultiLine);
+    EditShortcuts::Install(Field4, EditShortcuts::Role::MultiLine, [this] { return holdsSecret(Field4); });
 }
 
 void WinAdd::PopupType_Open() {
@@ -328,8 +328,8 @@ bool WinAdd::holdsSecret(const QWidget* field) const {
     if (field == Field2)
         return kind >= 1 && kind <= 3; // password, security code, licence number
     if (field == Field3)
-        return kind == 2; // PIN
-    return false;
+        return kind == 2;                // PIN
+    return field == Field4 && kind == 4; // the text of a secure note
 }
 
 // ---- Painting -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "ui/GlobaleTexts.h"
 #include "ui/UrlOpener.h"
 #include "windows/main/MainMenu.h"
 
@@ -154,6 +155,16 @@ private slots:
         item("HelpOnWeb")->trigger();
         UrlOpener::SetForTests({});
         QVERIFY(opened.startsWith("https://"));
+    }
+
+    void fullScreenItemNamesTheWayBack() {
+        QCOMPARE(item("WindowFullScreen")->text(), Globale::Cons_FullScreenON());
+        item("WindowFullScreen")->trigger();
+        QTRY_VERIFY(m->isFullScreen());
+        QTRY_COMPARE(item("WindowFullScreen")->text(), Globale::Cons_FullScreenOFF());
+        item("WindowFullScreen")->trigger();
+        QTRY_VERIFY(!m->isFullScreen());
+        QTRY_COMPARE(item("WindowFullScreen")->text(), Globale::Cons_FullScreenON());
     }
 
     void zoomTogglesAndQuitCloses() {

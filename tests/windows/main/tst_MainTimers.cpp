@@ -12,6 +12,7 @@
 #include "ui/UrlOpener.h"
 #include "windows/main/Main.h"
 #include "windows/main/TabCopyWorkflow.h"
+#include "windows/record/WinAdd.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -37,6 +38,12 @@ void select(Main* main, const QByteArray& element) {
         }
     main->ListItems->SetListIndex(-1);
 }
+
+// The record editor, open on its own.
+class OpenRecordEditor : public WinAdd {
+public:
+    OpenRecordEditor() : WinAdd(nullptr) {}
+};
 
 void tick(Main* main, ScriptedKeyProbe& probe, KeyState keys) {
     probe.then(keys);
@@ -292,18 +299,30 @@ private slots:
         QCOMPARE(main->TimerQuit->isActive(), appQuit);
     }
 
-    void automaticQuitWaitsForAModalWindow() {
+    void automaticQuitWaitsForAnOpenEditor_data() {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("modal window") << true;
+        QTest::newRow("record editor shown without modality") << false;
+    }
+    void automaticQuitWaitsForAnOpenEditor() {
+        QFETCH(bool, modal);
         Globale::AppQuit = true;
         Main* main = open();
         QVERIFY(main->TimerQuit->isActive());
-        QDialog editor(main);
-        editor.setModal(true);
-        editor.show();
+        std::unique_ptr<QWidget> editor;
+        if (modal) {
+            auto dialog = std::make_unique<QDialog>(main);
+            dialog->setModal(true);
+            editor = std::move(dialog);
+        } else {
+            editor = std::make_unique<OpenRecordEditor>();
+        }
+        editor->show();
         main->TimerQuit->stop();
         main->TimerQuit_Action();
         QVERIFY(main->isVisible());
         QVERIFY2(main->TimerQuit->isActive(), "the countdown runs again");
-        editor.close();
+        editor->close();
         main->TimerQuit_Action();
         QVERIFY(!main->isVisible());
     }

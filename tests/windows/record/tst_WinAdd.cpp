@@ -8,6 +8,7 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
+#include "ui/SecretClipboard.h"
 #include "windows/record/WinAdd.h"
 
 #include <QComboBox>
@@ -77,6 +78,8 @@ private slots:
     void editOverwritesItsRecordOnly();
     void editInsteadSwitchesToTheExistingRecord();
     void lostFocusCleansFields();
+    void copiedSecretsCarryTheHint_data();
+    void copiedSecretsCarryTheHint();
 };
 
 void tst_WinAdd::addOpensEmptyOnTheKindRow_data() {
@@ -462,6 +465,35 @@ void tst_WinAdd::lostFocusCleansFields() {
                    QCOMPARE(w.Field4->toPlainText(), QStringLiteral("x\ny"));
                    w.reject();
                });
+}
+
+void tst_WinAdd::copiedSecretsCarryTheHint_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("secrets"); // designation, fields 1 to 4: s secret, - plain
+    QTest::newRow("password") << 1 << "--s--";
+    QTest::newRow("card") << 2 << "-sss-";
+    QTest::newRow("licence") << 3 << "--s--";
+    QTest::newRow("note") << 4 << "----s";
+}
+
+void tst_WinAdd::copiedSecretsCarryTheHint() {
+    QFETCH(int, kind);
+    QFETCH(QString, secrets);
+    QString copied;
+    SecretClipboard::setWriterForTests([&](const QString&, bool secret) { copied += secret ? "s" : "-"; });
+    withEditor([&] { WinAdd::Add(kind); },
+               [](WinAdd& w) {
+                   for (QLineEdit* f : {w.FieldName, w.Field1, w.Field2, w.Field3}) {
+                       f->setText("value");
+                       f->selectAll();
+                       QTest::keyClick(f, Qt::Key_C, Qt::ControlModifier);
+                   }
+                   w.Field4->setPlainText("value");
+                   w.Field4->selectAll();
+                   QTest::keyClick(w.Field4, Qt::Key_C, Qt::ControlModifier);
+               });
+    SecretClipboard::setWriterForTests({});
+    QCOMPARE(copied, secrets);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinAdd)

@@ -1,0 +1,176 @@
+// The main window at 1,000, 10,000 and 100,000 records: one typed character refilling
+// the list through Main::SubSearch and the real list control, beside the plain refill
+// that decodes every element per keystroke; opening the window (sort and first fill);
+// painting the list scrolled into the middle.
+
+#include "controls/QVListBox.h"
+#include "controls/QVSearchField.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "core/QVCrypto.h"
+#include "core/VaultRecord.h"
+#include "windows/main/Main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QByteArray recordText(int i) {
+    static const char* kinds[] = {"TP1", "TP2", "TP3", "TP4"};
+    const VaultRecord r{QString::fromLatin1(kinds[i % 4]),
+                        QStringLiteral("1765540000"),
+                        QStringLiteral("Account %1 at some web shop").arg((i * 7919) % 100003),
+                        QStringLiteral("user.name%1@example.com").arg(i),
+                        QStringLiteral("Tr0ub4dor&3-%1").arg(i),
+                        QStringLiteral("https://www.example.com/login/%1").arg(i),
+                        QStringLiteral("A remark of moderate length for record %1.").arg(i)};
+    return r.toText();
+}
+
+// Elements are costly to make (one key derivation each): each size is made once, on
+// every core.
+const QByteArrayList& elements(int n) {
+    static std::map<int, QByteArrayList> made;
+    auto it = made.find(n);
+    if (it != made.end())
+        return it->second;
+    std::vector<QByteArray> out(static_cast<size_t>(n));
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            for (int i = t; i < n; i += threads)
+                out[size_t(i)] = QVCrypto::Encode(recordText(i), {});
+        });
+    for (auto& t : pool)
+        t.join();
+    return made.emplace(n, QByteArrayList(out.begin(), out.end())).first->second;
+}
+
+QTemporaryDir& home() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A main window opened on n records, as after a login (decoded records not yet kept).
+Main* openOn(int n) {
+    Main::destroyForTests();
+    QVConfig::Init(home().path() + QStringLiteral("/Configurations.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1920, 1080));
+    Globale::ClearDecodedRecords();
+    Globale::ListData = elements(n);
+    Main* m = Main::instance();
+    QApplication::setQuitOnLastWindowClosed(false);
+    return m;
+}
+
+// The refill without memory: every element decoded again for one keystroke, into the
+// same list control.
+void plainRefill(QVListBox* list, const QString& text) {
+    list->DeleteAllRows();
+    const QStringList words = text.trimmed().isEmpty() ? QStringList() : text.trimmed().split(QLatin1Char(' '));
+    for (int i = 0; i < Globale::ListData.size(); ++i) {
+        const QByteArray record = QVCrypto::Decode(Globale::ListData.at(i), {});
+        QString joined;
+        for (int f = 3; f <= 7; ++f)
+            joined += Globale::QVField(record, f);
+        bool match = true;
+        for (const QString& w : words)
+            match = match && joined.contains(w, Qt::CaseInsensitive);
+        if (match)
+            list->AddRow(QString::number(i));
+    }
+}
+
+// Typing alternates between a text and the text one character longer, so every
+// iteration is one keystroke that changes what is listed.
+const QString kShort = QStringLiteral("web 12");
+const QString kLong = QStringLiteral("web 123");
+
+void BM_KeystrokeSubSearch(benchmark::State& state) {
+    Main* m = openOn(int(state.range(0)));
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        m->QVSearchField1->setValue(longer ? kLong : kShort); // raises Search: Main::SubSearch
+    }
+    state.counters["rows"] = m->ListItems->ListCount();
+}
+BENCHMARK(BM_KeystrokeSubSearch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_KeystrokePlainDecode(benchmark::State& state) {
+    Main* m = openOn(int(state.range(0)));
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        plainRefill(m->ListItems, longer ? kLong : kShort);
+    }
+}
+BENCHMARK(BM_KeystrokePlainDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenMainWindow(benchmark::State& state) {
+    const int n = int(state.range(0));
+    elements(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(openOn(n));
+}
+BENCHMARK(BM_OpenMainWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FirstFillAfterSort(benchmark::State& state) {
+    Main* m = openOn(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Main::destroyForTests();
+        Globale::SubSortData(false);
+        state.ResumeTiming();
+        m = Main::instance();
+    }
+    benchmark::DoNotOptimize(m);
+}
+BENCHMARK(BM_FirstFillAfterSort)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortColdAlone(benchmark::State& state) {
+    const QByteArrayList& data = elements(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Globale::ClearDecodedRecords();
+        Globale::ListData = data;
+        state.ResumeTiming();
+        Globale::SubSortData(false);
+    }
+}
+BENCHMARK(BM_SortColdAlone)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PaintScrolledList(benchmark::State& state) {
+    Main* m = openOn(int(state.range(0)));
+    m->ListItems->TimerEndAddRow_Action();
+    QWidget* canvas = m->ListItems->CanvasList();
+    QImage image(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        m->ListItems->SetScrollValue(m->ListItems->RowHeight() * (m->ListItems->ListCount() / 2 + (step++ % 50)));
+        canvas->render(&image);
+    }
+}
+BENCHMARK(BM_PaintScrolledList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Main::destroyForTests();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/VaultRecord.h"
+#include "support/DesktopSession.h"
+
+#include <QDir>
+#include <QTest>
+
+// The real program on a private desktop: one record of each kind is added with accented
+// text, saved and the program quit; started again and logged in, every record is in
+// the file, found by search and shown in the detail panel with its values.
+class TestEndToEndRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void fourKindsSurviveARestart();
+};
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("^QV Corvane$");
+const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
+const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
+const QString kPassword = QStringLiteral("Cerisier 12");
+constexpr int kWait = 60000;
+// The main window's band above its design area.
+constexpr int kTitleBand = 22;
+
+struct Entry {
+    int kind;
+    QStringList fields; // designation, then the values the kind uses
+    QString search;     // a word that finds this record alone
+};
+
+const QList<Entry> kEntries = {
+    {1,
+     {"Banque \u00e9l\u00e9phant", "am\u00e9lie", "Mot-d\u00e9-passe-9", "banque.example.fr",
+      "Agence de la gare, \u00e0 c\u00f4t\u00e9"},
+     "\u00e9l\u00e9phant"},
+    {2, {"Carte N\u00e9v\u00e9", "4970 1234 5678 9012", "321", "9753", "Plafond \u00e9lev\u00e9"}, "N\u00e9v\u00e9"},
+    {3, {"Logiciel Cr\u00e9a", "jos\u00e9", "cl\u00e9-ABC-123", "crea.example", "Achat \u00e0 No\u00ebl"}, "Cr\u00e9a"},
+    {4, {"Journal d'\u00e9t\u00e9", "Premi\u00e8re ligne\nDeuxi\u00e8me ligne"}, "d'\u00e9t\u00e9"},
+};
+
+QString shot(const QString& name) {
+    return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_records_%1.png").arg(name);
+}
+
+QString dataFolder(const DesktopSession& d) {
+    return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+}
+
+// Enters text into the focused field through the clipboard and Ctrl+V. The desktop's
+// typing tool drops letters missing from the keyboard map while it remaps a key for
+// them, so accented text goes in pasted; the editor's fields clean what is pasted.
+bool enter(DesktopSession& desktop, const QString& text) {
+    return desktop.setClipboard(text) && desktop.key(QStringLiteral("ctrl+v"));
+}
+
+bool logIn(DesktopSession& desktop) {
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    if (login.isEmpty() || !desktop.activate(login) || !desktop.type(kPassword) ||
+        !desktop.key(QStringLiteral("Return")))
+        return false;
+    return desktop.waitForWindowGone(kLoginTitle, kWait);
+}
+
+// The left edge of the detail panel in the main window's content: right of the grey
+// divider between the list and the panel.
+int panelLeft(DesktopSession& desktop, const QString& window) {
+    const QRect geo = desktop.geometry(window);
+    const QImage screen = desktop.screenshot();
+    const int y = geo.y() + kTitleBand + 200;
+    int found = -1;
+    for (int x = 0; x + 2 < geo.width(); ++x) {
+        bool divider = true;
+        for (int i = 0; i < 3 && divider; ++i)
+            divider = screen.pixelColor(geo.x() + x + i, y) == QColor(204, 204, 204);
+        if (divider)
+            found = x + 3;
+    }
+    return found;
+}
+
+} // namespace
+
+void TestEndToEndRecords::fourKindsSurviveARestart() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(QDir().mkpath(dataFolder(desktop)));
+    Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    QVERIFY(Globale::SubCreateNewDB());
+
+    // ---- First run: add one record of each kind, save, quit ----
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+
+    for (const Entry& e : kEntries) {
+        QVERIFY(desktop.activate(main));
+        QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
+        const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+        QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.activate(editor));
+        // The designation field, then back to the kind menu, whose arrow keys pick the kind.
+        QVERIFY(desktop.click(editor, 300, 131));
+        QVERIFY(desktop.key(QStringLiteral("shift+Tab")));
+        for (int i = 1; i < e.kind; ++i)
+            QVERIFY(desktop.key(QStringLiteral("Down")));
+        QVERIFY(desktop.key(QStringLiteral("Tab")));
+        for (int i = 0; i < e.fields.size(); ++i) {
+            if (i > 0)
+                QVERIFY(desktop.key(QStringLiteral("Tab")));
+            QVERIFY(enter(desktop, e.fields[i]));
+        }
+        desktop.saveScreenshot(shot(QStringLiteral("editor_kind%1").arg(e.kind)));
+        // The save button follows the designation 250 ms after its last change: until the
+        // check has run, a click on it is not taken.
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            QVERIFY(desktop.click(editor, 732, 325));
+            closed = desktop.waitForWindowGone(kEditorTitle, 1000);
+        }
+        QVERIFY2(closed, "the editor did not close on save");
+    }
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
+    desktop.saveScreenshot(shot(QStringLiteral("added")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after saving and quitting");
+    QCOMPARE(desktop.exitCode(), 0);
+
+    // What the file holds, read through the core.
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2 + kEntries.size());
+    for (const Entry& e : kEntries) {
+        bool found = false;
+        for (const QByteArray& element : std::as_const(Globale::ListData)) {
+            const VaultRecord r = VaultRecord::fromElement(element);
+            if (r.Designation != e.fields[0])
+                continue;
+            found = true;
+            QCOMPARE(r.Kind, VaultRecord::KindCode(e.kind));
+            const QStringList values = e.kind == 4 ? QStringList{"", "", "", e.fields[1]}
+                                                   : QStringList{e.fields[1], e.fields[2], e.fields[3], e.fields[4]};
+            QCOMPARE(QStringList({r.Field1, r.Field2, r.Field3, r.Field4}), values);
+        }
+        QVERIFY2(found, qPrintable(e.fields[0]));
+    }
+
+    // ---- Second run: log in, find each record and read it back from the panel ----
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop), qPrintable(desktop.lastError() + desktop.programOutput()));
+    main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(main));
+    const int width = desktop.geometry(main).width();
+    const int left = panelLeft(desktop, main);
+    QVERIFY2(left > 0, "no divider between list and panel");
+    const int top = kTitleBand + 42; // the panel's top in the window
+
+    for (const Entry& e : kEntries) {
+        // The search field stands 284 points left of the right edge.
+        QVERIFY(desktop.click(main, width - 284 + 60, kTitleBand + 20));
+        QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
+        QVERIFY(enter(desktop, e.search));
+        QVERIFY(desktop.setClipboard(QStringLiteral("nothing yet")));
+        QTest::qWait(800); // the list refills and selects its single row
+        desktop.saveScreenshot(shot(QStringLiteral("found_kind%1").arg(e.kind)));
+        QString expected;
+        switch (e.kind) {
+        case 1: // the masked password: its menu, then "Copier" after the link item and separator
+            QVERIFY(desktop.click(main, left + 15 + 100, top + 235 + 12));
+            QVERIFY(desktop.key(QStringLiteral("Down")));
+            QVERIFY(desktop.key(QStringLiteral("Down")));
+            QVERIFY(desktop.key(QStringLiteral("Return")));
+            expected = e.fields[2];
+            break;
+        case 2: // the masked PIN: its menu starts with "Copier"
+            QVERIFY(desktop.click(main, left + 15 + 100, top + 285 + 12));
+            QVERIFY(desktop.key(QStringLiteral("Down")));
+            QVERIFY(desktop.key(QStringLiteral("Return")));
+            expected = e.fields[3];
+            break;
+        case 3: // the remark area below the three rows
+            QVERIFY(desktop.click(main, left + 40, top + 335 + 8));
+            QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
+            QVERIFY(desktop.key(QStringLiteral("ctrl+c")));
+            expected = e.fields[4];
+            break;
+        default: // the note area right below the designation
+            QVERIFY(desktop.click(main, left + 40, top + 185 + 8));
+            QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
+            QVERIFY(desktop.key(QStringLiteral("ctrl+c")));
+            expected = e.fields[1];
+            break;
+        }
+        QVERIFY2(DesktopSession::waitUntil([&] { return desktop.clipboard() == expected; }, 10000),
+                 qPrintable(QStringLiteral("%1: clipboard holds \"%2\"").arg(e.fields[0], desktop.clipboard())));
+    }
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+}
+
+CORVANE_GUI_TEST_MAIN(TestEndToEndRecords)
+#include "tst_EndToEndRecords.moc"
