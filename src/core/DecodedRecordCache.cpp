@@ -24,8 +24,27 @@ QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
 
 std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
                                                  QByteArray (*keyOf)(const QByteArray& record)) {
-    // One look-up per element when everything is remembered (sorting again); the first
-    // sort after loading decodes what is missing, then looks up once more.
+    if (keyOf != m_keyedBy) {
+        forgetKeyedElements();
+        m_keyedBy = keyOf;
+    }
+    // Sorting again: the list holds the very elements of the last call (they share their
+    // bytes), so their keys are found by address, without hashing the elements' text.
+    // m_keyedElements keeps those bytes alive, so no other element can have their address.
+    std::vector<QByteArray> out(size_t(elements.size()));
+    qsizetype known = 0;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const auto it = m_keyByAddress.constFind(addressOf(elements[i]));
+        if (it == m_keyByAddress.constEnd())
+            break;
+        out[size_t(i)] = *it;
+        ++known;
+    }
+    if (known == elements.size())
+        return out;
+
+    // Otherwise one look-up per element by text; the first sort after loading decodes
+    // what is missing, then looks up once more.
     std::vector<Entry*> found(size_t(elements.size()), nullptr);
     bool missing = false;
     for (qsizetype i = 0; i < elements.size(); ++i) {
@@ -40,16 +59,25 @@ std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
         for (qsizetype i = 0; i < elements.size(); ++i)
             found[size_t(i)] = &m_records.find(elements[i]).value();
     }
-    std::vector<QByteArray> out;
-    out.reserve(found.size());
-    for (Entry* e : found) {
+    m_keyByAddress.clear();
+    m_keyByAddress.reserve(elements.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        Entry* e = found[i];
         if (!e->keyed) {
             e->key = keyOf(e->record);
             e->keyed = true;
         }
-        out.push_back(e->key);
+        out[i] = e->key;
+        m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
     }
+    m_keyedElements = elements;
     return out;
+}
+
+void DecodedRecordCache::forgetKeyedElements() {
+    m_keyByAddress.clear();
+    m_keyByAddress.squeeze();
+    m_keyedElements.clear();
 }
 
 void DecodedRecordCache::prime(const QByteArrayList& elements) {
@@ -91,6 +119,7 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
     // elements means nothing is left to drop (bar the odd identical element).
     if (m_records.size() <= elements.size())
         return;
+    forgetKeyedElements();
     QSet<QByteArray> keep(elements.cbegin(), elements.cend());
     for (auto it = m_records.begin(); it != m_records.end();) {
         if (keep.contains(it.key()))
@@ -101,6 +130,7 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
 }
 
 void DecodedRecordCache::clear() {
+    forgetKeyedElements();
     m_records.clear();
     m_records.squeeze();
 }

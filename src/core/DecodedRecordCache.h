@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 // What decoding a record element yields, remembered by element text. An element is
@@ -24,12 +25,20 @@ public:
     qsizetype size() const { return m_records.size(); }
 
 private:
+    using Address = std::pair<const char*, qsizetype>;
+    static Address addressOf(const QByteArray& element) { return {element.constData(), element.size()}; }
+    void forgetKeyedElements();
+
     struct Entry {
         QByteArray record;
         QByteArray key;
         bool keyed = false;
     };
     QHash<QByteArray, Entry> m_records;
+    // The elements of the last keys() call and their keys by address.
+    QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;
+    QHash<Address, QByteArray> m_keyByAddress;
+    QByteArrayList m_keyedElements;
 };
 
 // The one cache of the record list, shared by the record routines of Globale.

@@ -1,8 +1,12 @@
 #include "QVCrypto.h"
 
+// The check sum's rounds use the SHA256_CTX calls, which OpenSSL 3 keeps but marks as
+// deprecated in favour of EVP (see Hash).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -99,42 +103,39 @@ int RandomInt(int low, int high) {
 }
 
 QByteArray Hash(const QByteArray& s) {
-    // PBKDF2-HMAC-SHA256 for one block of 32 bytes, written out over a digest fetched
-    // once. The one-call PKCS5_PBKDF2_HMAC looks its algorithms up by name on every call,
-    // which costs about as much as the rounds and makes threads queue on a lock; the
-    // first sort of a large vault makes 100,000 of these calls.
-    const EVP_MD* md = sha256();
+    // PBKDF2-HMAC-SHA256 for one block of 32 bytes, written out. The one-call
+    // PKCS5_PBKDF2_HMAC looks its algorithms up by name on every call and copies EVP
+    // contexts (an allocation each) on every round; here the keyed inner and outer states
+    // are made once and copied as plain structures. The first sort of a large vault makes
+    // 100,000 of these calls.
     unsigned char key[kHmacBlock] = {};
-    if (s.size() > kHmacBlock) {
-        unsigned int n = 0;
-        EVP_Digest(s.constData(), size_t(s.size()), key, &n, md, nullptr);
-    } else if (!s.isEmpty()) {
+    if (s.size() > kHmacBlock)
+        SHA256(reinterpret_cast<const unsigned char*>(s.constData()), size_t(s.size()), key);
+    else if (!s.isEmpty())
         memcpy(key, s.constData(), size_t(s.size()));
-    }
     unsigned char pad[kHmacBlock];
-    EVP_MD_CTX* inner = EVP_MD_CTX_new();
-    EVP_MD_CTX* outer = EVP_MD_CTX_new();
-    EVP_MD_CTX* work = EVP_MD_CTX_new();
+    SHA256_CTX inner;
+    SHA256_CTX outer;
     for (qsizetype i = 0; i < kHmacBlock; ++i)
         pad[i] = key[i] ^ 0x36;
-    EVP_DigestInit_ex(inner, md, nullptr);
-    EVP_DigestUpdate(inner, pad, sizeof pad);
+    SHA256_Init(&inner);
+    SHA256_Update(&inner, pad, sizeof pad);
     for (qsizetype i = 0; i < kHmacBlock; ++i)
         pad[i] = key[i] ^ 0x5c;
-    EVP_DigestInit_ex(outer, md, nullptr);
-    EVP_DigestUpdate(outer, pad, sizeof pad);
+    SHA256_Init(&outer);
+    SHA256_Update(&outer, pad, sizeof pad);
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(pad, sizeof pad);
 
     const auto hmac = [&](const unsigned char* message, size_t length, unsigned char* out) {
         unsigned char innerHash[kDerivedLength];
-        unsigned int n = 0;
-        EVP_MD_CTX_copy_ex(work, inner);
-        EVP_DigestUpdate(work, message, length);
-        EVP_DigestFinal_ex(work, innerHash, &n);
-        EVP_MD_CTX_copy_ex(work, outer);
-        EVP_DigestUpdate(work, innerHash, sizeof innerHash);
-        EVP_DigestFinal_ex(work, out, &n);
+        SHA256_CTX work = inner;
+        SHA256_Update(&work, message, length);
+        SHA256_Final(innerHash, &work);
+        work = outer;
+        SHA256_Update(&work, innerHash, sizeof innerHash);
+        SHA256_Final(out, &work);
+        OPENSSL_cleanse(&work, sizeof work);
     };
     // U1 = HMAC(salt || 00000001), Uj = HMAC(Uj-1); the result is U1 xor ... xor U128.
     unsigned char first[sizeof kSalt - 1 + 4];
@@ -150,9 +151,8 @@ QByteArray Hash(const QByteArray& s) {
         for (int i = 0; i < kDerivedLength; ++i)
             derived[i] ^= u[i];
     }
-    EVP_MD_CTX_free(work);
-    EVP_MD_CTX_free(outer);
-    EVP_MD_CTX_free(inner);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
     return QByteArray(reinterpret_cast<const char*>(derived), kDerivedLength).toHex().toUpper();
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -400,6 +401,55 @@ private slots:
         QCOMPARE(log.events.contains("Menu"), menu);
         if (enabled)
             QVERIFY(fieldOf(*w.field)->hasFocus());
+    }
+
+    // A holder may close its window from the field's events: the field must not touch
+    // itself afterwards. (Search comes from inside the line edit's own text change, as
+    // any textChanged does; a holder that closes there must use deleteLater.)
+    void deletedByItsOwnEventDoesNotCrash_data() {
+        QTest::addColumn<QString>("deleteOn");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("Delete at Escape in an empty field") << QStringLiteral("Delete") << QStringLiteral("escape");
+        QTest::newRow("Delete at the clear button") << QStringLiteral("Delete") << QStringLiteral("clear");
+        QTest::newRow("Menu at the magnifier") << QStringLiteral("Menu") << QStringLiteral("magnifier");
+        QTest::newRow("MouseEnter") << QStringLiteral("MouseEnter") << QStringLiteral("enter");
+        QTest::newRow("MouseExit") << QStringLiteral("MouseExit") << QStringLiteral("leave");
+    }
+    void deletedByItsOwnEventDoesNotCrash() {
+        QFETCH(QString, deleteOn);
+        QFETCH(QString, script);
+        Window w;
+        QPointer<QVSearchField> field = w.field;
+        field->setHasMenu(true);
+        if (script == "clear")
+            field->setValue(QStringLiteral("abc"));
+        const auto kill = [&field] { delete field.data(); };
+        if (deleteOn == "Delete")
+            connect(field.data(), &QVSearchField::Delete, this, kill);
+        else if (deleteOn == "Menu")
+            connect(field.data(), &QVSearchField::Menu, this, kill);
+        else if (deleteOn == "MouseEnter")
+            connect(field.data(), &QVSearchField::MouseEnter, this, kill);
+        else if (deleteOn == "MouseExit")
+            connect(field.data(), &QVSearchField::MouseExit, this, kill);
+
+        if (script == "escape") {
+            QTest::keyClick(fieldOf(*field), Qt::Key_Escape);
+        } else if (script == "clear") {
+            QWidget* clear = clearButtonOf(*field);
+            sendMouse(clear, QEvent::MouseButtonPress, QPointF(8, 8), Qt::LeftButton, Qt::LeftButton);
+            sendMouse(clear, QEvent::MouseButtonRelease, QPointF(8, 8), Qt::LeftButton, Qt::NoButton);
+        } else if (script == "magnifier") {
+            sendMouse(magnifierOf(*field), QEvent::MouseButtonPress, QPointF(8, 8), Qt::LeftButton, Qt::LeftButton);
+        } else if (script == "enter") {
+            QEnterEvent enter(QPointF(8, 8), QPointF(8, 8), field->mapToGlobal(QPointF(8, 8)));
+            QCoreApplication::sendEvent(field, &enter);
+        } else if (script == "leave") {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(field, &leave);
+        }
+        QVERIFY(!field);
+        QTest::qWait(10);
     }
 
     void addTextAppendsAtTheEnd() {

@@ -29,6 +29,8 @@ private slots:
     void undecodableElementSortsAsEmptyName();
     void equalNamesKeepOneOrderBothWays();
     void sortOfEmptyListStaysEmpty();
+    void sortingAgainFollowsChangesToTheList_data();
+    void sortingAgainFollowsChangesToTheList();
 };
 
 void tst_GlobaleRecords::fieldsRoundTrip_data() {
@@ -132,6 +134,38 @@ void tst_GlobaleRecords::equalNamesKeepOneOrderBothWays() {
 void tst_GlobaleRecords::sortOfEmptyListStaysEmpty() {
     Globale::SubSortData(false);
     QVERIFY(Globale::ListData.isEmpty());
+}
+
+void tst_GlobaleRecords::sortingAgainFollowsChangesToTheList_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nothing") << "none" << QStringList{"a", "m", "z"};
+    QTest::newRow("a record renamed") << "rename" << QStringList{"b", "m", "z"};
+    QTest::newRow("a record deleted") << "delete" << QStringList{"m", "z"};
+    QTest::newRow("a record added") << "add" << QStringList{"a", "c", "m", "z"};
+    QTest::newRow("the same texts in new buffers") << "copy" << QStringList{"a", "m", "z"};
+}
+
+// A second sort may reuse what the first one worked out, but only for the very
+// elements it saw: every change to the list must show in the new order.
+void tst_GlobaleRecords::sortingAgainFollowsChangesToTheList() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, expected);
+    Globale::ListData = {element("z"), element("a"), element("m")};
+    Globale::SubSortData(false);
+    if (change == "rename")
+        Globale::ListData[0] = element("b");
+    else if (change == "delete")
+        Globale::ListData.removeFirst();
+    else if (change == "add")
+        Globale::ListData.append(element("c"));
+    else if (change == "copy")
+        for (QByteArray& e : Globale::ListData)
+            e = QByteArray(e.constData(), e.size());
+    Globale::SubSortData(false);
+    QCOMPARE(designations(), expected);
+    Globale::SubSortData(true);
+    QCOMPARE(designations(), QStringList(expected.crbegin(), expected.crend()));
 }
 
 CORVANE_CORE_TEST_MAIN(tst_GlobaleRecords)

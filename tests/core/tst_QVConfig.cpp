@@ -2,8 +2,12 @@
 #include "core/QVBundleVersion.h"
 #include "core/QVConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class tst_QVConfig : public QObject {
     Q_OBJECT
@@ -30,6 +34,7 @@ private slots:
     void damagedFilesKeepUnnamedDefaults_data();
     void damagedFilesKeepUnnamedDefaults();
     void failedWriteKeepsOldFile();
+    void writeCutShortLeavesTheOldFileWhole();
 };
 
 void tst_QVConfig::defaultsPlaceTheMainWindow_data() {
@@ -194,6 +199,31 @@ void tst_QVConfig::failedWriteKeepsOldFile() {
     QVConfig::SetValue("A", true);
     QVERIFY(!QVConfig::Write());
     QVConfig::Init(file());
+}
+
+// A write that fails part-way (full disk) must not leave a cut settings file behind.
+void tst_QVConfig::writeCutShortLeavesTheOldFileWhole() {
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(QVConfig::Write());
+    QFile f(file());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (int i = 0; i < 200; ++i)
+        QVConfig::SetValue(QStringLiteral("Extra%1").arg(i), QStringLiteral("a value long enough to grow the file"));
+    // A file-size limit makes the write fail as a full disk would, even for root.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = QVConfig::Write();
+    setrlimit(RLIMIT_FSIZE, &old);
+    QVERIFY(!wrote);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Configurations.plist")});
 }
 
 CORVANE_CORE_TEST_MAIN(tst_QVConfig)

@@ -27,7 +27,7 @@ class QTimer;
 // The main window: the record list with search, kind filter and sort, the detail
 // panel, the record commands and the menu bar. One shared instance per run.
 //
-// The controls sit on a content widget at their design positions; above it a title
+// The controls sit on a content widget at their form positions; above it a title
 // band of TitleBand points carries the help and settings buttons at its right end.
 class Main : public QVWin, public QVListBoxHolder {
     Q_OBJECT
@@ -110,14 +110,14 @@ public:
     QVMenuButton* ButtonSort = nullptr;
     QVMenuSplitter* QVMenuSplitter1 = nullptr;
     MainMenu* Menu = nullptr;
-    // The widget the design's controls stand on (below the title band).
+    // The widget the form's controls stand on (below the title band).
     QWidget* Content = nullptr;
 
     // Window state flags.
     bool MainMaximed = false;
     bool MainMinimized = false;
 
-    // Size of the design area (the window without its title band), in points.
+    // Size of the content (the window without its title band), in points.
     int Width() const;
     int Height() const;
 
@@ -244,13 +244,13 @@ private:
     bool mClosing = false;
     // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
-    // The design rectangles and anchors of the controls, laid out at every resize.
+    // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {
         QWidget* widget;
-        QRect design;
         bool left, top, right, bottom;
     };
     QList<Anchored> mAnchored;
-    int mDesignWidth = 800;
-    int mDesignHeight = 432;
+    // The content size the anchored controls were last laid out for.
+    int mLaidOutWidth = 800;
+    int mLaidOutHeight = 432;
 };

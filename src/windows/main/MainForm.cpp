@@ -1,4 +1,4 @@
-// The main window's form: its 24 controls at their design places with their anchors,
+// The main window's form: its 24 controls at their places with their anchors,
 // the four timers, and the connections of every control event to its handler.
 
 #include "windows/main/Main.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-// The design area below the title band: the window paints its bands through it, and
+// The content below the title band: the window paints its bands through it, and
 // presses it does not use travel on to the window, which moves by its top band.
 class MainContent : public QWidget {
 public:
@@ -57,7 +57,7 @@ void Main::buildForm() {
 
     auto place = [this](QWidget* w, int x, int y, int width, int height, bool l, bool t, bool r, bool b) {
         w->setGeometry(x, y, width, height);
-        mAnchored.append({w, QRect(x, y, width, height), l, t, r, b});
+        mAnchored.append({w, l, t, r, b});
     };
     auto iconButton = [this](const QVPicture* picture, int selectionType) {
         auto* b = new QVMenuButton(picture, Content);

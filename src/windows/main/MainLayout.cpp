@@ -49,12 +49,12 @@ void Main::layoutAnchored() {
     CanvasTitle->move(w - CanvasTitle->width(), 0);
     Content->setGeometry(0, TitleBand, w, h);
 
-    const int dw = w - mDesignWidth;
-    const int dh = h - mDesignHeight;
+    const int dw = w - mLaidOutWidth;
+    const int dh = h - mLaidOutHeight;
     if (dw == 0 && dh == 0)
         return;
-    mDesignWidth = w;
-    mDesignHeight = h;
+    mLaidOutWidth = w;
+    mLaidOutHeight = h;
     // Each control keeps its distances to the edges it is anchored to.
     for (const Anchored& a : std::as_const(mAnchored)) {
         QRect g = a.widget->geometry();
@@ -128,7 +128,7 @@ void Main::Event_Restore() {
 }
 
 void Main::paintEvent(QPaintEvent*) {
-    // The title band above the design area, in the colour of the tool band below it.
+    // The title band above the content, in the colour of the tool band below it.
     QPainter g(this);
     g.fillRect(QRect(0, 0, width(), TitleBand), QVColor::menuBackground);
 }

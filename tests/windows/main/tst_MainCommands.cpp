@@ -7,6 +7,8 @@
 #include "windows/main/MainWindowKit.h"
 
 #include "ui/SecretClipboard.h"
+#include "ui/UrlOpener.h"
+#include "windows/record/WinAdd.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +82,11 @@ private slots:
         QVERIFY(m->ButtonDBSave->SaveDot());
         const int now = m->ListItems->ListIndex();
         QCOMPARE(now == -1 ? QString() : listedDesignations(m).at(now), selectedAfter);
+        // The records that moved down are searched by their own texts.
+        for (const QString& name : remaining) {
+            typeSearch(m, name);
+            QCOMPARE(listedDesignations(m), QStringList{name});
+        }
     }
 
     void deletingTheOnlyRecordEmptiesTheList() {
@@ -151,12 +158,92 @@ private slots:
         QCOMPARE(m->SubCheckItem(""), -1);
     }
 
+    void commandsOpenTheEditorOnTheCurrentRecord_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("kindFilter");
+        QTest::addColumn<bool>("editMode");
+        QTest::addColumn<int>("editId");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("add button with all kinds") << "add" << 0 << false << -1 << 1;
+        QTest::newRow("add menu with the licence filter") << "addMenu" << 3 << false << -1 << 3;
+        QTest::newRow("edit button") << "edit" << 0 << true << 2 << 1;
+        QTest::newRow("edit key: Return on a row, DoubleClick off") << "return" << 0 << true << 2 << 1;
+        QTest::newRow("double click, DoubleClick off") << "doubleClick" << 0 << true << 2 << 1;
+        QTest::newRow("duplicate") << "duplicate" << 0 << false << -1 << 1;
+    }
+
+    void commandsOpenTheEditorOnTheCurrentRecord() {
+        QFETCH(QString, command);
+        QFETCH(int, kindFilter);
+        QFETCH(bool, editMode);
+        QFETCH(int, editId);
+        QFETCH(int, kind);
+        QVConfig::SetValue("DoubleClick", false);
+        if (kindFilter) {
+            m->ButtonKind_Action(kindFilter);
+            QCOMPARE(m->ListItems->ListCount(), 0);
+        } else {
+            m->ListItems->SetListIndex(2);
+        }
+        int shown = 0;
+        WinAdd::setShowHook([&](WinAdd& editor) {
+            ++shown;
+            QCOMPARE(editor.isEditMode, editMode);
+            QCOMPARE(editor.myEditID, editId);
+            QCOMPARE(editor.SelectedKind(), kind);
+            editor.close();
+        });
+        if (command == "add")
+            m->ButtonAdd_Action();
+        else if (command == "addMenu")
+            m->_FileAdd_Action();
+        else if (command == "edit")
+            m->SubEdit();
+        else if (command == "return")
+            QTest::keyClick(m->ListItems->CanvasList(), Qt::Key_Return);
+        else if (command == "doubleClick")
+            m->ListItems_DoubleClick(2);
+        else if (command == "duplicate")
+            m->_FileDuplicate_Action();
+        WinAdd::setShowHook({});
+        QCOMPARE(shown, 1);
+    }
+
+    void doubleClickOpensTheLinkWhenSetSo() {
+        QVConfig::SetValue("TABCopy", false);
+        Main::destroyForTests();
+        m = open(elements({{"TP1", "Site", "me", "pw", "https://site.example", ""}}));
+        QStringList opened;
+        UrlOpener::SetForTests([&](const QString& a) {
+            opened << a;
+            return true;
+        });
+        int editors = 0;
+        WinAdd::setShowHook([&](WinAdd& e) {
+            ++editors;
+            e.close();
+        });
+        QVConfig::SetValue("DoubleClick", true);
+        m->ListItems_DoubleClick(0);
+        UrlOpener::SetForTests({});
+        WinAdd::setShowHook({});
+        QCOMPARE(opened, QStringList{"https://site.example"});
+        QCOMPARE(editors, 0);
+    }
+
     void editAndDuplicateWithoutRowDoNothing() {
         // Nothing is current: neither command may reach the editor with a stale index.
         m->ListItems->SetListIndex(-1);
+        int editors = 0;
+        WinAdd::setShowHook([&](WinAdd& e) {
+            ++editors;
+            e.close();
+        });
         m->SubEdit();
         m->SubDuplicate();
-        QCOMPARE(Globale::ListData.size(), 5);
+        m->ListItems_DoubleClick(0);
+        WinAdd::setShowHook({});
+        QCOMPARE(editors, 0);
     }
 
     void closing_data() {

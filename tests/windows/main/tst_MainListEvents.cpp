@@ -6,10 +6,12 @@
 #include "windows/main/MainWindowKit.h"
 
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
 #include "ui/SecretClipboard.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 
 using namespace MainKit;
 
@@ -75,6 +77,63 @@ private slots:
         QCOMPARE(lines.second, second);
         QVERIFY(!lines.second.contains('\n'));
         QVERIFY(lines.second.size() <= 128);
+    }
+
+    void rowIconsAndSelectionBars_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("selectedRowLight");
+        QTest::addColumn<bool>("plainRowLight");
+        QTest::newRow("light, in front") << false << true << true << false;
+        QTest::newRow("light, in the background") << false << false << false << false;
+        QTest::newRow("dark") << true << false << true << true;
+    }
+
+    void rowIconsAndSelectionBars() {
+        QFETCH(bool, dark);
+        QFETCH(bool, active);
+        QFETCH(bool, selectedRowLight);
+        QFETCH(bool, plainRowLight);
+        Appearance::setDarkOverride(dark);
+        QVColor::Init();
+        AppActivity::setActiveOverride(active);
+        m = open(elements({{"TP1", "Anna", "", "", "https://a", ""}, {"TP1", "Bert", "", "", "https://b", ""}}));
+        m->ListItems->SetListIndex(0);
+        QWidget* canvas = m->ListItems->CanvasList();
+        QImage shot(canvas->size(), QImage::Format_ARGB32);
+        canvas->render(&shot);
+        AppActivity::setActiveOverride(std::nullopt);
+        Appearance::setDarkOverride(std::nullopt);
+        QVColor::Init();
+
+        // Which of the two icons stands at the row's icon place, drawn on the row's own
+        // background.
+        const auto drawnLight = [&](int row) {
+            const int top = row * m->ListItems->RowHeight() + 5;
+            const QColor background = shot.pixelColor(4, top);
+            const auto distance = [&](const QVPicture* icon) {
+                QImage expected(icon->size(), QImage::Format_ARGB32);
+                expected.fill(background);
+                QPainter p(&expected);
+                icon->paint(p, QRectF(QPointF(0, 0), icon->size()));
+                p.end();
+                qint64 sum = 0;
+                for (int y = 0; y < expected.height(); ++y)
+                    for (int x = 0; x < expected.width(); ++x) {
+                        const QColor a = expected.pixelColor(x, y), b = shot.pixelColor(8 + x, top + y);
+                        sum += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+                    }
+                return sum;
+            };
+            return distance(Pictures::IcSelID()) < distance(Pictures::IcID());
+        };
+        QCOMPARE(drawnLight(0), selectedRowLight);
+        QCOMPARE(drawnLight(1), plainRowLight);
+
+        // The selected row carries a bar at each side; the other row does not.
+        const int mid0 = m->ListItems->RowHeight() / 2, mid1 = mid0 + m->ListItems->RowHeight();
+        QVERIFY(shot.pixelColor(0, mid0) != shot.pixelColor(4, mid0));
+        QCOMPARE(shot.pixelColor(0, mid1), shot.pixelColor(4, mid1));
     }
 
     void buttonsAndPanelFollowTheCurrentRow() {

@@ -162,6 +162,11 @@ private slots:
         QVERIFY(QVConfig::BoolValue("InverseSortOrder"));
         QCOMPARE(listedDesignations(m), QStringList({"Visa Gold", "Photo Suite", "Diary", "Beta Mail", "Alpha Bank"}));
         QCOMPARE(m->ListItems->ListIndex(), -1);
+        // Each record is still searched by its own texts at its new place.
+        typeSearch(m, "sesame");
+        QCOMPARE(listedDesignations(m), QStringList{"Alpha Bank"});
+        QCOMPARE(rowTexts(m), QStringList{"4"});
+        typeSearch(m, "");
         m->ButtonSort_Action();
         QVERIFY(!QVConfig::BoolValue("InverseSortOrder"));
         QCOMPARE(listedDesignations(m), QStringList({"Alpha Bank", "Beta Mail", "Diary", "Photo Suite", "Visa Gold"}));

@@ -91,6 +91,8 @@ void TestScreenshotsMain::looks() {
         m->ListItems->SetListIndex(2);
     }
     m->ListItems->TimerEndAddRow_Action();
+    // The look of the window in front, as the user works in it.
+    m->ListItems->Event_Activate();
     QApplication::processEvents();
 
     for (qreal dpr : {1.0, 2.0}) {

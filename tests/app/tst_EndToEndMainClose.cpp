@@ -1,0 +1,104 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "core/QVCrypto.h"
+#include "core/VaultRecord.h"
+#include "support/DesktopSession.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// The real program on a private desktop: a record deleted from the main window leaves
+// unsaved changes, so closing the window asks first; Escape on that question keeps the
+// window open, and the answer Yes (Return) saves the deletion and ends the program.
+class TestEndToEndMainClose : public QObject {
+    Q_OBJECT
+private slots:
+    void unsavedDeletionIsAskedForAtClose();
+};
+
+namespace {
+
+const QString kMainTitle = QStringLiteral("^QV Corvane$");
+const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
+// The message dialog carries the program's name as its window title.
+const QString kDialogTitle = QStringLiteral("^corvane$");
+const QString kPassword = QStringLiteral("Tilleul 7");
+constexpr int kWait = 60000;
+// The main window's band above its tool band, and the list's row height.
+constexpr int kTitleBand = 22;
+constexpr int kRowHeight = 52;
+
+QStringList designationsInFile() {
+    Globale::ListData.clear();
+    if (!Globale::SubOpen())
+        return {QStringLiteral("<unreadable>")};
+    QStringList out;
+    for (const QByteArray& e : std::as_const(Globale::ListData))
+        out << Globale::QVField(QVCrypto::Decode(e, {}), 3);
+    return out;
+}
+
+} // namespace
+
+void TestEndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QString folder = desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+    QVERIFY(QDir().mkpath(folder));
+    Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    Globale::ListData.clear();
+    for (const char* name : {"Alpha", "Beta"})
+        Globale::ListData.append(QVCrypto::Encode(
+            VaultRecord{"TP1", "1765540000", QString::fromLatin1(name), "user", "pw", "", ""}.toText(), {}));
+    QVERIFY(Globale::SubSave());
+    QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
+    QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
+    QVERIFY(QVConfig::Write());
+
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(kPassword));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY(desktop.waitForWindowGone(kLoginTitle, kWait));
+
+    // Select the first row and delete it: the question's Yes is the button after No.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.click(main, 300, kTitleBand + 42 + kRowHeight / 2));
+    QVERIFY(desktop.key(QStringLiteral("Delete")));
+    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no delete question");
+    QVERIFY(desktop.key(QStringLiteral("Tab")));
+    QVERIFY(desktop.key(QStringLiteral("space")));
+    QVERIFY(desktop.waitForWindowGone(kDialogTitle, kWait));
+    QCOMPARE(designationsInFile(), QStringList({"Alpha", "Beta"}));
+
+    // Closing asks; Escape is "cancel" and the window stays.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no save question at close");
+    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_main_save_question.png"));
+    QVERIFY(desktop.key(QStringLiteral("Escape")));
+    QVERIFY(desktop.waitForWindowGone(kDialogTitle, kWait));
+    QVERIFY(desktop.programRunning());
+    QVERIFY(!desktop.windows(kMainTitle).isEmpty());
+    QCOMPARE(designationsInFile(), QStringList({"Alpha", "Beta"}));
+
+    // Closing again and answering Yes (the default button) saves and ends the program.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no save question at the second close");
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its window closed");
+    QCOMPARE(desktop.exitCode(), 0);
+    QCOMPARE(designationsInFile(), QStringList{"Beta"});
+}
+
+CORVANE_GUI_TEST_MAIN(TestEndToEndMainClose)
+#include "tst_EndToEndMainClose.moc"
