@@ -5,7 +5,7 @@
 #include "TestMain.h"
 #include "support/ScreenshotKit.h"
 
-#include "RecordFixtures.h"
+#include "support/RecordFixtures.h"
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
