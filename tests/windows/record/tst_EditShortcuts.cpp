@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -35,14 +34,22 @@ void setClipboard(const QString& text) {
 class tst_EditShortcuts : public QObject {
     Q_OBJECT
 
+    // Every clipboard write of the program, and whether it was marked as a secret.
     QStringList written;
+    QList<bool> secrets;
 
 private slots:
     void initTestCase() {
-        SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; });
+        SecretClipboard::setWriterForTests([this](const QString& text, bool secret) {
+            written << text;
+            secrets << secret;
+        });
     }
     void cleanupTestCase() { SecretClipboard::setWriterForTests({}); }
-    void init() { written.clear(); }
+    void init() {
+        written.clear();
+        secrets.clear();
+    }
 
     void shortcuts_data();
     void shortcuts();
@@ -166,8 +173,6 @@ void tst_EditShortcuts::shortcuts() {
 }
 
 void tst_EditShortcuts::copyMarksSecretsOfTheField() {
-    QList<bool> secrets;
-    SecretClipboard::setWriterForTests([&](const QString&, bool secret) { secrets << secret; });
     bool isSecret = true;
     QLineEdit field("pin 1234");
     field.selectAll();
@@ -177,7 +182,6 @@ void tst_EditShortcuts::copyMarksSecretsOfTheField() {
     isSecret = false;
     shortcuts->KeyDown("c", true);
     QCOMPARE(secrets, QList<bool>({true, false}));
-    SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; });
 }
 
 void tst_EditShortcuts::passwordFieldCleansItsWholeText() {
@@ -206,13 +210,6 @@ void tst_EditShortcuts::passwordFieldCopiesOnlyAsASecret() {
     // never through the plain clipboard.
     QFETCH(bool, shown);
     setClipboard("before");
-    QList<bool> secrets;
-    SecretClipboard::setWriterForTests([&](const QString& text, bool secret) {
-        written << text;
-        secrets << secret;
-    });
-    const auto restore = qScopeGuard(
-        [this] { SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; }); });
     QLineEdit field("s3cret");
     field.setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     field.selectAll();
@@ -259,13 +256,6 @@ void tst_EditShortcuts::otherClipboardKeysTakeTheSameWay() {
     QFETCH(QString, text);
     QFETCH(QStringList, copied);
     setClipboard("a\tb\n");
-    QList<bool> secrets;
-    SecretClipboard::setWriterForTests([&](const QString& t, bool secret) {
-        written << t;
-        secrets << secret;
-    });
-    const auto restore =
-        qScopeGuard([this] { SecretClipboard::setWriterForTests([this](const QString& t, bool) { written << t; }); });
     QLineEdit field("pin 1234");
     EditShortcuts::Install(&field, EditShortcuts::Role::SingleLine, [] { return true; });
     field.selectAll();
