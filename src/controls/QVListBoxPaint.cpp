@@ -219,7 +219,9 @@ void QVListBox::CanvasHeader_Paint(QPainter& g) {
                 arrow << QPoint(x - 16, 16) << QPoint(x - 10, 10) << QPoint(x - 4, 16);
             g.setRenderHint(QPainter::Antialiasing, true);
             g.setPen(Qt::NoPen);
-            g.setBrush(dark ? QVColor::FromTransparency(132, 132, 132, 128)
+            // In the dark appearance the heading's grey would swallow a grey arrow: it takes
+            // the heading text's light grey instead.
+            g.setBrush(dark ? QVColor::FromTransparency(232, 232, 232, 64)
                             : QVColor::FromTransparency(64, 64, 64, 128));
             g.drawPolygon(arrow);
             leaveArea(g, base, font, QPen());

@@ -2,9 +2,8 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
-#include "core/QVCrypto.h"
-#include "core/VaultRecord.h"
-#include "support/DesktopSession.h"
+#include "support/EndToEndKit.h"
+#include "support/RecordFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,26 +17,21 @@ private slots:
     void unsavedDeletionIsAskedForAtClose();
 };
 
+using namespace EndToEndKit;
+
 namespace {
 
-const QString kMainTitle = QStringLiteral("^QV Corvane$");
-const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // The message dialog carries the program's name as its window title.
 const QString kDialogTitle = QStringLiteral("^corvane$");
 const QString kPassword = QStringLiteral("Tilleul 7");
-constexpr int kWait = 60000;
-// The main window's band above its tool band, and the list's row height.
-constexpr int kTitleBand = 22;
+// The list's row height.
 constexpr int kRowHeight = 52;
 
 QStringList designationsInFile() {
     Globale::ListData.clear();
     if (!Globale::SubOpen())
         return {QStringLiteral("<unreadable>")};
-    QStringList out;
-    for (const QByteArray& e : std::as_const(Globale::ListData))
-        out << Globale::QVField(QVCrypto::Decode(e, {}), 3);
-    return out;
+    return RecordFixtures::designations();
 }
 
 } // namespace
@@ -45,14 +39,13 @@ QStringList designationsInFile() {
 void TestEndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    const QString folder = desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+    const QString folder = dataFolder(desktop);
     QVERIFY(QDir().mkpath(folder));
     Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
     Globale::UserPass = Globale::KeyTextOf(kPassword);
     Globale::ListData.clear();
     for (const char* name : {"Alpha", "Beta"})
-        Globale::ListData.append(QVCrypto::Encode(
-            VaultRecord{"TP1", "1765540000", QString::fromLatin1(name), "user", "pw", "", ""}.toText(), {}));
+        Globale::ListData.append(RecordFixtures::element("TP1", QString::fromLatin1(name), "user", "pw"));
     QVERIFY(Globale::SubSave());
     QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));
     QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
@@ -60,14 +53,9 @@ void TestEndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     QVERIFY(QVConfig::Write());
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
-    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
-    QVERIFY(desktop.activate(login));
-    QVERIFY(desktop.type(kPassword));
-    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
-    QVERIFY(desktop.waitForWindowGone(kLoginTitle, kWait));
 
     // Select the first row and delete it: the question's Yes is the button after No.
     QVERIFY(desktop.activate(main));

@@ -2,7 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
-#include "support/DesktopSession.h"
+#include "support/EndToEndKit.h"
 
 #include <QDir>
 #include <QTest>
@@ -16,15 +16,12 @@ private slots:
     void fourKindsSurviveARestart();
 };
 
+using namespace EndToEndKit;
+
 namespace {
 
-const QString kMainTitle = QStringLiteral("^QV Corvane$");
-const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kPassword = QStringLiteral("Cerisier 12");
-constexpr int kWait = 60000;
-// The main window's band above its design area.
-constexpr int kTitleBand = 22;
 
 struct Entry {
     int kind;
@@ -46,23 +43,11 @@ QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_records_%1.png").arg(name);
 }
 
-QString dataFolder(const DesktopSession& d) {
-    return d.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
-}
-
 // Enters text into the focused field through the clipboard and Ctrl+V. The desktop's
 // typing tool drops letters missing from the keyboard map while it remaps a key for
 // them, so accented text goes in pasted; the editor's fields clean what is pasted.
 bool enter(DesktopSession& desktop, const QString& text) {
     return desktop.setClipboard(text) && desktop.key(QStringLiteral("ctrl+v"));
-}
-
-bool logIn(DesktopSession& desktop) {
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
-    if (login.isEmpty() || !desktop.activate(login) || !desktop.type(kPassword) ||
-        !desktop.key(QStringLiteral("Return")))
-        return false;
-    return desktop.waitForWindowGone(kLoginTitle, kWait);
 }
 
 // The left edge of the detail panel in the main window's content: right of the grey
@@ -94,7 +79,7 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
 
     // ---- First run: add one record of each kind, save, quit ----
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
 
@@ -153,7 +138,7 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
 
     // ---- Second run: log in, find each record and read it back from the panel ----
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.activate(main));

@@ -84,6 +84,8 @@ private slots:
     void thumbBelowAHeadingCountsFromTheControlsTop();
     void edgeShadows();
     void headingStripShowsTheSortedColumn();
+    void sortArrowStandsOutOfTheSortedHeading_data();
+    void sortArrowStandsOutOfTheSortedHeading();
 };
 
 void TestQVListBoxPaint::stripesCoverTheWholeCanvas_data() {
@@ -368,6 +370,38 @@ void TestQVListBoxPaint::headingStripShowsTheSortedColumn() {
     QCOMPARE_COLOR(image.pixelColor(240, 8), QColor(192, 192, 192));
     // The bottom line.
     QCOMPARE_COLOR(image.pixelColor(60, 22), QColor(128, 128, 128));
+}
+
+void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("arrow");
+    QTest::newRow("light") << false << QColor(192, 192, 192)
+                           << over(QVColor::FromTransparency(64, 64, 64, 128), QColor(192, 192, 192));
+    QTest::newRow("dark") << true << QColor(132, 132, 132)
+                          << over(QVColor::FromTransparency(232, 232, 232, 64), QColor(132, 132, 132));
+}
+
+void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading() {
+    QFETCH(bool, dark);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, arrow);
+    Appearance::setDarkOverride(dark);
+    QVColor::Init();
+    auto list = makeList(400, 200, 3, 21);
+    list->SetColumnCount(3);
+    list->SetColumnWidths("100,150,*");
+    list->SetHasHeading(true);
+    click(list->CanvasHeader(), QPoint(150, 10));
+    for (int clicks = 1; clicks <= 2; ++clicks) {
+        const QImage image = render(list.get());
+        QCOMPARE_COLOR(image.pixelColor(120, 3), fill);
+        // The arrow's middle: near its base when it points up, near its tip when down.
+        const QColor drawn = image.pixelColor(240, clicks == 1 ? 15 : 11);
+        QCOMPARE_COLOR(drawn, arrow);
+        QVERIFY2(std::abs(qGray(drawn.rgb()) - qGray(fill.rgb())) >= 40, qPrintable(describe(drawn)));
+        click(list->CanvasHeader(), QPoint(150, 10));
+    }
 }
 
 CORVANE_GUI_TEST_MAIN(TestQVListBoxPaint)

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ScreenshotKit.h"
 
 #include "core/Globale.h"
 #include "ui/Appearance.h"
@@ -6,44 +7,10 @@
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 
-#include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <functional>
-
-namespace {
-// The desktop palette of a dark session, for the standard parts (frame, buttons).
-QPalette darkDesktopPalette() {
-    QPalette p;
-    const QColor window(50, 50, 52), base(36, 36, 38), text(235, 235, 235), button(64, 64, 66);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(62, 108, 172));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Light, button.lighter(130));
-    p.setColor(QPalette::Midlight, button.lighter(115));
-    p.setColor(QPalette::Mid, button.darker(120));
-    p.setColor(QPalette::Dark, button.darker(150));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    return p;
-}
-
-struct Look {
-    const char* name;
-    bool dark;
-};
-} // namespace
 
 class TestScreenshotsMessages : public QObject {
     Q_OBJECT
@@ -55,8 +22,7 @@ private slots:
 };
 
 void TestScreenshotsMessages::initTestCase() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QVERIFY(QDir().mkpath(QStringLiteral(CORVANE_SCREENSHOT_DIR)));
+    QVERIFY(ScreenshotKit::prepare());
 }
 
 void TestScreenshotsMessages::cleanupTestCase() {
@@ -90,10 +56,7 @@ void TestScreenshotsMessages::everyMessage() {
     QCOMPARE(Localisation::installTranslator(*qApp, {english ? QStringLiteral("en") : QStringLiteral("fr")}),
              english ? QStringLiteral("en") : QString());
 
-    static const QPalette lightPalette = QApplication::palette();
-    QApplication::setPalette(dark ? darkDesktopPalette() : lightPalette);
-    Appearance::setDarkOverride(dark);
-    QVColor::Init();
+    ScreenshotKit::setLook(dark);
     Globale::TotalError = totalError;
 
     bool shot = false;
@@ -106,16 +69,8 @@ void TestScreenshotsMessages::everyMessage() {
             if (!b->isHidden())
                 QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
         }
-        for (qreal ratio : {1.0, 2.0}) {
-            QImage image(dialog.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
-            dialog.render(&image);
-            const QString file = QStringLiteral("%1/QVMsg_%2@%3x.png")
-                                     .arg(QStringLiteral(CORVANE_SCREENSHOT_DIR), QString(row).replace(' ', '_'))
-                                     .arg(int(ratio));
-            QVERIFY(image.save(file));
-        }
+        const QString name = QStringLiteral("QVMsg_") + QString(row).replace(' ', '_');
+        QVERIFY2(ScreenshotKit::save(dialog, name), qPrintable(name));
         shot = true;
         dialog.reject();
     });

@@ -11,6 +11,7 @@
 #include "windows/record/EditShortcuts.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
@@ -85,6 +86,16 @@ QImage shadowStrip() {
     return strip;
 }
 
+// The date line reads in the language of its own words: the user's forms when the
+// program's texts are in the user's language, else the forms of the built-in French.
+QLocale dateLocale() {
+    const QLocale user;
+    const bool translated = QCoreApplication::translate("Globale", "Cons_Modified") != QLatin1String("Cons_Modified");
+    if (translated)
+        return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
+    return user.language() == QLocale::French ? user : QLocale(QLocale::French, QLocale::France);
+}
+
 void place(QWidget* w, int top, int width = -1, int height = -1) {
     w->setGeometry(w->x(), top, width < 0 ? w->width() : width, height < 0 ? w->height() : height);
 }
@@ -116,7 +127,9 @@ void ContInfo::buildForm() {
     LabelNoSelection->setPalette(grey);
     LabelField4 = label(record, Globale::Cons_Remark(), {10, 315, 260, 20}, styleFont(11, true), false);
     LabelType = label(record, Globale::Cons_Passwords(), {85, 54, 195, 20}, styleFont(0, true), false);
-    LabelDate = label(record, Globale::Cons_Modified(), {10, 80, 260, 15}, styleFont(11, false), false);
+    // Out to the panel's right margin: at the divider's first place in the smallest main
+    // window the date and time with seconds need all of it.
+    LabelDate = label(record, Globale::Cons_Modified(), {10, 80, 280, 15}, styleFont(11, false), false);
     LabelName = label(record, Globale::Cons_Passwords(), {15, 105, 270, 50}, styleFont(18, true), true);
 
     AreaField4 = new QPlainTextEdit(record);
@@ -176,6 +189,13 @@ void ContInfo::applyNoteColours() {
     p.setColor(QPalette::Base, QVColor::frameBackground);
     p.setColor(QPalette::Text, QVColor::textPlain);
     AreaField4->setPalette(p);
+}
+
+QString ContInfo::DateLine(const QDateTime& modified, const QLocale& locale) {
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t')); // the time with seconds, without its zone
+    return Globale::Cons_Modified() + QLatin1Char(' ') + locale.toString(modified.date(), QLocale::ShortFormat) +
+           QStringLiteral(" - ") + locale.toString(modified.time(), timeFormat.trimmed());
 }
 
 // ---- Painting and resizing -------------------------------------------------------------
@@ -275,13 +295,7 @@ void ContInfo::ShowItem(int id) {
     const VaultRecord r = VaultRecord::fromElement(Globale::ListData.at(id));
     const int kind = r.KindByThirdDigit();
 
-    const QLocale locale;
-    const QDateTime modified = r.ModifiedTime();
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t')); // the time with seconds, without its zone
-    LabelDate->setText(Globale::Cons_Modified() + QLatin1Char(' ') +
-                       locale.toString(modified.date(), QLocale::ShortFormat) + QStringLiteral(" - ") +
-                       locale.toString(modified.time(), timeFormat.trimmed()));
+    LabelDate->setText(DateLine(r.ModifiedTime(), dateLocale()));
     LabelName->setText(r.Designation);
 
     int y = kFirstRow;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -42,6 +44,9 @@ public:
     // Runs a prepared drag of the designation to its end; tests record it instead.
     using DragRunner = std::function<void(QDrag& drag)>;
     static void setDragRunner(DragRunner runner);
+
+    // The date line: "Modifié le", the short date and the time with seconds in locale.
+    static QString DateLine(const QDateTime& modified, const QLocale& locale);
 
     // The picture that travels with the designation drag: 400 by 120 points at the
     // scale of the window that holds the panel, the text in the designation's style.

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ScreenshotKit.h"
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
@@ -11,12 +12,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,41 +35,12 @@ private slots:
 private:
     void prepareLook(const QString& row);
     static void verifyTextsFit(QWidget& window);
-    static void save(QWidget& window, const QString& name);
 
     QTemporaryDir m_dir;
 };
 
-namespace {
-// The desktop palette of a dark session, for the standard parts (fields, buttons).
-QPalette darkDesktopPalette() {
-    QPalette p;
-    const QColor window(50, 50, 52), base(36, 36, 38), text(235, 235, 235), button(64, 64, 66);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(62, 108, 172));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Light, button.lighter(130));
-    p.setColor(QPalette::Midlight, button.lighter(115));
-    p.setColor(QPalette::Mid, button.darker(120));
-    p.setColor(QPalette::Dark, button.darker(150));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
-    return p;
-}
-
-} // namespace
-
 void TestScreenshotsLogin::initTestCase() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QVERIFY(QDir().mkpath(QStringLiteral(CORVANE_SCREENSHOT_DIR)));
+    QVERIFY(ScreenshotKit::prepare());
     Globale::DataPath = m_dir.filePath(QStringLiteral("CorvaneDB"));
     QVConfig::Init(m_dir.filePath(QStringLiteral("Configurations.plist")));
     QVConfig::SetDefaults(QRect(0, 0, 1440, 900));
@@ -94,10 +63,7 @@ void TestScreenshotsLogin::prepareLook(const QString& row) {
     const bool dark = row.endsWith(QLatin1String("_dark"));
     const bool english = row.endsWith(QLatin1String("_en_light"));
     Localisation::installTranslator(*qApp, {english ? QStringLiteral("en") : QStringLiteral("fr")});
-    static const QPalette lightPalette = QApplication::palette();
-    QApplication::setPalette(dark ? darkDesktopPalette() : lightPalette);
-    Appearance::setDarkOverride(dark);
-    QVColor::Init();
+    ScreenshotKit::setLook(dark);
 }
 
 void TestScreenshotsLogin::verifyTextsFit(QWidget& window) {
@@ -116,18 +82,6 @@ void TestScreenshotsLogin::verifyTextsFit(QWidget& window) {
         // Check boxes need room for their box as well.
         const int extra = qobject_cast<QCheckBox*>(b) ? 22 : 8;
         QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + extra <= b->width(), qPrintable(b->text()));
-    }
-}
-
-void TestScreenshotsLogin::save(QWidget& window, const QString& name) {
-    for (qreal ratio : {1.0, 2.0}) {
-        QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        window.render(&image);
-        const QString file =
-            QStringLiteral("%1/%2@%3x.png").arg(QStringLiteral(CORVANE_SCREENSHOT_DIR), name).arg(int(ratio));
-        QVERIFY(image.save(file));
     }
 }
 
@@ -154,7 +108,7 @@ void TestScreenshotsLogin::loginWindow() {
     }
     QCOMPARE(w->height(), change ? 240 : 180);
     verifyTextsFit(*w);
-    save(*w, row);
+    QVERIFY2(ScreenshotKit::save(*w, row), qPrintable(row));
 }
 
 void TestScreenshotsLogin::setupWindow_data() {
@@ -180,7 +134,7 @@ void TestScreenshotsLogin::setupWindow() {
         w->FieldConfirm->setText(QStringLiteral("secre"));
     }
     verifyTextsFit(*w);
-    save(*w, row);
+    QVERIFY2(ScreenshotKit::save(*w, row), qPrintable(row));
 }
 
 CORVANE_GUI_TEST_MAIN(TestScreenshotsLogin)

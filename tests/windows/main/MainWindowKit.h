@@ -3,6 +3,8 @@
 // Shared by the main window's tests: records made from their fields, a fresh settings
 // store and data folder, and a main window opened on a given record list.
 
+#include "support/RecordFixtures.h"
+
 #include "controls/QVListBox.h"
 #include "controls/QVListButton.h"
 #include "controls/QVMenuButton.h"
@@ -30,8 +32,7 @@ struct Rec {
 };
 
 inline QByteArray element(const Rec& r) {
-    return QVCrypto::Encode(
-        VaultRecord{r.kind, QStringLiteral("1765540000"), r.designation, r.f1, r.f2, r.f3, r.f4}.toText(), {});
+    return RecordFixtures::element(r.kind, r.designation, r.f1, r.f2, r.f3, r.f4);
 }
 
 inline QByteArrayList elements(const QList<Rec>& recs) {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 using namespace MainKit;
+using RecordFixtures::designations;
 using Reply = ScriptedMessages::Reply;
 
 namespace {
@@ -22,13 +23,6 @@ QList<Rec> fiveRecords() {
     QList<Rec> out;
     for (const char* name : {"Anna", "Bert", "Carl", "Dora", "Emil"})
         out.append({"TP1", name, "user", "pw", "", ""});
-    return out;
-}
-
-QStringList designations() {
-    QStringList out;
-    for (const QByteArray& e : std::as_const(Globale::ListData))
-        out << Globale::QVField(Globale::DecodedRecord(e), 3);
     return out;
 }
 

@@ -1,12 +1,13 @@
 #include "TestMain.h"
 
-#include "RecordFixtures.h"
+#include "support/RecordFixtures.h"
 #include "controls/QVCanvas.h"
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/SecretClipboard.h"
@@ -17,12 +18,17 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
 using RecordFixtures::element;
 
 namespace {
+
+// The panel's width beside the list in a main window of its smallest width, 800, with
+// the divider where a new installation puts it (580).
+constexpr int kNarrowestPanel = 217;
 
 void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
@@ -98,7 +104,9 @@ private slots:
     void recordOfNoKindShowsOnlyNameAndDate_data();
     void recordOfNoKindShowsOnlyNameAndDate();
     void indexOutOfRangeChangesNothing();
+    void dateLineShowsLocalTime_data();
     void dateLineShowsLocalTime();
+    void dateLineFitsThePanel();
     void valueMenus_data();
     void valueMenus();
     void valueMenuNeedsAnActiveApplication();
@@ -375,16 +383,57 @@ void tst_ContInfo::indexOutOfRangeChangesNothing() {
     QCOMPARE(p.PagePanel1->currentIndex(), 0);
 }
 
+void tst_ContInfo::dateLineShowsLocalTime_data() {
+    QTest::addColumn<QString>("texts"); // the language of the installed table, "fr" for none
+    QTest::addColumn<QString>("userLocale");
+    QTest::addColumn<QString>("expected");
+    // French words never stand before an English month; a locale without a language
+    // takes the forms of the language of the words.
+    QTest::newRow("French texts, no locale") << "fr"
+                                             << "C"
+                                             << "Modifi\u00e9 le 14/03/2026 - 15:09:26";
+    QTest::newRow("French texts, German user") << "fr"
+                                               << "de_DE"
+                                               << "Modifi\u00e9 le 14/03/2026 - 15:09:26";
+    QTest::newRow("French texts, French user") << "fr"
+                                               << "fr_FR"
+                                               << "Modifi\u00e9 le 14/03/2026 - 15:09:26";
+    QTest::newRow("English texts, British user") << "en"
+                                                 << "en_GB"
+                                                 << "Modified on 14/03/2026 - 15:09:26";
+}
+
 void tst_ContInfo::dateLineShowsLocalTime() {
+    QFETCH(QString, texts);
+    QFETCH(QString, userLocale);
+    QFETCH(QString, expected);
+    const QLocale before;
+    QLocale::setDefault(QLocale(userLocale));
+    Localisation::installTranslator(*qApp, {texts});
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(before);
+        Localisation::installTranslator(*qApp, {QStringLiteral("fr")});
+    });
     const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26));
     Globale::ListData = {element("TP1", "Bank", "", "", "", "", QString::number(when.toSecsSinceEpoch()))};
     ContInfo p;
     p.ShowItem(0);
-    const QString text = p.LabelDate->text();
+    QCOMPARE(p.LabelDate->text(), expected);
+}
+
+void tst_ContInfo::dateLineFitsThePanel() {
+    // The longest date and time of the year in the French forms, in the narrowest panel
+    // the main window leaves at its smallest width.
+    const QDateTime when(QDate(2026, 12, 28), QTime(23, 58, 58));
+    Globale::ListData = {element("TP1", "Bank", "", "", "", "", QString::number(when.toSecsSinceEpoch()))};
+    ContInfo p;
+    p.resize(kNarrowestPanel, 366);
+    p.ShowItem(0);
     QVERIFY2(
-        text.startsWith(Globale::Cons_Modified() + " " + QLocale().toString(when.date(), QLocale::ShortFormat) + " - "),
-        qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("26")), qPrintable(text)); // the seconds
+        p.LabelDate->fontMetrics().horizontalAdvance(p.LabelDate->text()) <= p.LabelDate->width(),
+        qPrintable(p.LabelDate->text() + QStringLiteral(" needs %1 of %2")
+                                             .arg(p.LabelDate->fontMetrics().horizontalAdvance(p.LabelDate->text()))
+                                             .arg(p.LabelDate->width())));
 }
 
 void tst_ContInfo::valueMenus_data() {

@@ -3,8 +3,9 @@
 // files under the screenshot folder, for a person to look at.
 
 #include "TestMain.h"
+#include "support/ScreenshotKit.h"
 
-#include "RecordFixtures.h"
+#include "support/RecordFixtures.h"
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
@@ -15,57 +16,13 @@
 #include "windows/record/WinAdd.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 
 using RecordFixtures::element;
 
 namespace {
-
-// The desktop palette of a dark session, for the standard parts (fields, buttons, labels).
-QPalette darkDesktopPalette() {
-    QPalette p;
-    const QColor window(50, 50, 52), base(36, 36, 38), text(235, 235, 235), button(64, 64, 66);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(62, 108, 172));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Light, button.lighter(130));
-    p.setColor(QPalette::Midlight, button.lighter(115));
-    p.setColor(QPalette::Mid, button.darker(120));
-    p.setColor(QPalette::Dark, button.darker(150));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
-    return p;
-}
-
-void setLook(bool dark) {
-    static const QPalette light = QApplication::palette();
-    QApplication::setPalette(dark ? darkDesktopPalette() : light);
-    Appearance::setDarkOverride(dark);
-    QVColor::Init();
-}
-
-void save(QWidget& w, const QString& name) {
-    for (qreal ratio : {1.0, 2.0}) {
-        QImage image(w.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        w.render(&image);
-        const QString file =
-            QStringLiteral("%1/%2@%3x.png").arg(QStringLiteral(CORVANE_SCREENSHOT_DIR), name).arg(int(ratio));
-        QVERIFY2(image.save(file), qPrintable(file));
-    }
-}
 
 const char* kKindNames[] = {"", "passwords", "cards", "licences", "notes"};
 
@@ -86,8 +43,7 @@ class tst_ScreenshotsRecord : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        QVERIFY(QDir().mkpath(QStringLiteral(CORVANE_SCREENSHOT_DIR)));
+        QVERIFY(ScreenshotKit::prepare());
         AppActivity::setActiveOverride(true);
     }
     void cleanupTestCase() {
@@ -119,7 +75,7 @@ void tst_ScreenshotsRecord::editor() {
     QFETCH(QString, mode);
     QFETCH(int, kind);
     QFETCH(bool, dark);
-    setLook(dark);
+    ScreenshotKit::setLook(dark);
     Globale::ListData = sampleRecords();
     bool shot = false;
     WinAdd::setShowHook([&](WinAdd& w) {
@@ -133,7 +89,8 @@ void tst_ScreenshotsRecord::editor() {
         // Every caption must fit its button.
         for (QPushButton* b : {w.ButtonCancel, w.ButtonAddSave})
             QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 8 <= b->width(), qPrintable(b->text()));
-        save(w, QStringLiteral("WinAdd_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString name = QStringLiteral("WinAdd_%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(ScreenshotKit::save(w, name), qPrintable(name));
         shot = true;
         w.reject();
     });
@@ -164,19 +121,20 @@ void tst_ScreenshotsRecord::panel() {
     QFETCH(int, kind);
     QFETCH(bool, hidePass);
     QFETCH(bool, dark);
-    setLook(dark);
+    ScreenshotKit::setLook(dark);
     Globale::ListData = sampleRecords();
     ContInfo p;
     p.hidePass = hidePass;
     p.ShowItem(kind - 1);
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
-    save(p, QStringLiteral("ContInfo_%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+    const QString name = QStringLiteral("ContInfo_%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(ScreenshotKit::save(p, name), qPrintable(name));
     if (kind == 1) {
         const QImage drag = p.DragPic(QStringLiteral("Banque du Lac \u00e9t\u00e9, un nom assez long pour passer "
                                                      "\u00e0 la ligne suivante"),
                                       2.0);
-        QVERIFY(drag.save(QStringLiteral("%1/ContInfo_dragpic@2x.png").arg(QStringLiteral(CORVANE_SCREENSHOT_DIR))));
+        QVERIFY(drag.save(ScreenshotKit::path(QStringLiteral("ContInfo_dragpic"), 2)));
     }
 }
 

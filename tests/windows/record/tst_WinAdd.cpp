@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "RecordFixtures.h"
+#include "support/RecordFixtures.h"
 #include "controls/QVCanvas.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"

@@ -5,7 +5,8 @@
 
 #include <QStringList>
 
-// Small record lists for the editor and panel tests.
+// Records made from their fields and read back from Globale::ListData, for the tests of
+// the windows that show and change them.
 namespace RecordFixtures {
 
 inline QByteArray element(const QString& kind, const QString& name, const QString& f1 = {}, const QString& f2 = {},

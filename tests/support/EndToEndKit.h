@@ -1,0 +1,34 @@
+#pragma once
+
+// Shared by the end-to-end tests: the program's windows as the desktop sees them, its
+// data folder in the session, and the login that starts every run.
+
+#include "support/DesktopSession.h"
+
+#include <QString>
+
+namespace EndToEndKit {
+
+// Window titles, as regular expressions for DesktopSession::waitForWindow.
+inline const QString kMainTitle = QStringLiteral("^QV Corvane$");
+inline const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
+// Every wait for a window or an exit: generous, for the sanitizer build in parallel.
+constexpr int kWait = 60000;
+// The main window's band above its design area.
+constexpr int kTitleBand = 22;
+
+// The program's data folder under the session's private HOME.
+inline QString dataFolder(const DesktopSession& desktop) {
+    return desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+}
+
+// Types password into the login window and presses Return; true once the window has gone.
+inline bool logIn(DesktopSession& desktop, const QString& password) {
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    if (login.isEmpty() || !desktop.activate(login) || !desktop.type(password) ||
+        !desktop.key(QStringLiteral("Return")))
+        return false;
+    return desktop.waitForWindowGone(kLoginTitle, kWait);
+}
+
+} // namespace EndToEndKit
