@@ -253,6 +253,9 @@ void WinLogin::ButtonOk_Action() {
     }
 
     if (!Globale::SubOpen()) {
+        // The key text gives the typed password back: keep none of a wrong one, which
+        // may be a near miss of the real password or another account's.
+        Globale::UserPass.clear();
         Globale::LoginOK = false;
         QVMsg::PassError();
         Globale::TotalError += 1;

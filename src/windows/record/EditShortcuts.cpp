@@ -82,8 +82,10 @@ bool EditShortcuts::KeyDown(const QString& key, bool ctrl) {
         if (k == QLatin1String("v")) {
             line->paste();
             line->setText(Globale::SubClearString(line->text(), true));
-        } else if (k == QLatin1String("c")) {
-            line->copy();
+        } else if (k == QLatin1String("c") && line->echoMode() == QLineEdit::Normal) {
+            // Like the platform's copy, nothing while masked; shown in clear, it goes out
+            // marked as a secret so that clipboard managers keep no copy.
+            SecretClipboard::SetText(line->selectedText(), true);
         }
         return true;
     }

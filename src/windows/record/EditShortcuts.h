@@ -19,7 +19,7 @@ public:
         SingleLine,    // paste cleaned to one line; copy, select all, deselect, cut
         MultiLine,     // paste cleaned, line breaks kept; copy, select all, deselect, cut
         ReadOnlyArea,  // copy, select all, deselect; paste and cut do nothing
-        PasswordField, // the field's own paste, then its whole text cleaned; its own copy
+        PasswordField, // the field's own paste, then its whole text cleaned; copy only in clear, as a secret
     };
 
     // Answers the shortcuts of field (a QLineEdit or a QPlainTextEdit) from now on; the

@@ -211,6 +211,8 @@ void TestWinLogin::threeWrongPasswordsInARunQuit() {
         QVERIFY(w->FieldPass->text().isEmpty());
         QVERIFY(!w->ButtonOk->isEnabled());
         QVERIFY(!Globale::LoginOK);
+        // The key text of a wrong password, from which it reads back, is not kept.
+        QVERIFY(Globale::UserPass.isEmpty());
     }
     QCOMPARE(Globale::TotalError, 2);
     QCOMPARE(m_quits, 0);

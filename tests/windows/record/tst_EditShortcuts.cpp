@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextCursor>
 
 Q_DECLARE_METATYPE(EditShortcuts::Role)
@@ -43,6 +44,8 @@ private slots:
     void shortcuts();
     void copyMarksSecretsOfTheField();
     void passwordFieldCleansItsWholeText();
+    void passwordFieldCopiesOnlyAsASecret_data();
+    void passwordFieldCopiesOnlyAsASecret();
     void typedKeysReachTheHandler();
 };
 
@@ -183,6 +186,34 @@ void tst_EditShortcuts::passwordFieldCleansItsWholeText() {
         QCOMPARE(field.text(), QStringLiteral("typed password"));
     }
     QVERIFY(!shortcuts->KeyDown("v", false));
+}
+
+void tst_EditShortcuts::passwordFieldCopiesOnlyAsASecret_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("masked") << false;
+    QTest::newRow("shown in clear") << true;
+}
+
+void tst_EditShortcuts::passwordFieldCopiesOnlyAsASecret() {
+    // A masked password is never copied; one shown in clear goes out marked as a secret,
+    // never through the plain clipboard.
+    QFETCH(bool, shown);
+    setClipboard("before");
+    QList<bool> secrets;
+    SecretClipboard::setWriterForTests([&](const QString& text, bool secret) {
+        written << text;
+        secrets << secret;
+    });
+    const auto restore = qScopeGuard(
+        [this] { SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; }); });
+    QLineEdit field("s3cret");
+    field.setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    field.selectAll();
+    EditShortcuts* shortcuts = EditShortcuts::Install(&field, EditShortcuts::Role::PasswordField);
+    QVERIFY(shortcuts->KeyDown("c", true));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(written, shown ? QStringList{"s3cret"} : QStringList());
+    QCOMPARE(secrets, shown ? QList<bool>{true} : QList<bool>());
 }
 
 void tst_EditShortcuts::typedKeysReachTheHandler() {
