@@ -1,16 +1,15 @@
 #include "DecodedRecordCache.h"
 
+#include "ParallelSlices.h"
 #include "QVCrypto.h"
 
 #include <QSet>
 
-#include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace {
 // Below this many elements the threads cost more than they save.
-constexpr qsizetype kParallelThreshold = 64;
+constexpr size_t kParallelThreshold = 64;
 } // namespace
 
 QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
@@ -91,24 +90,13 @@ void DecodedRecordCache::prime(const QByteArrayList& elements) {
     }
     if (todo.empty())
         return;
+    // Decode is a pure function of its arguments; each slice writes only its own slots
+    // of results, and the hash is filled afterwards on this thread.
     std::vector<QByteArray> results(todo.size());
-    const auto work = [&](size_t from, size_t to) {
+    ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
             results[i] = QVCrypto::Decode(todo[i], {});
-    };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    if (qsizetype(todo.size()) < kParallelThreshold || threads == 1) {
-        work(0, todo.size());
-    } else {
-        // Decode is a pure function of its arguments; each thread writes only its own
-        // slots of results, and the hash is filled afterwards on this thread.
-        std::vector<std::thread> pool;
-        const size_t chunk = (todo.size() + threads - 1) / threads;
-        for (size_t from = 0; from < todo.size(); from += chunk)
-            pool.emplace_back(work, from, std::min(todo.size(), from + chunk));
-        for (std::thread& t : pool)
-            t.join();
-    }
+    });
     m_records.reserve(m_records.size() + qsizetype(todo.size()));
     for (size_t i = 0; i < todo.size(); ++i)
         m_records.insert(todo[i], Entry{results[i], {}, false});

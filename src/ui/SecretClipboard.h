@@ -12,7 +12,8 @@
 namespace SecretClipboard {
 
 // Puts text on the clipboard (and the X11 selection where there is one). secret adds
-// the password-manager hint. An empty text empties what the program placed.
+// the password-manager hint. An empty text empties both, as a copy of nothing does,
+// whoever placed what they held.
 void SetText(const QString& text, bool secret);
 // Empties the clipboard and the selection when they still hold what the program put
 // there last; a text the user copied since is left alone.

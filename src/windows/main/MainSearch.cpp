@@ -9,6 +9,7 @@
 #include "controls/QVMenuButton.h"
 #include "controls/QVSearchField.h"
 #include "core/Globale.h"
+#include "core/ParallelSlices.h"
 #include "core/QVConfig.h"
 #include "core/VaultRecord.h"
 #include "ui/GlobaleTexts.h"
@@ -17,13 +18,12 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace {
 
 // Below this many new records the threads cost more than they save.
-constexpr qsizetype kParallelThreshold = 256;
+constexpr size_t kParallelThreshold = 256;
 
 Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     const VaultRecord r = VaultRecord::fromText(record);
@@ -62,7 +62,7 @@ void Main::RefreshSearchEntries() {
     rows.resize(total);
 
     std::vector<qsizetype> todo;
-    std::vector<QByteArray> records;
+    QByteArrayList fresh;
     for (qsizetype i : std::as_const(missing)) {
         const auto it = byElement.constFind(list.at(i));
         if (it != byElement.constEnd()) {
@@ -70,27 +70,22 @@ void Main::RefreshSearchEntries() {
             rows[i].element = list.at(i);
         } else {
             todo.push_back(i);
-            records.push_back(Globale::DecodedRecord(list.at(i)));
+            fresh.append(list.at(i));
         }
     }
-    // Reading the fields is a pure function of the record text: each thread fills only
-    // its own slots.
+    // The record cache decodes what it has not seen yet on every core.
+    Globale::PrimeDecodedRecords(fresh);
+    std::vector<QByteArray> records;
+    records.reserve(todo.size());
+    for (qsizetype i : todo)
+        records.push_back(Globale::DecodedRecord(list.at(i)));
+    // Reading the fields is a pure function of the record text: each slice fills only
+    // its own rows.
     SearchEntry* out = rows.data();
-    const auto work = [&](size_t from, size_t to) {
+    ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
         for (size_t k = from; k < to; ++k)
             out[todo[k]] = entryOf(list.at(todo[k]), records[k]);
-    };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-    if (qsizetype(todo.size()) < kParallelThreshold || threads == 1) {
-        work(0, todo.size());
-    } else {
-        std::vector<std::thread> pool;
-        const size_t chunk = (todo.size() + threads - 1) / threads;
-        for (size_t from = 0; from < todo.size(); from += chunk)
-            pool.emplace_back(work, from, std::min(todo.size(), from + chunk));
-        for (std::thread& t : pool)
-            t.join();
-    }
+    });
     mSearchRows = std::move(rows);
 }
 

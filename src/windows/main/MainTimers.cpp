@@ -82,8 +82,11 @@ void Main::SubOpenURL() {
         if ((password || licence) && !address.isEmpty()) {
             if (password && QVConfig::BoolValue(QStringLiteral("TABCopy")) && KeyStateProbe::Current()) {
                 // A password still waiting for its clearing was replaced by this user
-                // name; that clearing must not end the workflow starting now.
-                TimerClearPass->stop();
+                // name; that clearing must not end the workflow starting now. A close
+                // promised after it still comes: without the automatic quit no user
+                // action cancels it.
+                if (!QuitAfterPaste || Globale::AppQuit)
+                    TimerClearPass->stop();
                 TabCopy().Start(element, Globale::QVField(record, 4));
                 if (!TimerScan->isActive())
                     TimerScan->start();

@@ -277,6 +277,40 @@ private slots:
         QCOMPARE(clipboard->current, QStringLiteral("hunter2"));
     }
 
+    // Without the automatic quit no user action cancels the close after a password
+    // step, and opening another link is no exception; with it, the link is an action.
+    void anotherLinkKeepsTheCloseAfterPaste_data() {
+        QTest::addColumn<bool>("appQuit");
+        QTest::addColumn<bool>("expectClosed");
+        QTest::newRow("close after paste alone") << false << true;
+        QTest::newRow("with the automatic quit") << true << false;
+    }
+    void anotherLinkKeepsTheCloseAfterPaste() {
+        QFETCH(bool, appQuit);
+        QFETCH(bool, expectClosed);
+        Globale::AppQuit = appQuit;
+        Globale::AppQuit1 = true;
+        ScriptedKeyProbe probe;
+        Main* main = open();
+        select(main, bank);
+        main->SubOpenURL();
+        tick(main, probe, ScriptedKeyProbe::paste());
+        tick(main, probe, ScriptedKeyProbe::tab());
+
+        select(main, mail);
+        main->SubOpenURL();
+        QCOMPARE(clipboard->current, QStringLiteral("bob"));
+        if (main->TimerClearPass->isActive())
+            main->TimerClearPass_Action();
+        QCOMPARE(!main->isVisible(), expectClosed);
+        if (!expectClosed) {
+            // The new workflow goes on to its own password.
+            tick(main, probe, ScriptedKeyProbe::paste());
+            tick(main, probe, ScriptedKeyProbe::tab());
+            QCOMPARE(clipboard->current, QStringLiteral("hunter2"));
+        }
+    }
+
     // Any input reaching the program restarts the countdown; typing elsewhere can't.
     void inputAnywhereInTheProgramIsActivity_data() {
         QTest::addColumn<bool>("appQuit");
