@@ -1,12 +1,15 @@
 #include "windows/login/PasswordField.h"
 
 #include "core/Globale.h"
+#include "ui/EditMenu.h"
 #include "ui/SecretClipboard.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenu>
 #include <QMimeData>
 
 namespace {
@@ -24,8 +27,6 @@ bool isEditingLetter(int key) {
 PasswordField::PasswordField(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);
     setMaxLength(kMaxLength);
-    // The field's own menu would paste uncleaned text and offer undo of a password.
-    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void PasswordField::setShown(bool shown) {
@@ -70,6 +71,25 @@ bool PasswordField::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         break;
     }
     return true;
+}
+
+QMenu* PasswordField::ContextMenu() {
+    auto run = [this](int key) { return [this, key] { KeyDown(key, Qt::ControlModifier); }; };
+    // Like Ctrl+C and Ctrl+X, the menu copies the password even while it is masked: the
+    // copy always goes out marked as a secret.
+    const bool selection = hasSelectedText();
+    EditMenu::Entries entries;
+    entries.cut = {selection && !isReadOnly(), run(Qt::Key_X)};
+    entries.copy = {selection, run(Qt::Key_C)};
+    entries.paste = {!isReadOnly() && EditMenu::ClipboardHasText(), run(Qt::Key_V)};
+    entries.selectAll = {!text().isEmpty(), run(Qt::Key_A)};
+    return EditMenu::Build(entries, this);
+}
+
+void PasswordField::contextMenuEvent(QContextMenuEvent* e) {
+    // Qt's own menu would paste uncleaned text, copy unmarked and offer undo of a password.
+    EditMenu::Exec(ContextMenu(), e->globalPos());
+    e->accept();
 }
 
 bool PasswordField::event(QEvent* e) {

@@ -4,12 +4,15 @@
 
 #include <functional>
 
+class QMenu;
+
 // A masked password field of the login and first-run windows. It does its own editing
 // shortcuts: with Ctrl or Meta held, V pastes the clipboard's text cleaned to one line,
 // C and X copy and cut the selection (the password in clear, marked as a secret for
 // clipboard managers), A selects all, D deselects; every other key with Ctrl or Meta is
 // swallowed, so undo and the platform's other shortcuts never reach the field. The
-// desktop's Ctrl+Insert, Shift+Delete and Shift+Insert do what C, X and V do.
+// desktop's Ctrl+Insert, Shift+Delete and Shift+Insert do what C, X and V do. The
+// right-click menu's Cut, Copy, Paste and Select All run the same routine.
 class PasswordField : public QLineEdit {
     Q_OBJECT
 public:
@@ -26,9 +29,13 @@ public:
     // Shows the text in clear (true) or masked.
     void setShown(bool shown);
 
+    // The right-click menu for the field as it is now, owned by the caller.
+    QMenu* ContextMenu();
+
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     std::function<void()> m_returnAction;

@@ -1,13 +1,16 @@
 #include "windows/record/EditShortcuts.h"
 
 #include "core/Globale.h"
+#include "ui/EditMenu.h"
 #include "ui/SecretClipboard.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -50,11 +53,45 @@ EditShortcuts* EditShortcuts::Install(QWidget* field, Role role, std::function<b
 EditShortcuts::EditShortcuts(QWidget* field, Role role, std::function<bool()> secret)
     : QObject(field), m_field(field), m_role(role), m_secret(std::move(secret)) {
     field->installEventFilter(this);
-    // The field's own menu would copy a secret unmarked and paste text uncleaned.
-    field->setContextMenuPolicy(Qt::NoContextMenu);
+    // A text area's mouse clicks, the right click included, reach its viewport first.
+    if (auto* area = qobject_cast<QPlainTextEdit*>(field))
+        area->viewport()->installEventFilter(this);
+}
+
+QMenu* EditShortcuts::ContextMenu() {
+    auto run = [this](const char* key) { return [this, key] { KeyDown(QLatin1String(key), true); }; };
+    EditMenu::Entries entries;
+    entries.cut.run = run("x");
+    entries.copy.run = run("c");
+    entries.paste.run = run("v");
+    entries.selectAll.run = run("a");
+
+    auto* line = qobject_cast<QLineEdit*>(m_field);
+    auto* area = qobject_cast<QPlainTextEdit*>(m_field);
+    const bool readOnly = line ? line->isReadOnly() : area ? area->isReadOnly() : true;
+    const bool selection = line ? line->hasSelectedText() : area ? area->textCursor().hasSelection() : false;
+    const bool empty = line ? line->text().isEmpty() : area ? area->document()->isEmpty() : true;
+
+    if (m_role == Role::PasswordField) {
+        // The shortcuts of a password field only paste, and copy only what is shown in clear.
+        entries.paste.enabled = line && !readOnly && EditMenu::ClipboardHasText();
+        entries.copy.enabled = line && selection && line->echoMode() == QLineEdit::Normal;
+    } else {
+        const bool canEdit = m_role != Role::ReadOnlyArea && !readOnly;
+        entries.cut.enabled = canEdit && selection;
+        entries.copy.enabled = selection;
+        entries.paste.enabled = canEdit && EditMenu::ClipboardHasText();
+        entries.selectAll.enabled = !empty;
+    }
+    return EditMenu::Build(entries, m_field);
 }
 
 bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        // Taken before the field's own menu, which would copy a secret unmarked and paste uncleaned.
+        EditMenu::Exec(ContextMenu(), static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (watched != m_field)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {

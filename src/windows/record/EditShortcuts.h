@@ -5,13 +5,15 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 // The editing shortcuts of a text field, answered by the field itself: paste, copy,
 // select all, deselect and cut with Ctrl held. A paste passes through the input
 // cleaner first, so codes 1 to 3 never enter a field, nor tabs and line breaks a
 // one-line field. Every key pressed with Ctrl held is consumed, also those that do
-// nothing here, so no application shortcut acts behind the field's back.
+// nothing here, so no application shortcut acts behind the field's back. A right click
+// opens a small menu whose entries go the same way as the shortcuts.
 class EditShortcuts : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     // The key-down handler: key is the typed letter, ctrl whether Ctrl is held. True
     // when the key press is consumed.
     bool KeyDown(const QString& key, bool ctrl);
+
+    // The right-click menu for the field as it is now, owned by the caller: Cut, Copy,
+    // Paste and Select All, enabled where the matching shortcut would do something.
+    QMenu* ContextMenu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,11 +2,18 @@
 
 #include "windows/login/PasswordField.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 // The editing keys of the password fields: what each combination does to the text,
 // the caret, the selection and the clipboard, and that nothing else with Ctrl or Meta
@@ -18,6 +25,9 @@ private slots:
     void editingKeys();
     void copyMarksThePasswordAsSecret();
     void returnRunsItsActionAndGoesOn();
+    void menuEntries_data();
+    void menuEntries();
+    void rightClickOpensTheFieldsOwnMenu();
 };
 
 namespace {
@@ -192,6 +202,109 @@ void TestPasswordField::returnRunsItsActionAndGoesOn() {
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(actions, 2);
     QCOMPARE(returnsSeenByWindow, 1);
+}
+
+void TestPasswordField::menuEntries_data() {
+    // Which entries the right-click menu enables, and what the chosen one does: the
+    // same as its key, so a copy goes out marked as a secret and a paste is cleaned.
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("enabled");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedClipboard");
+
+    const QString all = "edit-cut edit-copy edit-paste select-all";
+    QTest::newRow("copy of the masked password, marked as a secret")
+        << false << "hunter22" << 0 << 8 << "old" << all << "edit-copy"
+        << "hunter22"
+        << "hunter22";
+    QTest::newRow("cut") << false << "hunter22" << 0 << 6 << "old" << all << "edit-cut"
+                         << "22"
+                         << "hunter";
+    QTest::newRow("paste is cleaned to one line") << false << "ab" << 2 << 0 << " c\td\ne "
+                                                  << "edit-paste select-all"
+                                                  << "edit-paste"
+                                                  << "abcd e"
+                                                  << " c\td\ne ";
+    QTest::newRow("select all") << false << "ab" << 1 << 0 << kPictureOnly << "select-all"
+                                << "select-all"
+                                << "ab" << kPictureOnly;
+    QTest::newRow("empty field, picture on the clipboard: nothing to do") << false << "" << 0 << 0 << kPictureOnly << ""
+                                                                          << ""
+                                                                          << "" << kPictureOnly;
+    QTest::newRow("read-only: neither cut nor paste") << true << "hunter22" << 0 << 8 << "old"
+                                                      << "edit-copy select-all"
+                                                      << ""
+                                                      << "hunter22"
+                                                      << "old";
+}
+
+void TestPasswordField::menuEntries() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, enabled);
+    QFETCH(QString, entry);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedClipboard);
+
+    QClipboard* board = QGuiApplication::clipboard();
+    if (clipboard == kPictureOnly)
+        board->setImage(QImage(4, 4, QImage::Format_RGB32));
+    else
+        board->setText(clipboard);
+    PasswordField field;
+    field.setText(text);
+    field.setReadOnly(readOnly);
+    field.setCursorPosition(selStart);
+    if (selLength > 0)
+        field.setSelection(selStart, selLength);
+
+    const std::unique_ptr<QMenu> menu(field.ContextMenu());
+    QStringList names;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled())
+            names << action->objectName();
+    QCOMPARE(names.join(' '), enabled);
+
+    if (!entry.isEmpty())
+        menu->findChild<QAction*>(entry)->trigger();
+    QCOMPARE(field.text(), expectedText);
+    const QMimeData* data = board->mimeData();
+    if (expectedClipboard == kPictureOnly) {
+        QVERIFY(!data->hasText());
+    } else {
+        QCOMPARE(data->text(), expectedClipboard);
+        // Whatever the menu put there is marked; what was there before stays as it was.
+        const bool fromMenu = entry == "edit-copy" || entry == "edit-cut";
+        QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")),
+                 fromMenu ? QByteArray("secret") : QByteArray());
+    }
+}
+
+void TestPasswordField::rightClickOpensTheFieldsOwnMenu() {
+    QGuiApplication::clipboard()->setText(QStringLiteral(" pw\t1 "));
+    PasswordField field;
+    QPointer<QMenu> popup;
+    QTimer::singleShot(0, [&] {
+        popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup)
+            return;
+        if (QAction* paste = popup->findChild<QAction*>("edit-paste"))
+            paste->trigger();
+        popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&field, &event);
+    QCoreApplication::processEvents();
+    QVERIFY2(!popup, "the menu is deleted once closed");
+    QCOMPARE(field.text(), QStringLiteral("pw1"));
 }
 
 CORVANE_GUI_TEST_MAIN(TestPasswordField)

@@ -9,11 +9,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTimer>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(EditShortcuts::Role)
 
@@ -27,6 +31,50 @@ void setClipboard(const QString& text) {
     else
         data->setText(text);
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+// A field of the kind the role is installed on: text, then a selection from selStart
+// (only a caret there when selLength is 0). A password field is masked unless shown.
+std::unique_ptr<QWidget> makeField(EditShortcuts::Role role, const QString& text, int selStart, int selLength,
+                                   bool shown = false) {
+    using R = EditShortcuts::Role;
+    if (role == R::SingleLine || role == R::PasswordField) {
+        auto line = std::make_unique<QLineEdit>(text);
+        if (role == R::PasswordField)
+            line->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        line->setCursorPosition(selStart);
+        if (selLength)
+            line->setSelection(selStart, selLength);
+        return line;
+    }
+    auto area = std::make_unique<QPlainTextEdit>(text);
+    area->setReadOnly(role == R::ReadOnlyArea);
+    QTextCursor c = area->textCursor();
+    c.setPosition(selStart);
+    c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
+    area->setTextCursor(c);
+    return area;
+}
+
+QString textOf(const QWidget* field) {
+    if (auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    return static_cast<const QPlainTextEdit*>(field)->toPlainText();
+}
+
+QString selectionOf(const QWidget* field) {
+    if (auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->selectedText();
+    return static_cast<const QPlainTextEdit*>(field)->textCursor().selection().toPlainText();
+}
+
+// The names of the menu's enabled entries, in menu order.
+QString enabledEntries(const QMenu& menu) {
+    QStringList names;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator() && action->isEnabled())
+            names << action->objectName();
+    return names.join(' ');
 }
 
 } // namespace
@@ -60,7 +108,11 @@ private slots:
     void typedKeysReachTheHandler();
     void otherClipboardKeysTakeTheSameWay_data();
     void otherClipboardKeysTakeTheSameWay();
-    void fieldsOfferNoMenuOfTheirOwn();
+    void menuEnablesWhatTheShortcutsWouldDo_data();
+    void menuEnablesWhatTheShortcutsWouldDo();
+    void menuEntriesTakeTheShortcutsWay_data();
+    void menuEntriesTakeTheShortcutsWay();
+    void rightClickOpensTheFieldsOwnMenu();
 };
 
 void tst_EditShortcuts::shortcuts_data() {
@@ -267,24 +319,166 @@ void tst_EditShortcuts::otherClipboardKeysTakeTheSameWay() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\tb\n"));
 }
 
-void tst_EditShortcuts::fieldsOfferNoMenuOfTheirOwn() {
-    QLineEdit line("secret");
-    QPlainTextEdit area("note");
+void tst_EditShortcuts::menuEnablesWhatTheShortcutsWouldDo_data() {
+    QTest::addColumn<EditShortcuts::Role>("role");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("clipboard"); // null: a picture and no text
+    QTest::addColumn<QString>("enabled");
+
+    using R = EditShortcuts::Role;
+    const QString all = "edit-cut edit-copy edit-paste select-all";
+    QTest::newRow("one line, selection") << R::SingleLine << false << false << "wxyz" << 1 << 2 << "abc" << all;
+    QTest::newRow("one line, caret only") << R::SingleLine << false << false << "wxyz" << 1 << 0 << "abc"
+                                          << "edit-paste select-all";
+    QTest::newRow("one line, empty, picture on the clipboard")
+        << R::SingleLine << false << false << "" << 0 << 0 << QString() << "";
+    QTest::newRow("one line made read-only") << R::SingleLine << false << true << "wxyz" << 1 << 2 << "abc"
+                                             << "edit-copy select-all";
+    QTest::newRow("note, selection") << R::MultiLine << false << false << "one\ntwo" << 2 << 3 << "abc" << all;
+    QTest::newRow("note, empty") << R::MultiLine << false << false << "" << 0 << 0 << "abc"
+                                 << "edit-paste";
+    QTest::newRow("panel note, selection") << R::ReadOnlyArea << false << true << "one\ntwo" << 2 << 3 << "abc"
+                                           << "edit-copy select-all";
+    QTest::newRow("panel note, caret only") << R::ReadOnlyArea << false << true << "one" << 1 << 0 << "abc"
+                                            << "select-all";
+    QTest::newRow("password masked, selection") << R::PasswordField << false << false << "s3cret" << 0 << 6 << "abc"
+                                                << "edit-paste";
+    QTest::newRow("password in clear, selection") << R::PasswordField << true << false << "s3cret" << 0 << 6 << "abc"
+                                                  << "edit-copy edit-paste";
+    QTest::newRow("password in clear, caret only, picture on the clipboard")
+        << R::PasswordField << true << false << "s3cret" << 2 << 0 << QString() << "";
+}
+
+void tst_EditShortcuts::menuEnablesWhatTheShortcutsWouldDo() {
+    QFETCH(EditShortcuts::Role, role);
+    QFETCH(bool, shown);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, enabled);
+    setClipboard(clipboard);
+    std::unique_ptr<QWidget> field = makeField(role, text, selStart, selLength, shown);
+    if (auto* line = qobject_cast<QLineEdit*>(field.get()))
+        line->setReadOnly(readOnly);
+    const std::unique_ptr<QMenu> menu(EditShortcuts::Install(field.get(), role)->ContextMenu());
+    QCOMPARE(enabledEntries(*menu), enabled);
+}
+
+void tst_EditShortcuts::menuEntriesTakeTheShortcutsWay_data() {
+    QTest::addColumn<EditShortcuts::Role>("role");
+    QTest::addColumn<bool>("secret");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<QList<bool>>("marked");
+
+    using R = EditShortcuts::Role;
+    const QStringList none;
+    const QList<bool> unmarked;
+    QTest::newRow("copy of a secret field goes out marked")
+        << R::SingleLine << true << "pin 1234" << 0 << 8 << ""
+        << "edit-copy"
+        << "pin 1234"
+        << "pin 1234" << QStringList{"pin 1234"} << QList<bool>{true};
+    QTest::newRow("copy of a plain field goes out unmarked") << R::SingleLine << false << "name" << 0 << 4 << ""
+                                                             << "edit-copy"
+                                                             << "name"
+                                                             << "name" << QStringList{"name"} << QList<bool>{false};
+    QTest::newRow("cut of a secret field goes out marked") << R::SingleLine << true << "pin 1234" << 0 << 4 << ""
+                                                           << "edit-cut"
+                                                           << "1234"
+                                                           << "" << QStringList{"pin "} << QList<bool>{true};
+    QTest::newRow("cut in the note") << R::MultiLine << true << "one\ntwo" << 2 << 3 << ""
+                                     << "edit-cut"
+                                     << "onwo"
+                                     << "" << QStringList{"e\nt"} << QList<bool>{true};
+    QTest::newRow("copy from the panel note, marked") << R::ReadOnlyArea << true << "one\ntwo" << 0 << 7 << ""
+                                                      << "edit-copy"
+                                                      << "one\ntwo"
+                                                      << "one\ntwo" << QStringList{"one\ntwo"} << QList<bool>{true};
+    QTest::newRow("paste into one line is cleaned") << R::SingleLine << true << "" << 0 << 0 << " a\tb\nc "
+                                                    << "edit-paste"
+                                                    << "ab c"
+                                                    << "" << none << unmarked;
+    QTest::newRow("paste into the note keeps line breaks, drops codes")
+        << R::MultiLine << true << "" << 0 << 0 << "X\r\nY\u0001"
+        << "edit-paste"
+        << "X\nY"
+        << "" << none << unmarked;
+    QTest::newRow("password field: paste cleans its whole text")
+        << R::PasswordField << false << "  typed" << 7 << 0 << " pass\tword "
+        << "edit-paste"
+        << "typed password"
+        << "" << none << unmarked;
+    QTest::newRow("select all") << R::MultiLine << false << "one\ntwo" << 1 << 0 << ""
+                                << "select-all"
+                                << "one\ntwo"
+                                << "one\ntwo" << none << unmarked;
+}
+
+void tst_EditShortcuts::menuEntriesTakeTheShortcutsWay() {
+    QFETCH(EditShortcuts::Role, role);
+    QFETCH(bool, secret);
+    QFETCH(QString, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, entry);
+    QFETCH(QString, after);
+    QFETCH(QString, selected);
+    QFETCH(QStringList, copied);
+    QFETCH(QList<bool>, marked);
+    setClipboard(clipboard);
+    std::unique_ptr<QWidget> field = makeField(role, text, selStart, selLength);
+    EditShortcuts* shortcuts = EditShortcuts::Install(field.get(), role, [secret] { return secret; });
+    const std::unique_ptr<QMenu> menu(shortcuts->ContextMenu());
+    QAction* action = menu->findChild<QAction*>(entry);
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    QCOMPARE(textOf(field.get()), after);
+    QCOMPARE(selectionOf(field.get()), selected);
+    QCOMPARE(written, copied);
+    QCOMPARE(secrets, marked);
+    // Nothing went to the desktop's clipboard around the program's own writer.
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+}
+
+void tst_EditShortcuts::rightClickOpensTheFieldsOwnMenu() {
+    // A right click on a line or on the note's viewport opens our menu (Qt's own has an
+    // undo entry and no named actions), and its paste goes through the cleaner.
+    QLineEdit line;
+    QPlainTextEdit area;
     EditShortcuts::Install(&line, EditShortcuts::Role::SingleLine);
-    EditShortcuts::Install(&area, EditShortcuts::Role::ReadOnlyArea);
-    for (QWidget* field : {static_cast<QWidget*>(&line), static_cast<QWidget*>(area.viewport())}) {
-        QPointer<QWidget> popup;
-        // A menu that opens is recorded and closed, so that the test never waits on it.
+    EditShortcuts::Install(&area, EditShortcuts::Role::MultiLine);
+    for (QWidget* target : {static_cast<QWidget*>(&line), area.viewport()}) {
+        setClipboard("x\u0001y");
+        QPointer<QMenu> popup;
         QTimer::singleShot(0, [&] {
-            popup = QApplication::activePopupWidget();
-            if (popup)
-                popup->close();
+            popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            if (QAction* paste = popup->findChild<QAction*>("edit-paste"))
+                paste->trigger();
+            popup->close();
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(field, &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
         QCoreApplication::processEvents();
-        QVERIFY2(!popup, qPrintable(field->metaObject()->className()));
+        QVERIFY2(!popup, "the menu is deleted once closed");
     }
+    QCOMPARE(line.text(), QStringLiteral("xy"));
+    QCOMPARE(area.toPlainText(), QStringLiteral("xy"));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EditShortcuts)
