@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 
 namespace {
@@ -85,6 +86,17 @@ bool PasswordField::event(QEvent* e) {
 }
 
 void PasswordField::keyPressEvent(QKeyEvent* e) {
+    // The desktop's other copy, cut and paste keys (Ctrl+Insert, Shift+Delete,
+    // Shift+Insert) do what Ctrl+C, X and V do, so no paste goes in uncleaned.
+    const std::pair<QKeySequence::StandardKey, int> standard[] = {
+        {QKeySequence::Copy, Qt::Key_C}, {QKeySequence::Cut, Qt::Key_X}, {QKeySequence::Paste, Qt::Key_V}};
+    for (const auto& [sequence, letter] : standard) {
+        if (e->matches(sequence)) {
+            KeyDown(letter, Qt::ControlModifier);
+            e->accept();
+            return;
+        }
+    }
     if (KeyDown(e->key(), e->modifiers())) {
         e->accept();
         return;

@@ -8,7 +8,8 @@
 // shortcuts: with Ctrl or Meta held, V pastes the clipboard's text cleaned to one line,
 // C and X copy and cut the selection (the password in clear, marked as a secret for
 // clipboard managers), A selects all, D deselects; every other key with Ctrl or Meta is
-// swallowed, so undo and the platform's other shortcuts never reach the field.
+// swallowed, so undo and the platform's other shortcuts never reach the field. The
+// desktop's Ctrl+Insert, Shift+Delete and Shift+Insert do what C, X and V do.
 class PasswordField : public QLineEdit {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -49,6 +50,8 @@ EditShortcuts* EditShortcuts::Install(QWidget* field, Role role, std::function<b
 EditShortcuts::EditShortcuts(QWidget* field, Role role, std::function<bool()> secret)
     : QObject(field), m_field(field), m_role(role), m_secret(std::move(secret)) {
     field->installEventFilter(this);
+    // The field's own menu would copy a secret unmarked and paste text uncleaned.
+    field->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
@@ -65,6 +68,14 @@ bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The desktop's other copy, cut and paste keys (Ctrl+Insert, Shift+Delete,
+        // Shift+Insert) go the same way as Ctrl+C, X and V: cleaned, and marked when secret.
+        if (key->matches(QKeySequence::Copy))
+            return KeyDown(QStringLiteral("c"), true);
+        if (key->matches(QKeySequence::Cut))
+            return KeyDown(QStringLiteral("x"), true);
+        if (key->matches(QKeySequence::Paste))
+            return KeyDown(QStringLiteral("v"), true);
         return KeyDown(letterOf(key), key->modifiers().testFlag(Qt::ControlModifier));
     }
     return false;

@@ -49,6 +49,10 @@ void TestPasswordField::editingKeys_data() {
         << "abcdef"
         << "" << 2 << 2 << "X\nY" << int(Qt::Key_V) << (ctrl | shift) << "abX Yef" << 5 << ""
         << "X\nY";
+    QTest::newRow("Shift+Insert pastes the same way")
+        << "abcdef"
+        << "" << 2 << 2 << "X\nY" << int(Qt::Key_Insert) << shift << "abX Yef" << 5 << ""
+        << "X\nY";
     QTest::newRow("paste with Meta") << ""
                                      << "" << 0 << 0 << "pw" << int(Qt::Key_V) << meta << "pw" << 2 << ""
                                      << "pw";

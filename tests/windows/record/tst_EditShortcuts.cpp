@@ -3,14 +3,17 @@
 #include "ui/SecretClipboard.h"
 #include "windows/record/EditShortcuts.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
+#include <QPointer>
 #include <QTextCursor>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(EditShortcuts::Role)
 
@@ -31,14 +34,22 @@ void setClipboard(const QString& text) {
 class tst_EditShortcuts : public QObject {
     Q_OBJECT
 
+    // Every clipboard write of the program, and whether it was marked as a secret.
     QStringList written;
+    QList<bool> secrets;
 
 private slots:
     void initTestCase() {
-        SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; });
+        SecretClipboard::setWriterForTests([this](const QString& text, bool secret) {
+            written << text;
+            secrets << secret;
+        });
     }
     void cleanupTestCase() { SecretClipboard::setWriterForTests({}); }
-    void init() { written.clear(); }
+    void init() {
+        written.clear();
+        secrets.clear();
+    }
 
     void shortcuts_data();
     void shortcuts();
@@ -47,6 +58,9 @@ private slots:
     void passwordFieldCopiesOnlyAsASecret_data();
     void passwordFieldCopiesOnlyAsASecret();
     void typedKeysReachTheHandler();
+    void otherClipboardKeysTakeTheSameWay_data();
+    void otherClipboardKeysTakeTheSameWay();
+    void fieldsOfferNoMenuOfTheirOwn();
 };
 
 void tst_EditShortcuts::shortcuts_data() {
@@ -159,8 +173,6 @@ void tst_EditShortcuts::shortcuts() {
 }
 
 void tst_EditShortcuts::copyMarksSecretsOfTheField() {
-    QList<bool> secrets;
-    SecretClipboard::setWriterForTests([&](const QString&, bool secret) { secrets << secret; });
     bool isSecret = true;
     QLineEdit field("pin 1234");
     field.selectAll();
@@ -170,7 +182,6 @@ void tst_EditShortcuts::copyMarksSecretsOfTheField() {
     isSecret = false;
     shortcuts->KeyDown("c", true);
     QCOMPARE(secrets, QList<bool>({true, false}));
-    SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; });
 }
 
 void tst_EditShortcuts::passwordFieldCleansItsWholeText() {
@@ -199,13 +210,6 @@ void tst_EditShortcuts::passwordFieldCopiesOnlyAsASecret() {
     // never through the plain clipboard.
     QFETCH(bool, shown);
     setClipboard("before");
-    QList<bool> secrets;
-    SecretClipboard::setWriterForTests([&](const QString& text, bool secret) {
-        written << text;
-        secrets << secret;
-    });
-    const auto restore = qScopeGuard(
-        [this] { SecretClipboard::setWriterForTests([this](const QString& text, bool) { written << text; }); });
     QLineEdit field("s3cret");
     field.setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     field.selectAll();
@@ -231,6 +235,56 @@ void tst_EditShortcuts::typedKeysReachTheHandler() {
     QCOMPARE(field.text(), QString());
     QTest::keyClicks(&field, "q");
     QCOMPARE(field.text(), QStringLiteral("q"));
+}
+
+void tst_EditShortcuts::otherClipboardKeysTakeTheSameWay_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("copied");
+    QTest::newRow("Shift+Delete cuts, marked as a secret")
+        << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "" << QStringList{"pin 1234"};
+    QTest::newRow("Ctrl+Insert copies, marked as a secret")
+        << int(Qt::Key_Insert) << int(Qt::ControlModifier) << "pin 1234" << QStringList{"pin 1234"};
+    QTest::newRow("Shift+Insert pastes cleaned")
+        << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "ab" << QStringList();
+}
+
+void tst_EditShortcuts::otherClipboardKeysTakeTheSameWay() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QStringList, copied);
+    setClipboard("a\tb\n");
+    QLineEdit field("pin 1234");
+    EditShortcuts::Install(&field, EditShortcuts::Role::SingleLine, [] { return true; });
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(field.text(), text);
+    QCOMPARE(written, copied);
+    QCOMPARE(secrets, QList<bool>(copied.size(), true));
+    // Nothing reached the desktop's clipboard around the program's own writer.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a\tb\n"));
+}
+
+void tst_EditShortcuts::fieldsOfferNoMenuOfTheirOwn() {
+    QLineEdit line("secret");
+    QPlainTextEdit area("note");
+    EditShortcuts::Install(&line, EditShortcuts::Role::SingleLine);
+    EditShortcuts::Install(&area, EditShortcuts::Role::ReadOnlyArea);
+    for (QWidget* field : {static_cast<QWidget*>(&line), static_cast<QWidget*>(area.viewport())}) {
+        QPointer<QWidget> popup;
+        // A menu that opens is recorded and closed, so that the test never waits on it.
+        QTimer::singleShot(0, [&] {
+            popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(field, &event);
+        QCoreApplication::processEvents();
+        QVERIFY2(!popup, qPrintable(field->metaObject()->className()));
+    }
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EditShortcuts)
