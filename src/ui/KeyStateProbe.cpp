@@ -50,7 +50,8 @@ KeyStateProbe* x11Probe() {
     static bool looked = false;
     if (!looked) {
         looked = true;
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (KeyStateProbe::SeesOtherProgramsKeys(QGuiApplication::platformName(),
+                                                 qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))) {
             auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
             if (x11 && x11->display())
                 probe = std::make_unique<X11KeyStateProbe>(x11->display());
@@ -74,4 +75,8 @@ KeyStateProbe* KeyStateProbe::Current() {
 
 void KeyStateProbe::SetForTests(KeyStateProbe* probe) {
     sTestProbe = probe;
+}
+
+bool KeyStateProbe::SeesOtherProgramsKeys(const QString& platformName, bool waylandSession) {
+    return platformName == QLatin1String("xcb") && !waylandSession;
 }

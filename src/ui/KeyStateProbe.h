@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The keyboard state of the whole desktop, read at the moment of the call, also while
 // another application has the focus. The tab-copy workflow polls it to follow the
 // user's paste and Tab in a browser's login form.
@@ -21,4 +23,9 @@ public:
     // installed with SetForTests wins while it is set.
     static KeyStateProbe* Current();
     static void SetForTests(KeyStateProbe* probe);
+
+    // True where the X server's keyboard shows the keys typed into other programs: the
+    // xcb platform outside a Wayland session. Under XWayland the X server sees only the
+    // keys typed into X windows, never those of the desktop's own browser windows.
+    static bool SeesOtherProgramsKeys(const QString& platformName, bool waylandSession);
 };

@@ -212,15 +212,18 @@ void Main::Event_Close() {
 
     const bool wasMaximed = MainMaximed;
     const bool wasMinimized = MainMinimized;
+    // The window system restores a full-screen window in its own time: the frame to
+    // keep is the one the window had before, not the screen's.
+    const QRect frame = isFullScreen() ? normalGeometry() : geometry();
     if (isMaximized() || isMinimized() || isFullScreen())
         showNormal();
     if (!wasMaximed && !wasMinimized) {
         // The content's place, as the opening applies it: the frame's own border and
         // title bar would move the window by their size at every run.
-        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(geometry().y()));
-        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(geometry().x()));
-        QVConfig::SetValue(QStringLiteral("MainWidth"), qint64(Width()));
-        QVConfig::SetValue(QStringLiteral("MainHeight"), qint64(Height()));
+        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(frame.y()));
+        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(frame.x()));
+        QVConfig::SetValue(QStringLiteral("MainWidth"), qint64(frame.width()));
+        QVConfig::SetValue(QStringLiteral("MainHeight"), qint64(frame.height() - TitleBand));
     }
     QVConfig::SetValue(QStringLiteral("ShowRecInfo"), !ContInfo1->isHidden());
     QVConfig::SetValue(QStringLiteral("SepListInfo"), qint64(SepListInfo->x()));

@@ -305,6 +305,23 @@ private slots:
         QCOMPARE(QVConfig::IntValue("MainTop"), qint64(m->geometry().y()));
     }
 
+    // Full screen is left on the way out; the frame written is the window's own, not
+    // the screen's, whenever the window system gets round to restoring it.
+    void closeInFullScreenWritesTheWindowsOwnFrame() {
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        const QRect normal = m->geometry();
+        m->showFullScreen();
+        QTRY_VERIFY(m->isFullScreen());
+        QTRY_VERIFY(m->geometry() != normal);
+        QVERIFY(m->close());
+        QVConfig::Init(QFileInfo(Globale::DataPath).dir().filePath("Configurations.plist"));
+        QVERIFY(QVConfig::Read());
+        QCOMPARE(QVConfig::IntValue("MainWidth"), qint64(normal.width()));
+        QCOMPARE(QVConfig::IntValue("MainHeight"), qint64(normal.height() - Main::TitleBand));
+        QCOMPARE(QVConfig::IntValue("MainLeft"), qint64(normal.x()));
+        QCOMPARE(QVConfig::IntValue("MainTop"), qint64(normal.y()));
+    }
+
     void closeTakesOffOnlyWhatTheProgramPlaced() {
         QStringList writes;
         SecretClipboard::setWriterForTests([&](const QString& t, bool) { writes << t; });
