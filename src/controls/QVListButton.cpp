@@ -3,13 +3,10 @@
 #include "core/Globale.h"
 #include "ui/QVColor.h"
 
-#include <QEnterEvent>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QtMath>
 
 #include <algorithm>
 
@@ -47,7 +44,7 @@ QImage QVListButton::shadowStrip() {
     return img;
 }
 
-QVListButton::QVListButton(const QVPicture* picture, QWidget* parent) : QWidget(parent) {
+QVListButton::QVListButton(const QVPicture* picture, QWidget* parent) : IconButtonBase(parent) {
     setFocusPolicy(Qt::NoFocus);
     resize(140, 60);
     m_icon.setPicture(picture);
@@ -118,7 +115,6 @@ void QVListButton::restartTimerExit() {
 }
 
 void QVListButton::Event_Open() {
-    m_opened = true;
     m_icShaTop = shadowStrip();
     QPointer<QVListButton> alive(this);
     emit Open();
@@ -265,79 +261,4 @@ void QVListButton::TimerExit_Action() {
 void QVListButton::Event_ScaleFactorChanged() {
     refreshMask();
     update();
-}
-
-void QVListButton::Event_Activate() {
-    update();
-}
-
-void QVListButton::Event_Deactivate() {
-    update();
-}
-
-bool QVListButton::event(QEvent* e) {
-    if (e->type() == QEvent::Polish && !m_opened)
-        Event_Open();
-    else if (TintedIcon::isScaleChange(e))
-        Event_ScaleFactorChanged();
-    return QWidget::event(e);
-}
-
-void QVListButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Event_Paint(painter);
-}
-
-void QVListButton::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    } else if (e->type() == QEvent::EnabledChange && !isEnabled()) {
-        m_pressButton = Qt::NoButton; // the release will not be delivered
-    }
-    QWidget::changeEvent(e);
-}
-
-void QVListButton::enterEvent(QEnterEvent*) {
-    Event_MouseEnter();
-}
-
-void QVListButton::leaveEvent(QEvent*) {
-    Event_MouseExit();
-}
-
-void QVListButton::mousePressEvent(QMouseEvent* e) {
-    // A second button during a press changes nothing; a press whose release never came
-    // (the button was disabled or hidden meanwhile) is forgotten.
-    if (m_pressButton != Qt::NoButton && (e->buttons() & m_pressButton))
-        return;
-    m_pressButton = e->button();
-    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
-    Event_MouseDown(m_lastPress.x(), m_lastPress.y());
-}
-
-void QVListButton::mouseMoveEvent(QMouseEvent* e) {
-    if (m_pressButton == Qt::NoButton)
-        return;
-    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
-    Event_MouseDrag(m_lastPress.x(), m_lastPress.y());
-}
-
-void QVListButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != m_pressButton)
-        return;
-    m_pressButton = Qt::NoButton;
-    const QPoint at(qFloor(e->position().x()), qFloor(e->position().y()));
-    // The pointer may have moved without a move event of its own (a release elsewhere
-    // than the last position): treat it as a drag there first, so the pressed look
-    // follows the place of the release.
-    if (at != m_lastPress) {
-        QPointer<QVListButton> alive(this);
-        Event_MouseDrag(at.x(), at.y());
-        if (!alive)
-            return;
-    }
-    Event_MouseUp(at.x(), at.y());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IconButtonBase.h"
 #include "TintedIcon.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@ class QVPicture;
 // white. A press gives the filled look at once; a release inside selects the button and
 // raises Action. The pressed look ends through TimerExit, 50 ms after the release or
 // after the pointer left, so a quick click still shows it.
-class QVListButton : public QWidget {
+class QVListButton : public IconButtonBase {
     Q_OBJECT
 
 public:
@@ -77,25 +78,14 @@ signals:
     void MouseExit();
 
 protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-    void Event_Open();
-    void Event_Paint(QPainter& painter);
-    void Event_MouseEnter();
-    void Event_MouseExit();
-    void Event_MouseDown(int x, int y);
-    void Event_MouseDrag(int x, int y);
-    void Event_MouseUp(int x, int y);
-    void Event_ScaleFactorChanged();
-    void Event_Activate();
-    void Event_Deactivate();
+    void Event_Open() override;
+    void Event_Paint(QPainter& painter) override;
+    void Event_MouseEnter() override;
+    void Event_MouseExit() override;
+    void Event_MouseDown(int x, int y) override;
+    void Event_MouseDrag(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    void Event_ScaleFactorChanged() override;
     void TimerExit_Action();
     void refreshMask();
 
@@ -117,8 +107,4 @@ private:
     QImage m_icShaTop;
     bool m_shadowOnTop = false;
     QTimer* m_timerExit = nullptr;
-    bool m_opened = false;
-    Qt::MouseButton m_pressButton = Qt::NoButton;
-    // Where the followed press or its last drag was, in the control's coordinates.
-    QPoint m_lastPress;
 };

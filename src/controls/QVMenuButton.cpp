@@ -3,13 +3,10 @@
 #include "core/Globale.h"
 #include "ui/QVColor.h"
 
-#include <QEnterEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QtMath>
 
-QVMenuButton::QVMenuButton(const QVPicture* picture, QWidget* parent) : QWidget(parent) {
+QVMenuButton::QVMenuButton(const QVPicture* picture, QWidget* parent) : IconButtonBase(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     resize(54, 58);
@@ -92,7 +89,6 @@ QColor QVMenuButton::highlightColor() const {
 }
 
 void QVMenuButton::Event_Open() {
-    m_opened = true;
     QPointer<QVMenuButton> alive(this);
     emit Open();
     if (alive)
@@ -202,79 +198,4 @@ void QVMenuButton::Event_MouseUp(int x, int y) {
 void QVMenuButton::Event_ScaleFactorChanged() {
     refreshMask();
     update();
-}
-
-void QVMenuButton::Event_Activate() {
-    update();
-}
-
-void QVMenuButton::Event_Deactivate() {
-    update();
-}
-
-bool QVMenuButton::event(QEvent* e) {
-    if (e->type() == QEvent::Polish && !m_opened)
-        Event_Open();
-    else if (TintedIcon::isScaleChange(e))
-        Event_ScaleFactorChanged();
-    return QWidget::event(e);
-}
-
-void QVMenuButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    Event_Paint(painter);
-}
-
-void QVMenuButton::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Event_Activate();
-        else
-            Event_Deactivate();
-    } else if (e->type() == QEvent::EnabledChange && !isEnabled()) {
-        m_pressButton = Qt::NoButton; // the release will not be delivered
-    }
-    QWidget::changeEvent(e);
-}
-
-void QVMenuButton::enterEvent(QEnterEvent*) {
-    Event_MouseEnter();
-}
-
-void QVMenuButton::leaveEvent(QEvent*) {
-    Event_MouseExit();
-}
-
-void QVMenuButton::mousePressEvent(QMouseEvent* e) {
-    // A second button during a press changes nothing; a press whose release never came
-    // (the button was disabled or hidden meanwhile) is forgotten.
-    if (m_pressButton != Qt::NoButton && (e->buttons() & m_pressButton))
-        return;
-    m_pressButton = e->button();
-    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
-    Event_MouseDown(m_lastPress.x(), m_lastPress.y());
-}
-
-void QVMenuButton::mouseMoveEvent(QMouseEvent* e) {
-    if (m_pressButton == Qt::NoButton)
-        return;
-    m_lastPress = QPoint(qFloor(e->position().x()), qFloor(e->position().y()));
-    Event_MouseDrag(m_lastPress.x(), m_lastPress.y());
-}
-
-void QVMenuButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != m_pressButton)
-        return;
-    m_pressButton = Qt::NoButton;
-    const QPoint at(qFloor(e->position().x()), qFloor(e->position().y()));
-    // The pointer may have moved without a move event of its own (a release elsewhere
-    // than the last position): treat it as a drag there first, so the pressed look
-    // follows the place of the release.
-    if (at != m_lastPress) {
-        QPointer<QVMenuButton> alive(this);
-        Event_MouseDrag(at.x(), at.y());
-        if (!alive)
-            return;
-    }
-    Event_MouseUp(at.x(), at.y());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IconButtonBase.h"
 #include "TintedIcon.h"
 
 #include <QColor>
@@ -17,7 +18,7 @@ class QVPicture;
 // is held), 1 highlights the icon when selected or under the pointer, 2 draws a filled
 // circle behind a white icon instead, 3 and above always show the plain icon. Negative
 // values behave as 1.
-class QVMenuButton : public QWidget {
+class QVMenuButton : public IconButtonBase {
     Q_OBJECT
 
 public:
@@ -65,25 +66,14 @@ signals:
     void MouseDown();
 
 protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-    void Event_Open();
-    void Event_Paint(QPainter& painter);
-    void Event_MouseEnter();
-    void Event_MouseExit();
-    void Event_MouseDown(int x, int y);
-    void Event_MouseDrag(int x, int y);
-    void Event_MouseUp(int x, int y);
-    void Event_ScaleFactorChanged();
-    void Event_Activate();
-    void Event_Deactivate();
+    void Event_Open() override;
+    void Event_Paint(QPainter& painter) override;
+    void Event_MouseEnter() override;
+    void Event_MouseExit() override;
+    void Event_MouseDown(int x, int y) override;
+    void Event_MouseDrag(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    void Event_ScaleFactorChanged() override;
     void refreshMask();
 
 private:
@@ -100,9 +90,4 @@ private:
     bool m_saveDot = false;
     bool m_isActive = false;
     bool m_useActiveColor = false;
-    bool m_opened = false;
-    // The button whose press this control is following; NoButton between presses.
-    Qt::MouseButton m_pressButton = Qt::NoButton;
-    // Where the followed press or its last drag was, in the control's coordinates.
-    QPoint m_lastPress;
 };
