@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRecords.h"
+
 #include "controls/QVListBox.h"
 
 #include <QApplication>
@@ -24,34 +26,8 @@
 
 namespace {
 
-QByteArray recordText(int i) {
-    const VaultRecord r{QStringLiteral("TP1"), QStringLiteral("1765540000"),
-                        QStringLiteral("Account %1 at some web shop").arg((i * 7919) % 100003),
-                        QStringLiteral("user.name%1@example.com").arg(i), QStringLiteral("Tr0ub4dor&3-%1").arg(i),
-                        QStringLiteral("https://www.example.com/login/%1").arg(i),
-                        QStringLiteral("A remark of moderate length for record %1.").arg(i)};
-    return r.toText();
-}
-
-// Elements are costly to make (one key derivation each), so each size is made once,
-// on every core.
 const QByteArrayList& elements(int n) {
-    static std::map<int, QByteArrayList> made;
-    auto it = made.find(n);
-    if (it != made.end())
-        return it->second;
-    std::vector<QByteArray> out(static_cast<size_t>(n));
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&, t] {
-            for (int i = t; i < n; i += threads)
-                out[size_t(i)] = QVCrypto::Encode(recordText(i), {});
-        });
-    for (auto& t : pool)
-        t.join();
-    QByteArrayList list(out.begin(), out.end());
-    return made.emplace(n, list).first->second;
+    return BenchRecords::elements(n, 1);
 }
 
 // The sort without memory: one decode per record on every pass.

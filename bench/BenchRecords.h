@@ -1,0 +1,46 @@
+#pragma once
+
+// Generated records for the benchmarks: realistic texts of about 250 characters, with
+// designations spread over the alphabet so that sorting has real work to do.
+
+#include "core/ParallelSlices.h"
+#include "core/QVCrypto.h"
+#include "core/VaultRecord.h"
+
+#include <QByteArrayList>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace BenchRecords {
+
+// Record i; kinds 1 makes only password records, 4 cycles through all four kinds.
+inline QByteArray recordText(int i, int kinds) {
+    const VaultRecord r{VaultRecord::KindCode(i % kinds + 1),
+                        QStringLiteral("1765540000"),
+                        QStringLiteral("Account %1 at some web shop").arg((i * 7919) % 100003),
+                        QStringLiteral("user.name%1@example.com").arg(i),
+                        QStringLiteral("Tr0ub4dor&3-%1").arg(i),
+                        QStringLiteral("https://www.example.com/login/%1").arg(i),
+                        QStringLiteral("A remark of moderate length for record %1.").arg(i)};
+    return r.toText();
+}
+
+// The elements of records 0 to n - 1. They are costly to make (one key derivation
+// each), so each size is made once, on every core.
+inline const QByteArrayList& elements(int n, int kinds) {
+    static std::map<std::pair<int, int>, QByteArrayList> made;
+    const auto key = std::make_pair(n, kinds);
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    std::vector<QByteArray> out(static_cast<size_t>(n));
+    ParallelSlices(out.size(), 1, [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            out[i] = QVCrypto::Encode(recordText(int(i), kinds), {});
+    });
+    return made.emplace(key, QByteArrayList(out.begin(), out.end())).first->second;
+}
+
+} // namespace BenchRecords
