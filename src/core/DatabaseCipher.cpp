@@ -11,12 +11,16 @@ namespace {
 
 #include "DatabaseCipherKey.inc"
 
-constexpr int kStreamBytes = 512;
-constexpr int kWalkPeriod = 2 * kStreamBytes - 2; // 0 … 511 … 1, then again
+QByteArray outerKey() {
+    const QByteArray middle(kMiddle);
+    return QByteArray(kHead) + Globale::SubPicture(middle) + QByteArray(kJoint) + middle.toHex().toUpper();
+}
 
-using KeyStream = std::array<uchar, kStreamBytes>;
+} // namespace
 
-KeyStream deriveKeyStream(quint32 seed) {
+namespace CipherLayers {
+
+KeyStream BuildKeyStream(quint32 seed) {
     KeyStream s{};
     qint64 h = 0;
     for (int i = 0; i < kStreamBytes; i += 2) {
@@ -30,12 +34,10 @@ KeyStream deriveKeyStream(quint32 seed) {
     return s;
 }
 
-// Content byte j is masked with the stream byte at position 0, 1, …, 511, 510, …, 1,
-// then again from 0: one period of 1,022 positions, laid out once per call. The loops
-// below run a whole period (or key length) at a time without a wrap test inside, so
-// the compiler can work on many bytes at once: a database of 100,000 records is tens
-// of megabytes.
-void applyKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
+// The walk is laid out once per call and the loops run a whole period (or key length)
+// at a time without a wrap test inside, so the compiler can work on many bytes at once:
+// a database of 100,000 records is tens of megabytes.
+void WalkKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
     std::array<uchar, kWalkPeriod> walk{};
     for (int r = 0; r < kWalkPeriod; ++r)
         walk[size_t(r)] = s[size_t(r < kStreamBytes ? r : kWalkPeriod - r)];
@@ -47,9 +49,10 @@ void applyKeyStream(char* bytes, qsizetype n, const KeyStream& s) {
     }
 }
 
-// Its own inverse: a counter from 1, growing by 3 each time the key text wraps.
-void applyPasswordLayer(QByteArray& d, const QByteArray& key) {
+void ApplyPasswordLayer(QByteArray& d, const QByteArray& key) {
     const qsizetype k = key.size();
+    if (k == 0)
+        return;
     const uchar* kb = reinterpret_cast<const uchar*>(key.constData());
     uchar* p = reinterpret_cast<uchar*>(d.data());
     quint32 c = 1;
@@ -61,12 +64,9 @@ void applyPasswordLayer(QByteArray& d, const QByteArray& key) {
     }
 }
 
-QByteArray outerKey() {
-    const QByteArray middle(kMiddle);
-    return QByteArray(kHead) + Globale::SubPicture(middle) + QByteArray(kJoint) + middle.toHex().toUpper();
-}
+} // namespace CipherLayers
 
-} // namespace
+using namespace CipherLayers;
 
 namespace Globale {
 
@@ -88,8 +88,8 @@ QByteArray EncodeStored(QByteArray d, const QByteArray& key) {
     const quint32 seed = quint32(QVCrypto::RandomInt(32, 65535));
     d[0] = char(seed & 0xFF);
     d[1] = char((seed >> 8) & 0xFF);
-    applyKeyStream(d.data() + kSeedRoom, d.size() - kSeedRoom, deriveKeyStream(seed));
-    applyPasswordLayer(d, key);
+    WalkKeyStream(d.data() + kSeedRoom, d.size() - kSeedRoom, BuildKeyStream(seed));
+    ApplyPasswordLayer(d, key);
 
     QByteArray e = Base64::encode(d);
     d = QByteArray(); // a large vault should not hold both forms longer than needed
@@ -124,10 +124,10 @@ QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
     data = QByteArray();
     if (d.size() < 2)
         return {}; // no seed: not a database
-    applyPasswordLayer(d, key);
+    ApplyPasswordLayer(d, key);
     const quint32 seed = uchar(d[0]) | (quint32(uchar(d[1])) << 8);
     d.remove(0, 2);
-    applyKeyStream(d.data(), d.size(), deriveKeyStream(seed));
+    WalkKeyStream(d.data(), d.size(), BuildKeyStream(seed));
     return d;
 }
 

@@ -128,11 +128,20 @@ bool SubCheckDB() {
 
 bool SubCreateNewDB() {
     const QString now = QString::number(VaultRecord::NowSeconds());
-    const VaultRecord demo{QStringLiteral("TP1"),       now, QStringLiteral("Demo"),
-                           QStringLiteral("DemoName"),  QStringLiteral("tulipQuern"),
-                           QStringLiteral("https://www.example.com"), QString()};
-    const VaultRecord visa{QStringLiteral("TP2"), now, QStringLiteral("Visa"), QStringLiteral("8056 2097 4318 6092"),
-                           QStringLiteral("123"), QStringLiteral("4321"),      QString()};
+    const VaultRecord demo{QStringLiteral("TP1"),
+                           now,
+                           QStringLiteral("Demo"),
+                           QStringLiteral("DemoName"),
+                           QStringLiteral("tulipQuern"),
+                           QStringLiteral("https://www.example.com"),
+                           QString()};
+    const VaultRecord visa{QStringLiteral("TP2"),
+                           now,
+                           QStringLiteral("Visa"),
+                           QStringLiteral("8056 2097 4318 6092"),
+                           QStringLiteral("123"),
+                           QStringLiteral("4321"),
+                           QString()};
     ListData.clear();
     ListData.append(QVCrypto::Encode(demo.toText(), {}));
     ListData.append(QVCrypto::Encode(visa.toText(), {}));

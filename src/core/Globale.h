@@ -47,6 +47,8 @@ QString SubClearString(const QString& s, bool singleLine);
 // merge): two designations are the same when their cleaned one-line forms are equal
 // regardless of letter case.
 bool SameDesignation(const QString& a, const QString& b);
+// The form of a designation that SameDesignation compares: equal keys, same designation.
+QString DesignationKey(const QString& designation);
 
 // Reorders ListData by lower-cased designation, ascending or (inverse) descending.
 void SubSortData(bool inverse);

@@ -45,8 +45,12 @@ QString SubClearString(const QString& s, bool singleLine) {
     return r.trimmed();
 }
 
+QString DesignationKey(const QString& designation) {
+    return SubClearString(designation, true).toCaseFolded();
+}
+
 bool SameDesignation(const QString& a, const QString& b) {
-    return SubClearString(a, true).compare(SubClearString(b, true), Qt::CaseInsensitive) == 0;
+    return DesignationKey(a) == DesignationKey(b);
 }
 
 namespace {
