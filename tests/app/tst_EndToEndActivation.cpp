@@ -1,9 +1,7 @@
 #include "TestMain.h"
 
-#include "core/Globale.h"
 #include "support/EndToEndKit.h"
 
-#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -38,10 +36,7 @@ void TestEndToEndActivation::selectedRowFollowsWindowActivation() {
         QSKIP("xmessage is not installed (scripts/setup installs it)");
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(QDir().mkpath(dataFolder(desktop)));
-    Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = Globale::KeyTextOf(kPassword);
-    QVERIFY(Globale::SubCreateNewDB());
+    QVERIFY(makeVault(desktop, kPassword));
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
