@@ -99,7 +99,7 @@ BENCHMARK(BM_SortPlain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 void BM_Save(benchmark::State& state) {
     QTemporaryDir dir;
     Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     Globale::ListData = elements(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(Globale::SubSave());
@@ -110,7 +110,7 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_Open(benchmark::State& state) {
     QTemporaryDir dir;
     Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     Globale::ListData = elements(int(state.range(0)));
     Globale::SubSave();
     for (auto _ : state)
@@ -124,7 +124,7 @@ BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // and a save. Run in a fresh process, so that nothing the other benchmarks made counts.
 int peakScenario(const QString& path) {
     Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     if (!Globale::SubOpen())
         return 1;
     Globale::SubSortData(false);
@@ -152,18 +152,11 @@ int peakScenario(const QString& path) {
 
 void BM_PeakMemory(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
-    Globale::ListData = elements(int(state.range(0)));
-    Globale::SubSave();
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
     double kilobytes = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-scenario"), path});
-        child.waitForFinished(-1);
-        kilobytes = child.readAllStandardOutput().trimmed().toDouble();
-        if (child.exitCode() != 0 || kilobytes <= 0)
+        kilobytes = BenchRecords::runFresh({QStringLiteral("--peak-scenario"), path});
+        if (kilobytes <= 0)
             state.SkipWithError("the scenario failed");
     }
     state.counters["peak_MB"] = kilobytes / 1024.0;
@@ -177,7 +170,7 @@ BENCHMARK(BM_PeakMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations
 // once (the bytes already in memory). Prints milliseconds.
 int freshScenario(const QString& kind, const QString& path) {
     Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     QElapsedTimer clock;
     if (kind == QLatin1String("open")) {
         clock.start();
@@ -219,20 +212,12 @@ int freshScenario(const QString& kind, const QString& path) {
 // One fresh process per iteration; the time is the one the process measured itself.
 void BM_FreshProcess(benchmark::State& state, const char* kind) {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
-    Globale::ListData = elements(int(state.range(0)));
-    Globale::SubSave();
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
     Globale::ListData.clear();
     Globale::ClearDecodedRecords();
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--fresh"), QString::fromLatin1(kind), path});
-        child.waitForFinished(-1);
-        const double ms = child.readAllStandardOutput().trimmed().toDouble();
-        if (child.exitCode() != 0 || ms <= 0)
+        const double ms = BenchRecords::runFresh({QStringLiteral("--fresh"), QString::fromLatin1(kind), path});
+        if (ms <= 0)
             state.SkipWithError("the scenario failed");
         state.SetIterationTime(ms / 1000.0);
     }

@@ -179,7 +179,7 @@ int loginScenario(const QString& path) {
     QVConfig::SetDefaults(QRect(0, 0, 1920, 1080));
     QApplication::setQuitOnLastWindowClosed(false);
     Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     QElapsedTimer clock;
     clock.start();
     if (!Globale::SubOpen())
@@ -196,16 +196,9 @@ int loginScenario(const QString& path) {
 
 void BM_LoginReturnToList(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
-    Globale::ListData = elements(int(state.range(0)));
-    Globale::SubSave();
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 4);
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--login"), path});
-        child.waitForFinished(-1);
-        const double ms = child.readAllStandardOutput().trimmed().toDouble();
+        const double ms = BenchRecords::runFresh({QStringLiteral("--login"), path});
         if (ms <= 0)
             state.SkipWithError("the scenario failed");
         state.SetIterationTime(ms / 1000.0);

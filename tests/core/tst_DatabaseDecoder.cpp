@@ -4,17 +4,18 @@
 #include "core/Globale.h"
 #include "core/Vectors.h"
 
+#include <QRandomGenerator>
+
 // A database goes through the cipher in fixed-size pieces; the pieces must join into
 // exactly what the whole-file cipher reads and writes, wherever a boundary falls.
 class tst_DatabaseDecoder : public QObject {
     Q_OBJECT
 
     static QByteArray pseudoRandom(qsizetype n, quint32 seed) {
+        QRandomGenerator generator(seed);
         QByteArray b(n, Qt::Uninitialized);
-        for (char& c : b) {
-            seed = seed * 1103515245u + 12345u;
-            c = char(seed >> 24);
-        }
+        for (char& c : b)
+            c = char(generator.bounded(256));
         return b;
     }
 
