@@ -54,9 +54,9 @@ QByteArray DecodeDBV3(const QByteArray& data, const QByteArray& key) {
     // The password layer counts its key positions and counter from the seed bytes, as if
     // they had been masked by it too; their result is dropped.
     QByteArray d = data;
-    CipherLayers::ApplyPasswordLayer(d, key);
+    DatabaseCipher::MaskKeyText(d.data(), d.size(), 0, key);
     d.remove(0, 2);
-    CipherLayers::WalkKeyStream(d.data(), d.size(), CipherLayers::BuildKeyStream(seed));
+    DatabaseCipher::MaskKeyStream(d.data(), d.size(), 0, seed);
     return d;
 }
 

@@ -44,7 +44,7 @@ QSet<QString> designationsOfList() {
     QSet<QString> have;
     have.reserve(Globale::ListData.size());
     for (const QByteArray& e : std::as_const(Globale::ListData))
-        have.insert(Globale::DesignationKey(Globale::QVField(Globale::DecodedRecord(e), 3)));
+        have.insert(Globale::DesignationIdentity(Globale::QVField(Globale::DecodedRecord(e), 3)));
     return have;
 }
 
@@ -91,7 +91,7 @@ RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyT
         const QByteArray record = Globale::DecodedRecord(element);
         if (record.trimmed().isEmpty())
             continue;
-        if (!have.contains(Globale::DesignationKey(Globale::QVField(record, 3))))
+        if (!have.contains(Globale::DesignationIdentity(Globale::QVField(record, 3))))
             Globale::ListData.append(element);
     }
     return sortAndSave();
@@ -116,7 +116,7 @@ RestoreOutcome OpenBackupV3(const QString& path, bool load, const QByteArray& le
         const QSet<QString> have = designationsOfList();
         QList<QByteArrayList> missing;
         for (QByteArrayList& fields : records) {
-            if (!have.contains(Globale::DesignationKey(QString::fromUtf8(fields.at(1)))))
+            if (!have.contains(Globale::DesignationIdentity(QString::fromUtf8(fields.at(1)))))
                 missing.append(std::move(fields));
         }
         records = std::move(missing);

@@ -27,7 +27,7 @@ private slots:
 
 namespace {
 
-quint16 word(const CipherLayers::KeyStream& s, int i) {
+quint16 word(const DatabaseCipher::KeyStreamBytes& s, int i) {
     return quint16(s[size_t(2 * i)] | (s[size_t(2 * i + 1)] << 8));
 }
 
@@ -60,7 +60,7 @@ void TestLegacyDatabase::keyStreamWords() {
     QFETCH(int, seed);
     QFETCH(int, first);
     QFETCH(QList<int>, words);
-    const CipherLayers::KeyStream s = CipherLayers::BuildKeyStream(quint32(seed));
+    const DatabaseCipher::KeyStreamBytes s = DatabaseCipher::KeyStream(quint32(seed));
     for (int i = 0; i < words.size(); ++i)
         QCOMPARE(int(word(s, first + i)), words.at(i));
     if (seed == 1000) {
@@ -95,7 +95,7 @@ void TestLegacyDatabase::passwordLayerCounterSchedule() {
     QFETCH(int, position);
     QFETCH(int, mask);
     QByteArray zeros(position + 1, '\0');
-    CipherLayers::ApplyPasswordLayer(zeros, key);
+    DatabaseCipher::MaskKeyText(zeros.data(), zeros.size(), 0, key);
     QCOMPARE(int(uchar(zeros.at(position))), mask);
 }
 
@@ -108,9 +108,9 @@ void TestLegacyDatabase::seedMaskCarriesIntoTheHighByte() {
 }
 
 void TestLegacyDatabase::streamIsWalkedForthAndBack() {
-    const CipherLayers::KeyStream s = CipherLayers::BuildKeyStream(1000);
+    const DatabaseCipher::KeyStreamBytes s = DatabaseCipher::KeyStream(1000);
     QByteArray zeros(2100, '\0');
-    CipherLayers::WalkKeyStream(zeros.data(), zeros.size(), s);
+    DatabaseCipher::MaskKeyStream(zeros.data(), zeros.size(), 0, 1000);
     const auto at = [&](int m) { return uchar(zeros.at(m)); };
     QCOMPARE(at(0), s[0]);
     QCOMPARE(at(511), s[511]);
