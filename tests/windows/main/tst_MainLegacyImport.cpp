@@ -30,8 +30,9 @@ void TestMainLegacyImport::init() {
 }
 
 void TestMainLegacyImport::placeLegacyFile(const QString& fixture) {
-    QVERIFY(QFile::copy(QDir::cleanPath(QStringLiteral(CORVANE_TEST_FIXTURES "/../../../core/fixtures/legacy/") + fixture),
-                        m_dir->filePath(QStringLiteral("QuilorSoftware/QuilorCorvaneDB"))));
+    QVERIFY(
+        QFile::copy(QDir::cleanPath(QStringLiteral(CORVANE_TEST_FIXTURES "/../../../core/fixtures/legacy/") + fixture),
+                    m_dir->filePath(QStringLiteral("QuilorSoftware/QuilorCorvaneDB"))));
 }
 
 void TestMainLegacyImport::offerReplacesTheSampleRecords_data() {
