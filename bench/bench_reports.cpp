@@ -3,12 +3,13 @@
 // beside the plain export that decodes every shown element in turn.
 
 #include "controls/QVListBox.h"
+#include "core/CorvaneFileType.h"
 #include "core/CsvText.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
 #include "core/SecretFile.h"
-#include "ui/FileChooser.h"
+#include "ui/FileDialogs.h"
 #include "ui/QVMsg.h"
 #include "windows/main/Main.h"
 
@@ -38,7 +39,7 @@ Main* openOn(int n) {
     QApplication::setQuitOnLastWindowClosed(false);
     m->ListItems->TimerEndAddRow_Action();
     QVMsg::setShowHook([](QVMsg& d) { d.ButtonYes_Action(); });
-    FileChooser::SetForTests([](const FileChooser::Request&) { return home().filePath("export.csv"); });
+    FileDialogs::SetForTests([](const FileDialogs::Request&) { return home().filePath("export.csv"); });
     return m;
 }
 
@@ -79,6 +80,7 @@ BENCHMARK(BM_ExportPlainDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    CorvaneFileType::_Initialize();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,13 +1,22 @@
 #include "windows/main/Main.h"
 
 #include "controls/QVListBox.h"
+#include "core/CorvaneFileType.h"
 #include "core/CsvText.h"
 #include "core/Globale.h"
 #include "core/SecretFile.h"
-#include "ui/FileChooser.h"
+#include "reports/PainterSurface.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportPrinter.h"
+#include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 #include "windows/main/MainTexts.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
 
 QString Main::CSVField(const QString& s) {
     return CsvText::Field(s);
@@ -34,13 +43,8 @@ QList<QByteArray> Main::ShownRecords() const {
 
 void Main::SubExport() {
     if (QVMsg::AskExport() == QLatin1String("yes")) {
-        FileChooser::Request request;
-        request.parent = this;
-        request.title = Globale::Cons_Backup();
-        request.suggestedName = QStringLiteral("QVCorvane_Export");
-        request.filter = QStringLiteral("CSV (*.csv)");
-        request.defaultSuffix = QStringLiteral("csv");
-        const QString path = FileChooser::Run(request);
+        const QString path = FileDialogs::SaveFile(this, Globale::Cons_Backup(), QStringLiteral("QVCorvane_Export"),
+                                                   CorvaneFileType::CSV().Name);
         if (!path.isEmpty()) {
             QByteArray text = CsvText::File(Globale::Cons_Designation(), ShownRecords());
             // The file replaces an existing one only once it is complete, so a failure
@@ -54,4 +58,23 @@ void Main::SubExport() {
     AutoQuitReset();
 }
 
-void Main::SubPrintList() {}
+void Main::SubPrintList() {
+    // The report carries the day the command was started, also when the user confirms
+    // after midnight.
+    const QDate started = QDate::currentDate();
+    if (QVMsg::AskPrint() != QLatin1String("yes"))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    ReportPrinter::Prepare(printer);
+    if (!ReportPrinter::Choose(printer, this))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        QVMsg::Ok(MainTexts::Cons_PrintError(), MainTexts::Cons_PrintErrorInfo(), this);
+        return;
+    }
+    PainterSurface surface(painter, printer);
+    const QString reportLine = Globale::Cons_Report() + QChar(' ') + QLocale().toString(started, QLocale::LongFormat);
+    PrintedReport(surface, ShownRecords(), reportLine).Print();
+    painter.end();
+}

@@ -6,7 +6,8 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
-#include "ui/FileChooser.h"
+#include "core/CorvaneFileType.h"
+#include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
 #include "windows/main/MainTexts.h"
 
@@ -40,10 +41,11 @@ class TestMainExport : public QObject {
     QTemporaryDir m_dir;
     Main* m = nullptr;
     QString m_target;
-    QList<FileChooser::Request> m_asked;
+    QList<FileDialogs::Request> m_asked;
     QString m_answer;
 
 private slots:
+    void initTestCase() { CorvaneFileType::_Initialize(); }
     void init() {
         freshState(m_dir);
         m = open(elements({
@@ -56,12 +58,12 @@ private slots:
         QFile::remove(m_target);
         m_asked.clear();
         m_answer = m_target;
-        FileChooser::SetForTests([this](const FileChooser::Request& r) {
+        FileDialogs::SetForTests([this](const FileDialogs::Request& r) {
             m_asked.append(r);
             return m_answer;
         });
     }
-    void cleanup() { FileChooser::SetForTests({}); }
+    void cleanup() { FileDialogs::SetForTests({}); }
     void cleanupTestCase() { Main::destroyForTests(); }
 
     void writesTheShownRowsInRowOrder() {
@@ -72,11 +74,11 @@ private slots:
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(msgs.shown[0].method, QString("AskExport"));
         QCOMPARE(m_asked.size(), 1);
-        QCOMPARE(m_asked[0].mode, FileChooser::Request::Mode::Save);
+        QCOMPARE(m_asked[0].kind, FileDialogs::Request::Kind::Save);
         QCOMPARE(m_asked[0].title, Globale::Cons_Backup());
         QCOMPARE(m_asked[0].suggestedName, QString("QVCorvane_Export"));
-        QVERIFY(m_asked[0].filter.contains("*.csv"));
-        QCOMPARE(m_asked[0].defaultSuffix, QString("csv"));
+        QCOMPARE(m_asked[0].filterText, QString("CSV"));
+        QCOMPARE(CorvaneFileType::DialogFilterOf(m_asked[0].filterText).defaultSuffix, QString("csv"));
         QCOMPARE(m_asked[0].parent, m);
         // The list sorts by designation: Editor, Mail, Safe, Visa.
         QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"
