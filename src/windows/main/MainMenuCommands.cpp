@@ -157,7 +157,7 @@ bool Main::_FileSave_Action() {
 }
 
 bool Main::_EditPrefs_Action() {
-    ToolWindows::ShowSettings(this);
+    ToolWindows::ShowSettingsWindow(this);
     return true;
 }
 

@@ -1,12 +1,22 @@
 #include "windows/tools/ToolWindows.h"
 
-// Does nothing until the settings, help, about and drag windows land.
+#include "windows/tools/WinDrag.h"
+#include "windows/tools/WinSettings.h"
 
 namespace ToolWindows {
-void ShowSettings(QWidget*) {}
+void ShowSettings(QWidget* parent) {
+    WinSettings::ShowSheet(parent);
+}
+void ShowSettingsWindow(QWidget* parent) {
+    WinSettings::ShowPlain(parent);
+}
 void ShowHelp() {}
 void CloseHelp() {}
 void ShowAbout() {}
-void ShowDrag(const QString&, const QString&, const QString&) {}
-void CloseDrag() {}
+void ShowDrag(const QString& title, const QString& user, const QString& password) {
+    WinDrag::Display(title, user, password);
+}
+void CloseDrag() {
+    WinDrag::CloseIfOpen();
+}
 } // namespace ToolWindows
