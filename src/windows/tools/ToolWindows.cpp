@@ -1,6 +1,7 @@
 #include "windows/tools/ToolWindows.h"
 
 #include "windows/tools/WinDrag.h"
+#include "windows/tools/WinHelp.h"
 #include "windows/tools/WinSettings.h"
 
 namespace ToolWindows {
@@ -10,8 +11,12 @@ void ShowSettings(QWidget* parent) {
 void ShowSettingsWindow(QWidget* parent) {
     WinSettings::ShowPlain(parent);
 }
-void ShowHelp() {}
-void CloseHelp() {}
+void ShowHelp() {
+    WinHelp::Show();
+}
+void CloseHelp() {
+    WinHelp::CloseIfOpen();
+}
 void ShowAbout() {}
 void ShowDrag(const QString& title, const QString& user, const QString& password) {
     WinDrag::Display(title, user, password);
