@@ -1,5 +1,6 @@
 #include "windows/tools/ToolWindows.h"
 
+#include "windows/tools/WinAbout.h"
 #include "windows/tools/WinDrag.h"
 #include "windows/tools/WinHelp.h"
 #include "windows/tools/WinSettings.h"
@@ -17,7 +18,9 @@ void ShowHelp() {
 void CloseHelp() {
     WinHelp::CloseIfOpen();
 }
-void ShowAbout() {}
+void ShowAbout() {
+    WinAbout::ShowModal();
+}
 void ShowDrag(const QString& title, const QString& user, const QString& password) {
     WinDrag::Display(title, user, password);
 }

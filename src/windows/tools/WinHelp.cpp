@@ -47,7 +47,7 @@ public:
         m_window->ListItems_CellBackgroundPaint(*g, r.width(), r.height(), index.row());
         const QFontMetrics fm(option.font);
         const int baseline = (r.height() + fm.ascent() - fm.descent()) / 2;
-        m_window->ListItems_CellTextPaint(*g, r.width(), index.row(), 8, baseline);
+        m_window->ListItems_CellTextPaint(*g, r.width(), index.row(), 4, baseline);
         g->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
