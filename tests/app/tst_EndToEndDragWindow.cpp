@@ -2,10 +2,9 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
-#include "core/QVCrypto.h"
-#include "core/VaultRecord.h"
 #include "support/DesktopSession.h"
 #include "support/EndToEndKit.h"
+#include "support/RecordFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,38 +45,15 @@ void TestEndToEndDragWindow::passwordLinkShowsTheDragWindowAboveAndMainCloseEnds
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
 
-    const QString folder = EndToEndKit::dataFolder(desktop);
-    QVERIFY(QDir().mkpath(folder));
     const QString masterPassword = QStringLiteral("Tilleul-4");
-    Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = Globale::KeyTextOf(masterPassword);
-    const VaultRecord record{QStringLiteral("TP1"),
-                             QStringLiteral("1765540000"),
-                             QStringLiteral("Bank"),
-                             QStringLiteral("alice"),
-                             QStringLiteral("s3cret pass"),
-                             QStringLiteral("https://bank.example/login"),
-                             QString()};
-    Globale::ListData = {QVCrypto::Encode(record.toText(), {})};
-    QVERIFY(Globale::SubSave());
-    QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));
-    QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
-    QVConfig::SetValue(QStringLiteral("DoubleClick"), true);
-    QVConfig::SetValue(QStringLiteral("TABCopy"), false);
-    QVConfig::SetValue(QStringLiteral("WinDrag"), true);
-    QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
-    QVERIFY(QVConfig::Write());
-
-    // No browser starts: the desktop's opener only notes the address.
-    const QString bin = desktop.home() + QStringLiteral("/bin");
-    const QString openedFile = desktop.home() + QStringLiteral("/opened.txt");
-    QVERIFY(QDir().mkpath(bin));
-    QFile opener(bin + QStringLiteral("/xdg-open"));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(openedFile).toUtf8());
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    desktop.setEnvironmentValue(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    QVERIFY(EndToEndKit::makeVaultWith(
+        desktop, masterPassword,
+        {RecordFixtures::element("TP1", "Bank", "alice", "s3cret pass", "https://bank.example/login")},
+        {{QStringLiteral("DoubleClick"), true},
+         {QStringLiteral("TABCopy"), false},
+         {QStringLiteral("WinDrag"), true},
+         {QStringLiteral("CheckForUpdates"), false}}));
+    QVERIFY(!EndToEndKit::recordOpenedAddresses(desktop).isEmpty());
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
     QVERIFY2(EndToEndKit::logIn(desktop, masterPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
