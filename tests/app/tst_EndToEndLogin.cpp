@@ -18,6 +18,7 @@ private slots:
     void newUserSetsAPasswordAndLogsIn();
     void returningUserHasThreeAttempts();
     void returningUserChangesThePassword();
+    void inputWhileTheLoginWindowChangesHeight();
 
 private:
     static QString shot(const QString& name) {
@@ -30,6 +31,10 @@ private:
     static bool closeMainWindow(DesktopSession& desktop);
     // Writes a database of the two sample records under password, through the core.
     static bool makeDatabase(const QString& folder, const QString& password);
+    // The database file's bytes.
+    static QByteArray fileBytes(const QString& path);
+    // One xdotool run, so that its steps reach the program as fast as a user's hand.
+    static bool xdotool(DesktopSession& desktop, const QStringList& args);
 };
 
 namespace {
@@ -227,6 +232,82 @@ void TestEndToEndLogin::returningUserChangesThePassword() {
     Globale::UserPass = Globale::KeyTextOf(newPassword);
     QVERIFY(Globale::SubOpen());
     QCOMPARE(Globale::ListData.size(), 2);
+}
+
+QByteArray TestEndToEndLogin::fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestEndToEndLogin::xdotool(DesktopSession& desktop, const QStringList& args) {
+    return desktop.runTool(QStringLiteral("xdotool"), args).has_value();
+}
+
+void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
+    const QString password = QStringLiteral("Ancien mot 1");
+    // Edit at 318, 140 and Cancel at 206, 200 in the form: where the window stands
+    // in login and in change mode.
+    const QStringList clickEdit = {QStringLiteral("mousemove"), QStringLiteral("--window"), QString(),
+                                   QStringLiteral("368"),       QStringLiteral("150"),      QStringLiteral("click"),
+                                   QStringLiteral("1")};
+    const auto at = [](QStringList args, const QString& window) {
+        args[2] = window;
+        return args;
+    };
+    {
+        DesktopSession desktop;
+        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+        QVERIFY(makeDatabase(dataFolder(desktop), password));
+        const QByteArray before = fileBytes(Globale::DataPath);
+        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.activate(login));
+        QVERIFY(desktop.type(password));
+
+        // Return right behind the click on Edit, while the window grows: the new password
+        // is still empty, so nothing is saved and the window stays in change mode.
+        QVERIFY(xdotool(desktop, at(clickEdit, login) + QStringList{QStringLiteral("key"), QStringLiteral("Return")}));
+        DesktopSession::waitUntil([&] { return !desktop.programRunning() || desktop.geometry(login).height() == 240; },
+                                  kWait);
+        QTest::qWait(500);
+        QVERIFY2(desktop.programRunning(), qPrintable(desktop.programOutput()));
+        QCOMPARE(desktop.windows(kLoginTitle), QStringList{login});
+        QCOMPARE(desktop.geometry(login).height(), 240);
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+
+        // A new password typed and confirmed, then Cancel and at once Return: back in
+        // login mode, Return logs in with the current password and changes nothing.
+        QVERIFY(desktop.type(QStringLiteral("Nouveau mot 2")));
+        QVERIFY(desktop.key(QStringLiteral("Tab")));
+        QVERIFY(desktop.type(QStringLiteral("Nouveau mot 2")));
+        QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), login, QStringLiteral("256"),
+                                  QStringLiteral("210"), QStringLiteral("click"), QStringLiteral("1"),
+                                  QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+        QVERIFY2(desktop.programRunning(), qPrintable(desktop.programOutput()));
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+        QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
+        QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+        QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desktop.exitCode(), 0);
+    }
+    {
+        // The window closed from its frame while it grows: the program ends cleanly.
+        DesktopSession desktop;
+        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+        QVERIFY(makeDatabase(dataFolder(desktop), password));
+        const QByteArray before = fileBytes(Globale::DataPath);
+        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        QVERIFY(desktop.activate(login));
+        QVERIFY(desktop.type(password));
+        QVERIFY(xdotool(desktop, at(clickEdit, login) + QStringList{QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its login window closed");
+        QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+    }
 }
 
 CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)
