@@ -19,6 +19,7 @@ private slots:
     void returningUserHasThreeAttempts();
     void returningUserChangesThePassword();
     void inputWhileTheLoginWindowChangesHeight();
+    void passwordsNeverReachThePrimarySelection();
 
 private:
     static QString shot(const QString& name) {
@@ -308,6 +309,53 @@ void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
         QCOMPARE(fileBytes(Globale::DataPath), before);
     }
+}
+
+void TestEndToEndLogin::passwordsNeverReachThePrimarySelection() {
+    const QString password = QStringLiteral("Ancien mot 1");
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeDatabase(dataFolder(desktop), password));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(password));
+    QVERIFY(desktop.click(login, 368, 150));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.geometry(login).height() == 240; }, kWait));
+    // "Show passwords", then the password selected with the mouse (a drag across it, a
+    // double click on a word) and with the keyboard.
+    QVERIFY(desktop.click(login, 30, 210));
+    const QString other = QStringLiteral("held by another program");
+    QVERIFY2(desktop.setClipboard(other, QStringLiteral("primary")), qPrintable(desktop.lastError()));
+    const auto w = login;
+    QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("214"),
+                              QStringLiteral("101"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                              QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("500"),
+                              QStringLiteral("101"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("225"),
+                              QStringLiteral("101"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("2"), QStringLiteral("1")}));
+    QVERIFY(desktop.key(QStringLiteral("End")));
+    QVERIFY(desktop.key(QStringLiteral("shift+Home")));
+    desktop.saveScreenshot(shot(QStringLiteral("password_selected")));
+    QTest::qWait(300);
+    QCOMPARE(desktop.clipboard(QStringLiteral("primary")), other);
+
+    // A middle click pastes the primary selection cleaned to one line, as Ctrl+V does.
+    QVERIFY(desktop.setClipboard(QStringLiteral("  Nouveau\n mot\t \n"), QStringLiteral("primary")));
+    for (const QString& y : {QStringLiteral("133"), QStringLiteral("165")})
+        QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("300"), y,
+                                  QStringLiteral("click"), QStringLiteral("2")}));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("Nouveau  mot"));
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
 }
 
 CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)
