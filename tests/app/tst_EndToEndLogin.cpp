@@ -34,6 +34,9 @@ private:
     static bool makeDatabase(const QString& folder, const QString& password);
     // The database file's bytes.
     static QByteArray fileBytes(const QString& path);
+    // Starts the program on a vault under password and types it into the login window;
+    // the window's id, or empty.
+    static QString startAtLogin(DesktopSession& desktop, const QString& password);
     // One xdotool run, so that its steps reach the program as fast as a user's hand.
     static bool xdotool(DesktopSession& desktop, const QStringList& args);
 };
@@ -240,6 +243,16 @@ QByteArray TestEndToEndLogin::fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString TestEndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& password) {
+    if (!desktop.start() || !makeDatabase(dataFolder(desktop), password) ||
+        !desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
+        return {};
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    if (login.isEmpty() || !desktop.activate(login) || !desktop.type(password))
+        return {};
+    return login;
+}
+
 bool TestEndToEndLogin::xdotool(DesktopSession& desktop, const QStringList& args) {
     return desktop.runTool(QStringLiteral("xdotool"), args).has_value();
 }
@@ -257,14 +270,9 @@ void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
     };
     {
         DesktopSession desktop;
-        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-        QVERIFY(makeDatabase(dataFolder(desktop), password));
-        const QByteArray before = fileBytes(Globale::DataPath);
-        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        const QString login = startAtLogin(desktop, password);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
-        QVERIFY(desktop.activate(login));
-        QVERIFY(desktop.type(password));
+        const QByteArray before = fileBytes(Globale::DataPath);
 
         // Return right behind the click on Edit, while the window grows: the new password
         // is still empty, so nothing is saved and the window stays in change mode.
@@ -296,14 +304,9 @@ void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
     {
         // The window closed from its frame while it grows: the program ends cleanly.
         DesktopSession desktop;
-        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-        QVERIFY(makeDatabase(dataFolder(desktop), password));
-        const QByteArray before = fileBytes(Globale::DataPath);
-        QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        const QString login = startAtLogin(desktop, password);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
-        QVERIFY(desktop.activate(login));
-        QVERIFY(desktop.type(password));
+        const QByteArray before = fileBytes(Globale::DataPath);
         QVERIFY(xdotool(desktop, at(clickEdit, login) + QStringList{QStringLiteral("key"), QStringLiteral("alt+F4")}));
         QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its login window closed");
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
@@ -314,13 +317,8 @@ void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
 void TestEndToEndLogin::passwordsNeverReachThePrimarySelection() {
     const QString password = QStringLiteral("Ancien mot 1");
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeDatabase(dataFolder(desktop), password));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = startAtLogin(desktop, password);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(login));
-    QVERIFY(desktop.type(password));
     QVERIFY(desktop.click(login, 368, 150));
     QVERIFY(DesktopSession::waitUntil([&] { return desktop.geometry(login).height() == 240; }, kWait));
     // "Show passwords", then the password selected with the mouse (a drag across it, a
