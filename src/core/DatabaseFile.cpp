@@ -80,8 +80,10 @@ bool SubSave(const QString& path) {
 
     if (!SecretFile::WriteWhole(target, bytes))
         return false;
-    if (samePath(target, DataPath))
+    if (samePath(target, DataPath)) {
         SaveMain = false;
+        SecretFile::RemoveLeftovers(target);
+    }
     return true;
 }
 
