@@ -51,9 +51,13 @@ void useDatabase(const QString& path) {
     Globale::UserPass = Globale::KeyTextOf(QStringLiteral("kill me"));
 }
 
-// The helper: saves the two contents in turn, rounds times (0: until killed).
-int saveInTurn(const QString& path, int rounds) {
-    useDatabase(path);
+// The helper (arguments: the database and a number of rounds, 0 for no end): saves the
+// two contents in turn until it is killed or the rounds are done.
+int saveInTurn(int argc, char** argv) {
+    if (argc != 4)
+        return 2;
+    useDatabase(QString::fromLocal8Bit(argv[2]));
+    const int rounds = QByteArray(argv[3]).toInt();
     for (int i = 0; rounds == 0 || i < rounds; ++i) {
         Globale::ListData = i % 2 ? second() : first();
         if (!Globale::SubSave())
@@ -129,15 +133,6 @@ void tst_SaveInterrupted::killedSavesLeaveOneWholeDatabase() {
              QStringList{"CorvaneDB"});
 }
 
-int main(int argc, char** argv) {
-    if (argc == 4 && qstrcmp(argv[1], kHelperOption) == 0)
-        return saveInTurn(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
-    QTemporaryDir home;
-    TestMain::preparePrivateHome(home);
-    QCoreApplication app(argc, argv);
-    tst_SaveInterrupted tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_SaveInterrupted, kHelperOption, saveInTurn)
 
 #include "tst_SaveInterrupted.moc"
