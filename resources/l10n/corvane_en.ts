@@ -412,6 +412,10 @@
         <translation>There are no updates available at the moment.</translation>
     </message>
     <message>
+        <source>Cons_UpgradeError</source>
+        <translation>The search for updates failed. Check your Internet connection and try again later.</translation>
+    </message>
+    <message>
         <source>Cons_NewUpgrade</source>
         <translation>New update available</translation>
     </message>
