@@ -71,9 +71,7 @@ public:
     void stop() { m_server.close(); }
 
 private:
-    QList<QSslCertificate> load(const QString& name) const {
-        return QSslCertificate::fromPath(m_dir.filePath(name));
-    }
+    QList<QSslCertificate> load(const QString& name) const { return QSslCertificate::fromPath(m_dir.filePath(name)); }
 
     bool run(const QStringList& args) {
         QProcess p;
@@ -103,7 +101,8 @@ private:
                authority(QStringLiteral("other"), QStringLiteral("Unrelated CA")) &&
                run(QStringList{QStringLiteral("req")} + ecKey +
                    QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                               QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
+                               QStringLiteral("server.csr"), QStringLiteral("-subj"),
+                               QStringLiteral("/CN=127.0.0.1")}) &&
                run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
                     QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.pem"),

@@ -83,7 +83,9 @@ void tst_QVUpdate::checkOutcome_data() {
 
     for (bool user : {true, false}) {
         const char* who = user ? "user: " : "automatic: ";
-        const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(who + QString::fromLatin1(name))); };
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(who + QString::fromLatin1(name)));
+        };
         const QString quiet = QStringLiteral("nothing");
         row("newer release") << "newer" << user << "window";
         row("nothing newer") << "same" << user << (user ? "up to date" : "nothing");
@@ -175,9 +177,8 @@ void tst_QVUpdate::secondCheckAbandonsTheFirst() {
 void tst_QVUpdate::feedGoesToAPrivateFolder() {
     const std::optional<QString> folder = QVUpdate::DownloadFolder();
     QVERIFY(folder);
-    QVERIFY(QFile::setPermissions(*folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                               QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(*folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     HttpsTestServer::Response r;
     r.body = feed({release(QStringLiteral("040100"))});
     m_server->serve(kFeedPath, r);
