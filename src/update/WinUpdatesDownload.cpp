@@ -72,7 +72,7 @@ void WinUpdates::ButtonInstall_Action() {
 }
 
 void WinUpdates::writeChunk() {
-    if (!mReply || !mDownload)
+    if (!mReply || !mDownload || !mReply->isOpen())
         return;
     const QByteArray chunk = mReply->readAll();
     if (mDownload->write(chunk) != chunk.size())

@@ -29,8 +29,8 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         // Send no Content-Length and end the body by closing the connection.
         bool noLength = false;
-        // Send the headers and this many bytes of the body, then wait forever.
-        qsizetype stallAfter = -1;
+        // Answer nothing and keep the connection open.
+        bool hang = false;
     };
 
     // Makes the authority and the server's certificate (for 127.0.0.1 and localhost)
@@ -134,21 +134,19 @@ private:
         const QString path = QString::fromLatin1(requestLine.split(' ').value(1));
         requests << path;
         QList<Response>& queued = m_routes[path];
-        Response r = queued.isEmpty() ? Response{404, "not found", {}, false, -1} : queued.first();
+        Response r = queued.isEmpty() ? Response{404, "not found", {}, false, false} : queued.first();
         if (queued.size() > 1)
             queued.removeFirst();
-
+        if (r.hang) {
+            socket->setProperty("stalled", true);
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Status\r\nConnection: close\r\n";
         if (!r.noLength)
             head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
         for (const auto& [name, value] : r.headers)
             head += name + ": " + value + "\r\n";
         socket->write(head + "\r\n");
-        if (r.stallAfter >= 0) {
-            socket->write(r.body.left(r.stallAfter));
-            socket->setProperty("stalled", true);
-            return;
-        }
         socket->write(r.body);
         socket->disconnectFromHost();
     }

@@ -108,11 +108,11 @@ void tst_QVUpdate::checkOutcome() {
     if (scenario == QLatin1String("newer"))
         r.body = feed({release(QStringLiteral("040200")), release(QStringLiteral("040301"))});
     else if (scenario == QLatin1String("404"))
-        r = {404, "<html>Not Found</html>", {}, false, -1};
+        r = {404, "<html>Not Found</html>", {}, false, false};
     else if (scenario == QLatin1String("500"))
-        r = {500, feed({release(QStringLiteral("040301"))}), {}, false, -1};
+        r = {500, feed({release(QStringLiteral("040301"))}), {}, false, false};
     else if (scenario == QLatin1String("to http"))
-        r = {302, {}, {{"Location", "http://127.0.0.1:9/releases/updates.xml"}}, false, -1};
+        r = {302, {}, {{"Location", "http://127.0.0.1:9/releases/updates.xml"}}, false, false};
     else if (scenario == QLatin1String("untrusted"))
         QVUpdate::setTrustedCertificatesForTests(m_server->otherAuthority());
     else if (scenario == QLatin1String("cut"))
@@ -155,7 +155,7 @@ void tst_QVUpdate::checkOutcome() {
 void tst_QVUpdate::secondCheckAbandonsTheFirst() {
     HttpsTestServer::Response hang;
     hang.body = feed({release(QStringLiteral("040900"), QStringLiteral("https://dl.example/abandoned.deb"))});
-    hang.stallAfter = 10;
+    hang.hang = true;
     HttpsTestServer::Response newer;
     newer.body = feed({release(QStringLiteral("040301"))});
     m_server->serve(kFeedPath, hang);
