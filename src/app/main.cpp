@@ -1,9 +1,11 @@
 #include "app/App.h"
+#include "core/CorvaneFileType.h"
 #include "ui/Localisation.h"
 
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    CorvaneFileType::_Initialize();
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);

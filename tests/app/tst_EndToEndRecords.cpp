@@ -4,7 +4,6 @@
 #include "core/VaultRecord.h"
 #include "support/EndToEndKit.h"
 
-#include <QDir>
 #include <QTest>
 
 // The real program on a private desktop: one record of each kind is added with accented
@@ -72,10 +71,7 @@ int panelLeft(DesktopSession& desktop, const QString& window) {
 void TestEndToEndRecords::fourKindsSurviveARestart() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(QDir().mkpath(dataFolder(desktop)));
-    Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = Globale::KeyTextOf(kPassword);
-    QVERIFY(Globale::SubCreateNewDB());
+    QVERIFY(makeVault(desktop, kPassword));
 
     // ---- First run: add one record of each kind, save, quit ----
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));

@@ -3,8 +3,10 @@
 // Shared by the end-to-end tests: the program's windows as the desktop sees them, its
 // data folder in the session, and the login that starts every run.
 
+#include "core/Globale.h"
 #include "support/DesktopSession.h"
 
+#include <QDir>
 #include <QString>
 
 namespace EndToEndKit {
@@ -20,6 +22,16 @@ constexpr int kTitleBand = 22;
 // The program's data folder under the session's private HOME.
 inline QString dataFolder(const DesktopSession& desktop) {
     return desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
+}
+
+// A new vault under password in the session's data folder, made by the core as the
+// set-up makes it; Globale::DataPath and UserPass point at it afterwards.
+inline bool makeVault(const DesktopSession& desktop, const QString& password) {
+    if (!QDir().mkpath(dataFolder(desktop)))
+        return false;
+    Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(password);
+    return Globale::SubCreateNewDB();
 }
 
 // Types password into the login window and presses Return; true once the window has gone.

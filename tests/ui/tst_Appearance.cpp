@@ -31,6 +31,20 @@ protected:
     }
 };
 
+// A control noting the activation changes it is told of and what it read then.
+class ActivationProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<bool> seen; // isActiveWindow() at each change
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange)
+            seen << isActiveWindow();
+        QWidget::changeEvent(event);
+    }
+};
+
 QPalette paletteWithWindow(const QColor& window) {
     QPalette p = QApplication::palette();
     p.setColor(QPalette::Window, window);
@@ -54,6 +68,7 @@ private slots:
     void appearanceChangeRepaintsEveryOpenWindowWithNewPalette();
     void platformNoticesRunTheChangeOnce();
     void activeFlagFollowsApplicationState();
+    void controlsLearnTheirWindowsActivation();
 };
 
 void TestAppearance::init() {
@@ -193,6 +208,41 @@ void TestAppearance::activeFlagFollowsApplicationState() {
     AppActivity::setActiveOverride(std::nullopt);
     QCOMPARE(Globale::AppActive, QGuiApplication::applicationState() == Qt::ApplicationActive);
     QVERIFY(Globale::AppActive);
+}
+
+void TestAppearance::controlsLearnTheirWindowsActivation() {
+    AppActivity::install();
+    QWidget window;
+    auto* shown = new ActivationProbe(&window);
+    auto* hidden = new ActivationProbe(&window);
+    auto* nested = new ActivationProbe(new QWidget(&window));
+    hidden->hide();
+    QWidget dialog(&window, Qt::Dialog);
+    auto* inDialog = new ActivationProbe(&dialog);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!shown->seen.isEmpty());
+    for (ActivationProbe* control : {shown, hidden, nested})
+        QCOMPARE(control->seen.constLast(), true);
+    // A window the control's window owns has an activation of its own.
+    QVERIFY(inDialog->seen.isEmpty());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    for (ActivationProbe* control : {shown, hidden, nested})
+        QTRY_COMPARE(control->seen.constLast(), false);
+
+    // The application going to the background changes the looks that follow it.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const qsizetype before = hidden->seen.size();
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(hidden->seen.size(), before + 1);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(hidden->seen.size(), before + 2);
 }
 
 CORVANE_GUI_TEST_MAIN(TestAppearance)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The program's modal save and open dialogs, with the filters of CorvaneFileType.
+namespace FileDialogs {
+
+struct Request {
+    enum class Kind { Save, Open };
+    Kind kind = Kind::Open;
+    QString title;
+    QString suggestedName;
+    QString filterText; // type names separated by ";", as CorvaneFileType::All()
+    QWidget* parent = nullptr;
+};
+
+// The chosen file's path; empty when the user cancelled. A typed name without an
+// extension gets the first type's extension.
+QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
+QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
+
+// Tests answer the dialogs instead of the user; an empty function restores the dialogs.
+void SetForTests(std::function<QString(const Request&)> chooser);
+
+} // namespace FileDialogs
