@@ -5,6 +5,7 @@
 #include "controls/ProgressWheel.h"
 #include "core/QVBundleVersion.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "update/QVUpdate.h"
 #include "update/ReleaseNotesView.h"
 #include "update/WinUpdates.h"
@@ -34,6 +35,7 @@ private slots:
     void page();
     void notesBecomeListItems_data();
     void notesBecomeListItems();
+    void englishPageKeepsItsPlaceholders();
     void displayWritesAndShowsThePage();
     void secondDisplayReplacesTheReleaseOnly();
     void progress_data();
@@ -122,6 +124,20 @@ void tst_WinUpdates::notesBecomeListItems() {
     const QString page = WinUpdates::PageText(release(QStringLiteral("040300"), {}, {}, notes), false);
     QVERIFY2(page.contains(QStringLiteral("<ul class=\"ul1\">\n  ") + list + QStringLiteral("\n</ul>")),
              qPrintable(page));
+}
+
+void tst_WinUpdates::englishPageKeepsItsPlaceholders() {
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")}),
+             QStringLiteral("en"));
+    for (bool dark : {false, true}) {
+        const QString page = WinUpdates::PageText(release(QStringLiteral("040300")), dark);
+        QVERIFY(page.contains(QStringLiteral("<b><i>This is a free update for you.</i></b>")));
+        QVERIFY(page.contains(QStringLiteral(" V4.3.0</b>")));
+        QVERIFY(page.contains(QStringLiteral("<li class=\"li5\">Fix A</li><li class=\"li5\">Fix B</li>")));
+        QCOMPARE(page.contains(QStringLiteral("bgcolor=\"#383838\"")), dark);
+        QVERIFY(!page.contains(QLatin1Char('$')));
+    }
+    Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")});
 }
 
 void tst_WinUpdates::displayWritesAndShowsThePage() {
