@@ -9,5 +9,8 @@ namespace MainTexts {
 // The database file could not be written.
 QString Cons_SaveError();
 QString Cons_SaveErrorInfo();
+// The CSV export file could not be written.
+QString Cons_ExportError();
+QString Cons_ExportErrorInfo();
 
 } // namespace MainTexts
