@@ -13,6 +13,7 @@
 #include "windows/login/WinSetup.h"
 #include "windows/main/Main.h"
 #include "windows/record/WinAdd.h"
+#include "windows/tools/WinSettings.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -113,6 +114,7 @@ void App::RegisterUpdateWindows() {
         if (WinAdd* editor = WinAdd::existing())
             editor->close();
     });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Settings, [] { WinSettings::CloseIfOpen(); });
     UpdateWindows::setQuitter([] {
         // The main window's close asks about unsaved changes; when the user stays, so
         // does the program.

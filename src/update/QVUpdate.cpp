@@ -101,8 +101,9 @@ void DownloadComplete(QNetworkReply* reply) {
     // Only a complete answer of the feed address with status 200 is a feed: an error
     // page, a refused connection or a cut transfer say nothing about newer releases.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool isFeed = reply->error() == QNetworkReply::NoError && status == 200 &&
-                        reply->request().url().toString().compare(FeedAddress(), Qt::CaseInsensitive) == 0;
+    const bool isFeed =
+        reply->error() == QNetworkReply::NoError && status == 200 &&
+        reply->request().url().toString().compare(QUrl(FeedAddress()).toString(), Qt::CaseInsensitive) == 0;
     if (!isFeed) {
         reportFailure();
         return;

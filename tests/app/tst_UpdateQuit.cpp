@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "update/UpdateWindows.h"
 #include "windows/record/WinAdd.h"
+#include "windows/tools/WinSettings.h"
 
 // After a verified installer has been handed to the system, the program closes the
 // editor and quits through the main window's close, save question included.
@@ -57,6 +58,19 @@ private slots:
         QVERIFY(editorClosed);
         QCOMPARE(m_quits, QList<int>{0});
         QVERIFY(!m->isVisible());
+    }
+
+    void openSettingsSheetIsClosed() {
+        bool settingsClosed = false;
+        WinSettings::setShowHook([&](WinSettings& settings) {
+            settings.show();
+            UpdateWindows::CloseAllAndQuit();
+            settingsClosed = !WinSettings::existing() && !settings.isVisible();
+        });
+        WinSettings::ShowSheet(m);
+        WinSettings::setShowHook({});
+        QVERIFY(settingsClosed);
+        QCOMPARE(m_quits, QList<int>{0});
     }
 
 private:
