@@ -2,7 +2,7 @@
 
 #include "backup/Backup.h"
 #include "backup/MainWindowLink.h"
-#include "backup/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
 #include "core/Globale.h"
 #include "ui/GlobaleTexts.h"

@@ -6,7 +6,7 @@
 #include "support/ScreenshotKit.h"
 
 #include "RestoreKit.h"
-#include "backup/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "backup/WinRestore.h"
 #include "controls/QVCanvas.h"
 #include "ui/AppActivity.h"

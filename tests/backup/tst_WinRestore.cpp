@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
 #include "RestoreKit.h"
-#include "backup/ProgressWheel.h"
+#include "controls/ProgressWheel.h"
 #include "backup/WinRestore.h"
 #include "controls/QVCanvas.h"
 #include "support/ScriptedMessages.h"
