@@ -481,4 +481,22 @@
         <translation>The data folder could not be written. Check the free disk space and the write permissions, then try again.</translation>
     </message>
 </context>
+<context>
+    <name>WinSettings</name>
+    <message>
+        <source>Cons_WriteError</source>
+        <translation>Your settings could not be saved!</translation>
+    </message>
+    <message>
+        <source>Cons_WriteErrorInfo</source>
+        <translation>The settings file could not be written. Your choices are still shown: free some space or check the folder's permissions, then press OK again.</translation>
+    </message>
+</context>
+<context>
+    <name>WinHelp</name>
+    <message>
+        <source>HelpFile</source>
+        <translation>help_en.xml</translation>
+    </message>
+</context>
 </TS>
