@@ -466,6 +466,14 @@
         <source>Cons_ExportErrorInfo</source>
         <translation>The CSV file could not be written. An existing file of that name was left as it was: choose another folder or free some space, then export again.</translation>
     </message>
+    <message>
+        <source>Cons_PrintError</source>
+        <translation>The report could not be printed!</translation>
+    </message>
+    <message>
+        <source>Cons_PrintErrorInfo</source>
+        <translation>The printer or the chosen file could not be opened. Check the printer or choose another file, then print again.</translation>
+    </message>
 </context>
 <context>
     <name>WinLogin</name>

@@ -37,4 +37,14 @@ QString Cons_ExportErrorInfo() {
                                "quel: choisissez un autre dossier ou libérez de la place, puis exportez à nouveau."));
 }
 
+QString Cons_PrintError() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_PrintError"), QStringLiteral("Le rapport n'a pas pu être imprimé!"));
+}
+
+QString Cons_PrintErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_PrintErrorInfo"),
+                QStringLiteral("L'imprimante ou le fichier choisi n'a pas pu être ouvert. Vérifiez l'imprimante ou "
+                               "choisissez un autre fichier, puis imprimez à nouveau."));
+}
+
 } // namespace MainTexts
