@@ -153,15 +153,6 @@ void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its window closed");
 }
 
-int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--paste-target") == 0)
-        return runPasteTarget(argc, argv);
-    QTemporaryDir home;
-    TestMain::preparePrivateHome(home);
-    QApplication app(argc, argv);
-    TestEndToEndTabCopy tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, TestEndToEndTabCopy, "--paste-target", runPasteTarget)
 
 #include "tst_EndToEndTabCopy.moc"
