@@ -97,14 +97,10 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
             QVERIFY(enter(desktop, e.fields[i]));
         }
         desktop.saveScreenshot(shot(QStringLiteral("editor_kind%1").arg(e.kind)));
-        // The save button follows the designation 250 ms after its last change: until the
-        // check has run, a click on it is not taken.
-        bool closed = false;
-        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
-            QVERIFY(desktop.click(editor, 732, 325));
-            closed = desktop.waitForWindowGone(kEditorTitle, 1000);
-        }
-        QVERIFY2(closed, "the editor did not close on save");
+        // Clicked right after the typing, save runs the waiting check of the designation
+        // at once and stores the record.
+        QVERIFY(desktop.click(editor, 732, 325));
+        QVERIFY2(desktop.waitForWindowGone(kEditorTitle, kWait), "the editor did not close on save");
     }
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
