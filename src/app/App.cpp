@@ -5,6 +5,7 @@
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
 #include "ui/AppearanceWatcher.h"
+#include "ui/FocusRingStyle.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "update/QVUpdate.h"
@@ -59,6 +60,7 @@ void App::Event_Open() {
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
     QVColor::Init();
+    FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
 
     const std::optional<QString> folder = Globale::SubDataFolder();
