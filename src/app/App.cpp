@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleFactory>
 
 namespace {
 bool sQuitting = false;
@@ -55,6 +56,9 @@ void App::Event_Open() {
     AppActivity::install();
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
+    // Fusion draws every standard control from the palette, which QVColor::Init fills
+    // for the appearance in force: desktop styles may draw fields and menus their own way.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QVColor::Init();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
 
