@@ -3,11 +3,15 @@
 // Generated records for the benchmarks: realistic texts of about 250 characters, with
 // designations spread over the alphabet so that sorting has real work to do.
 
+#include "core/Globale.h"
 #include "core/ParallelSlices.h"
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <map>
 #include <utility>
@@ -41,6 +45,32 @@ inline const QByteArrayList& elements(int n, int kinds) {
             out[i] = QVCrypto::Encode(recordText(int(i), kinds), {});
     });
     return made.emplace(key, QByteArrayList(out.begin(), out.end())).first->second;
+}
+
+// The key text every benchmark saves and opens under.
+inline QByteArray keyText() {
+    return QVCrypto::Encode("*benchmark#", "fixed key text");
+}
+
+// Saves records 0 to n - 1 as the database "CorvaneDB" in dir and returns its path;
+// ListData holds them afterwards.
+inline QString saveDatabase(const QTemporaryDir& dir, int n, int kinds) {
+    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
+    Globale::DataPath = path;
+    Globale::UserPass = keyText();
+    Globale::ListData = elements(n, kinds);
+    Globale::SubSave();
+    return path;
+}
+
+// Runs this benchmark program again with arguments and returns the number it prints, or
+// 0 when it failed: a scenario measured in a fresh process, whose heap has not grown.
+inline double runFresh(const QStringList& arguments) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    const double value = child.readAllStandardOutput().trimmed().toDouble();
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && value > 0 ? value : 0;
 }
 
 } // namespace BenchRecords

@@ -1,7 +1,10 @@
 // The vault core at 1,000, 10,000 and 100,000 records: the memoised paths beside the
-// plain per-record decode on the same data.
+// plain per-record decode on the same data; open and save as the user meets them, each in
+// a fresh process, beside what the machine itself takes to read, write and scan as many
+// bytes.
 
 #include "core/Globale.h"
+#include "core/SecretFile.h"
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
 
@@ -15,9 +18,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <sys/resource.h>
@@ -94,7 +99,7 @@ BENCHMARK(BM_SortPlain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 void BM_Save(benchmark::State& state) {
     QTemporaryDir dir;
     Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     Globale::ListData = elements(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(Globale::SubSave());
@@ -105,7 +110,7 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_Open(benchmark::State& state) {
     QTemporaryDir dir;
     Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     Globale::ListData = elements(int(state.range(0)));
     Globale::SubSave();
     for (auto _ : state)
@@ -119,7 +124,7 @@ BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // and a save. Run in a fresh process, so that nothing the other benchmarks made counts.
 int peakScenario(const QString& path) {
     Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
+    Globale::UserPass = BenchRecords::keyText();
     if (!Globale::SubOpen())
         return 1;
     Globale::SubSortData(false);
@@ -147,23 +152,81 @@ int peakScenario(const QString& path) {
 
 void BM_PeakMemory(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/CorvaneDB");
-    Globale::DataPath = path;
-    Globale::UserPass = QVCrypto::Encode("*benchmark#", "fixed key text");
-    Globale::ListData = elements(int(state.range(0)));
-    Globale::SubSave();
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
     double kilobytes = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-scenario"), path});
-        child.waitForFinished(-1);
-        kilobytes = child.readAllStandardOutput().trimmed().toDouble();
-        if (child.exitCode() != 0 || kilobytes <= 0)
+        kilobytes = BenchRecords::runFresh({QStringLiteral("--peak-scenario"), path});
+        if (kilobytes <= 0)
             state.SkipWithError("the scenario failed");
     }
     state.counters["peak_MB"] = kilobytes / 1024.0;
 }
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the user waits for, timed inside a fresh process whose heap has not grown yet:
+// "open" is SubOpen; "save" is SubSave right after an untimed open. The machine's own
+// limits on the same file: "read" reads it whole, "write" writes as many bytes through a
+// temporary file, flushed to disk and renamed over the target, "scan" looks at every byte
+// once (the bytes already in memory). Prints milliseconds.
+int freshScenario(const QString& kind, const QString& path) {
+    Globale::DataPath = path;
+    Globale::UserPass = BenchRecords::keyText();
+    QElapsedTimer clock;
+    if (kind == QLatin1String("open")) {
+        clock.start();
+        if (!Globale::SubOpen())
+            return 1;
+    } else if (kind == QLatin1String("save")) {
+        if (!Globale::SubOpen())
+            return 1;
+        clock.start();
+        if (!Globale::SubSave())
+            return 1;
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        if (kind == QLatin1String("read")) {
+            clock.start();
+            benchmark::DoNotOptimize(file.readAll());
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (kind == QLatin1String("write")) {
+                clock.start();
+                if (!SecretFile::WriteWhole(path + QStringLiteral(".limit"), bytes))
+                    return 1;
+            } else {
+                clock.start();
+                qsizetype marks = 0;
+                for (const char* p = bytes.constData(), *end = p + bytes.size();
+                     (p = static_cast<const char*>(std::memchr(p, '\x01', size_t(end - p)))) != nullptr; ++p)
+                    ++marks;
+                benchmark::DoNotOptimize(marks);
+            }
+        }
+    }
+    std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    return 0;
+}
+
+// One fresh process per iteration; the time is the one the process measured itself.
+void BM_FreshProcess(benchmark::State& state, const char* kind) {
+    QTemporaryDir dir;
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
+    Globale::ListData.clear();
+    Globale::ClearDecodedRecords();
+    for (auto _ : state) {
+        const double ms = BenchRecords::runFresh({QStringLiteral("--fresh"), QString::fromLatin1(kind), path});
+        if (ms <= 0)
+            state.SkipWithError("the scenario failed");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK_CAPTURE(BM_FreshProcess, open, "open")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, save, "save")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_read, "read")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_write_fsync, "write")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -173,6 +236,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--peak-scenario")
         return peakScenario(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && QByteArray(argv[1]) == "--fresh")
+        return freshScenario(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

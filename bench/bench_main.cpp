@@ -1,7 +1,8 @@
 // The main window at 1,000, 10,000 and 100,000 records: one typed character refilling
 // the list through Main::SubSearch and the real list control, beside the plain refill
 // that decodes every element per keystroke; opening the window (sort and first fill);
-// painting the list scrolled into the middle.
+// painting the list scrolled into the middle; the login's Return until the main list is
+// shown, in a fresh process; one character typed into the record editor.
 
 #include "controls/QVListBox.h"
 #include "controls/QVSearchField.h"
@@ -10,6 +11,7 @@
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
 #include "windows/main/Main.h"
+#include "windows/record/WinAdd.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +20,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <map>
 #include <thread>
 #include <vector>
@@ -137,11 +143,83 @@ void BM_PaintScrolledList(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintScrolledList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// One character typed into a value field of the editor (its duplicate check runs at
+// once), and the check that follows a pause in typing the designation. The editor is
+// open on an existing designation; the first check after opening is not timed.
+void BM_EditorKeystroke(benchmark::State& state, bool designation) {
+    Main* m = openOn(int(state.range(0)));
+    m->ListItems->TimerEndAddRow_Action();
+    WinAdd::setShowHook([&](WinAdd& w) {
+        w.FieldName->setText(QStringLiteral("Account 17 at some web shop"));
+        w.SubCheckSave();
+        bool longer = false;
+        for (auto _ : state) {
+            longer = !longer;
+            if (designation) {
+                w.FieldName->setText(longer ? QStringLiteral("Account 17 at some web sho")
+                                            : QStringLiteral("Account 17 at some web shop"));
+                w.SubCheckSave(); // what the designation's timer runs
+            } else {
+                w.Field1->setText(longer ? QStringLiteral("user.nam") : QStringLiteral("user.name"));
+            }
+        }
+        w.reject();
+    });
+    WinAdd::Add(1);
+    WinAdd::setShowHook({});
+}
+BENCHMARK_CAPTURE(BM_EditorKeystroke, value_field, false)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, designation, true)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What follows Return in the login window once the password is known, in a fresh
+// process: the database opened, the main window built, sorted, filled and shown, and its
+// list settled. Prints milliseconds.
+int loginScenario(const QString& path) {
+    QVConfig::Init(home().path() + QStringLiteral("/Configurations.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1920, 1080));
+    QApplication::setQuitOnLastWindowClosed(false);
+    Globale::DataPath = path;
+    Globale::UserPass = BenchRecords::keyText();
+    QElapsedTimer clock;
+    clock.start();
+    if (!Globale::SubOpen())
+        return 1;
+    Globale::LoginOK = true;
+    Main* m = Main::instance();
+    m->show();
+    QCoreApplication::processEvents();
+    m->ListItems->TimerEndAddRow_Action();
+    std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0); // the time is out; tearing the window down is not part of it
+}
+
+void BM_LoginReturnToList(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 4);
+    for (auto _ : state) {
+        const double ms = BenchRecords::runFresh({QStringLiteral("--login"), path});
+        if (ms <= 0)
+            state.SkipWithError("the scenario failed");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_LoginReturnToList)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--login")
+        return loginScenario(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Main::destroyForTests();

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -89,6 +90,8 @@ QVSearchField::QVSearchField(QWidget* parent) : QWidget(parent) {
     FieldSearch = new QLineEdit(this);
     FieldSearch->setObjectName(QStringLiteral("FieldSearch"));
     FieldSearch->setGeometry(30, 3, 185, 18);
+    // A pasted or dropped search is never cut at the line edit's default 32,767 characters.
+    FieldSearch->setMaxLength(std::numeric_limits<int>::max());
     FieldSearch->setFrame(false);
     FieldSearch->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     FieldSearch->setPlaceholderText(QStringLiteral("Search"));

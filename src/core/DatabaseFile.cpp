@@ -1,6 +1,9 @@
 #include "Globale.h"
 
+#include "CheckSum.h"
 #include "DatabaseCipher.h"
+#include "DatabaseDecoder.h"
+#include "DatabaseEncoder.h"
 #include "DecodedRecordCache.h"
 #include "QVCrypto.h"
 #include "SecretFile.h"
@@ -10,6 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -24,6 +32,127 @@ std::function<void()>& checkErrorNotice() {
 
 bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+bool isBlank(const char* p, qsizetype n) {
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
+// A database's content as it streams in: the header section with the check sum, then
+// one record element per section. Blank sections are skipped; the check sum is made
+// from the kept elements as they arrive.
+class DatabaseContent {
+public:
+    // False once the content can't be a database (it doesn't start with the header).
+    bool add(const char* p, qsizetype n) {
+        while (n > 0) {
+            const char* mark = static_cast<const char*>(std::memchr(p, kSectionMark, size_t(n)));
+            const qsizetype len = mark ? mark - p : n;
+            if (m_header && !addToHeader(p, len, mark != nullptr))
+                return false;
+            if (!m_header) {
+                if (m_carry.isEmpty() && mark)
+                    endSection(p, len);
+                else
+                    m_carry.append(p, len);
+                if (mark && !m_carry.isEmpty()) {
+                    endSection(m_carry.constData(), m_carry.size());
+                    m_carry.clear();
+                }
+            }
+            if (!mark)
+                break;
+            m_header = false;
+            p = mark + 1;
+            n -= len + 1;
+        }
+        return true;
+    }
+
+    // True when the whole header was read.
+    bool complete() {
+        if (m_header && !addToHeader(nullptr, 0, true))
+            return false;
+        if (!m_carry.isEmpty())
+            endSection(m_carry.constData(), m_carry.size());
+        m_carry.clear();
+        return true;
+    }
+
+    bool checkSumMatches() { return m_sum.result() == m_checkSum; }
+    QByteArrayList takeRecords() { return std::exchange(m_records, {}); }
+
+private:
+    bool addToHeader(const char* p, qsizetype n, bool ends) {
+        m_checkSum.append(p, n);
+        const qsizetype known = std::min(m_checkSum.size(), kHeaderLength);
+        if (std::memcmp(m_checkSum.constData(), kHeader, size_t(known)) != 0)
+            return false;
+        if (ends && known < kHeaderLength)
+            return false;
+        if (ends)
+            m_checkSum.remove(0, kHeaderLength);
+        return true;
+    }
+
+    void endSection(const char* p, qsizetype n) {
+        if (isBlank(p, n))
+            return;
+        m_records.append(QByteArray(p, n));
+        m_sum.add(p, n);
+    }
+
+    bool m_header = true;
+    QByteArray m_checkSum;
+    QByteArray m_carry;
+    QByteArrayList m_records;
+    CheckSum m_sum;
+};
+
+// Reads a database piece by piece into content; false when its text is not plain Base64
+// (a damaged file), which only the whole-file decoder reads.
+bool readStreamed(QFile& file, const QByteArray& key, DatabaseContent& content) {
+    const qint64 size = file.size();
+    if (key.isEmpty() || size == 0 || size % 4 != 0)
+        return false;
+    DatabaseDecoder decoder(key, [&content](const char* p, qsizetype n) { return content.add(p, n); });
+    for (qint64 done = 0; done < size;) {
+        const qsizetype want = qsizetype(std::min<qint64>(DatabaseCipher::kPieceText, size - done));
+        qsizetype got = 0;
+        while (got < want) {
+            const qint64 n = file.read(decoder.text() + got, want - got);
+            if (n <= 0)
+                return false; // the file changed under us: read it whole
+            got += qsizetype(n);
+        }
+        done += got;
+        switch (decoder.decode(got, done == size)) {
+        case DatabaseDecoder::Result::Done:
+            break;
+        case DatabaseDecoder::Result::Stopped:
+            return true; // not a database under this key
+        case DatabaseDecoder::Result::NotWellFormed:
+            return false;
+        }
+    }
+    return true;
+}
+
+// False when the file can't be read.
+bool readWhole(QFile& file, const QByteArray& key, DatabaseContent& content) {
+    if (!file.seek(0))
+        return false;
+    QByteArray stored = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const QByteArray plain = Globale::DecodeDB(std::move(stored), key);
+    content.add(plain.constData(), plain.size());
+    return true;
 }
 
 } // namespace
@@ -60,25 +189,22 @@ bool SubSave(const QString& path) {
     if (target.isEmpty() || UserPass.isEmpty())
         return false;
 
-    // An empty list still gets its header, so the file reads back as an empty list
-    // instead of being cut to nothing.
-    qsizetype total = 0;
-    for (const QByteArray& e : std::as_const(ListData))
-        total += e.size() + 1;
-    QByteArray content;
-    content.reserve(kSeedRoom + kHeaderLength + 64 + total);
-    content.resize(kSeedRoom);
-    content += kHeader;
-    content += QVCrypto::HashOfParts(ListData);
-    for (const QByteArray& e : std::as_const(ListData)) {
-        content += kSectionMark;
-        content += e;
-    }
-    const QByteArray bytes = EncodeStored(std::move(content), UserPass);
-    if (bytes.isEmpty())
-        return false;
-
-    if (!SecretFile::WriteWhole(target, bytes))
+    // The check sum heads the file, so it is had first; then the content is enciphered
+    // and written piece by piece. An empty list still gets its header, so the file reads
+    // back as an empty list instead of being cut to nothing.
+    const QByteArray checkSum = QVCrypto::HashOfParts(ListData);
+    const bool written = SecretFile::WriteWith(target, [&checkSum](const SecretFile::Sink& sink) {
+        DatabaseEncoder encoder(UserPass, sink);
+        encoder.append(kHeader, kHeaderLength);
+        encoder.append(checkSum);
+        for (const QByteArray& e : std::as_const(ListData)) {
+            encoder.append(&kSectionMark, 1);
+            if (!encoder.append(e))
+                return false;
+        }
+        return encoder.finish();
+    });
+    if (!written)
         return false;
     if (samePath(target, DataPath))
         SaveMain = false;
@@ -94,27 +220,18 @@ bool SubOpen() {
     QFile file(DataPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray stored = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    file.close();
-
-    const QByteArrayList sections = DecodeDB(std::move(stored), UserPass).split(kSectionMark);
-    if (sections.isEmpty() || !sections.first().startsWith(kHeader))
-        return false;
-    const QByteArray checkSum = sections.first().sliced(kHeaderLength);
-
-    QByteArrayList loaded;
-    loaded.reserve(sections.size());
-    for (qsizetype i = 1; i < sections.size(); ++i) {
-        const QByteArray& section = sections[i];
-        if (section.trimmed().isEmpty())
-            continue;
-        loaded.append(section);
+    std::optional<DatabaseContent> content(std::in_place);
+    if (!readStreamed(file, UserPass, *content)) {
+        content.emplace();
+        if (!readWhole(file, UserPass, *content))
+            return false;
     }
-    ListData = loaded;
+    if (!content->complete())
+        return false;
+
+    ListData = content->takeRecords();
     PruneDecodedRecords();
-    if (QVCrypto::HashOfParts(loaded) != checkSum && checkErrorNotice())
+    if (!content->checkSumMatches() && checkErrorNotice())
         checkErrorNotice()();
     return true;
 }
@@ -128,11 +245,20 @@ bool SubCheckDB() {
 
 bool SubCreateNewDB() {
     const QString now = QString::number(VaultRecord::NowSeconds());
-    const VaultRecord demo{QStringLiteral("TP1"),       now, QStringLiteral("Demo"),
-                           QStringLiteral("DemoName"),  QStringLiteral("tulipQuern"),
-                           QStringLiteral("https://www.example.com"), QString()};
-    const VaultRecord visa{QStringLiteral("TP2"), now, QStringLiteral("Visa"), QStringLiteral("8056 2097 4318 6092"),
-                           QStringLiteral("123"), QStringLiteral("4321"),      QString()};
+    const VaultRecord demo{QStringLiteral("TP1"),
+                           now,
+                           QStringLiteral("Demo"),
+                           QStringLiteral("DemoName"),
+                           QStringLiteral("tulipQuern"),
+                           QStringLiteral("https://www.example.com"),
+                           QString()};
+    const VaultRecord visa{QStringLiteral("TP2"),
+                           now,
+                           QStringLiteral("Visa"),
+                           QStringLiteral("8056 2097 4318 6092"),
+                           QStringLiteral("123"),
+                           QStringLiteral("4321"),
+                           QString()};
     ListData.clear();
     ListData.append(QVCrypto::Encode(demo.toText(), {}));
     ListData.append(QVCrypto::Encode(visa.toText(), {}));

@@ -17,7 +17,7 @@ QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
     if (it != m_records.constEnd())
         return it->record;
     QByteArray record = QVCrypto::Decode(element, {});
-    m_records.insert(element, Entry{record, {}, false});
+    m_records.insert(element, Entry{record, {}, false, {}, false});
     return record;
 }
 
@@ -44,6 +44,23 @@ std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
 
     // Otherwise one look-up per element by text; the first sort after loading decodes
     // what is missing, then looks up once more.
+    const std::vector<Entry*> found = entriesOf(elements);
+    m_keyByAddress.clear();
+    m_keyByAddress.reserve(elements.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        Entry* e = found[i];
+        if (!e->keyed) {
+            e->key = keyOf(e->record);
+            e->keyed = true;
+        }
+        out[i] = e->key;
+        m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
+    }
+    m_keyedElements = elements;
+    return out;
+}
+
+std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByteArrayList& elements) {
     std::vector<Entry*> found(size_t(elements.size()), nullptr);
     bool missing = false;
     for (qsizetype i = 0; i < elements.size(); ++i) {
@@ -58,19 +75,46 @@ std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
         for (qsizetype i = 0; i < elements.size(); ++i)
             found[size_t(i)] = &m_records.find(elements[i]).value();
     }
-    m_keyByAddress.clear();
-    m_keyByAddress.reserve(elements.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        Entry* e = found[i];
-        if (!e->keyed) {
-            e->key = keyOf(e->record);
-            e->keyed = true;
+    return found;
+}
+
+qsizetype DecodedRecordCache::firstWithIdentity(const QByteArrayList& elements, const QString& identity,
+                                                QString (*identityOf)(const QByteArray& record)) {
+    // A list that holds a reference to our copy's buffer can't change without leaving it.
+    const bool same = identityOf == m_identityOf && elements.constData() == m_identifiedElements.constData() &&
+                      elements.size() == m_identifiedElements.size();
+    if (!same) {
+        forgetIdentities();
+        if (identityOf != m_identityOf) {
+            for (Entry& e : m_records)
+                e.identified = false;
         }
-        out[i] = e->key;
-        m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
+        const std::vector<Entry*> found = entriesOf(elements);
+        std::vector<Entry*> todo; // each entry once, even for an element listed twice
+        for (Entry* e : found) {
+            if (!e->identified) {
+                e->identified = true;
+                todo.push_back(e);
+            }
+        }
+        // Each slice writes only its own entries' identities; the records are only read.
+        ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                todo[i]->identity = identityOf(todo[i]->record);
+        });
+        m_identityOf = identityOf;
+        m_firstByIdentity.reserve(elements.size());
+        for (size_t i = found.size(); i-- > 0;)
+            m_firstByIdentity.insert(found[i]->identity, qsizetype(i)); // the first index wins
+        m_identifiedElements = elements;
     }
-    m_keyedElements = elements;
-    return out;
+    return m_firstByIdentity.value(identity, -1);
+}
+
+void DecodedRecordCache::forgetIdentities() {
+    m_firstByIdentity.clear();
+    m_firstByIdentity.squeeze();
+    m_identifiedElements.clear();
 }
 
 void DecodedRecordCache::forgetKeyedElements() {
@@ -99,7 +143,7 @@ void DecodedRecordCache::prime(const QByteArrayList& elements) {
     });
     m_records.reserve(m_records.size() + qsizetype(todo.size()));
     for (size_t i = 0; i < todo.size(); ++i)
-        m_records.insert(todo[i], Entry{results[i], {}, false});
+        m_records.insert(todo[i], Entry{results[i], {}, false, {}, false});
 }
 
 void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
@@ -108,6 +152,7 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
     if (m_records.size() <= elements.size())
         return;
     forgetKeyedElements();
+    forgetIdentities();
     QSet<QByteArray> keep(elements.cbegin(), elements.cend());
     for (auto it = m_records.begin(); it != m_records.end();) {
         if (keep.contains(it.key()))
@@ -119,6 +164,7 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
 
 void DecodedRecordCache::clear() {
     forgetKeyedElements();
+    forgetIdentities();
     m_records.clear();
     m_records.squeeze();
 }

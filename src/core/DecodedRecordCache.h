@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
+#include <QString>
 
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@ public:
     // remembered with their records, so sorting again costs no decoding and no key
     // making; elements not yet remembered are decoded first, in parallel.
     std::vector<QByteArray> keys(const QByteArrayList& elements, QByteArray (*keyOf)(const QByteArray& record));
+    // The index in elements of the first record whose identity (made by identityOf) is
+    // identity, or -1. The identities of a list are gathered in one pass and kept while
+    // elements stays the very same list, so the look-ups that follow cost one hash each.
+    qsizetype firstWithIdentity(const QByteArrayList& elements, const QString& identity,
+                                QString (*identityOf)(const QByteArray& record));
     // Decodes every element not yet remembered, spread over the processor's cores.
     void prime(const QByteArrayList& elements);
     // Keeps only the entries of the given elements.
@@ -28,17 +34,27 @@ private:
     using Address = std::pair<const char*, qsizetype>;
     static Address addressOf(const QByteArray& element) { return {element.constData(), element.size()}; }
     void forgetKeyedElements();
+    void forgetIdentities();
 
     struct Entry {
         QByteArray record;
         QByteArray key;
         bool keyed = false;
+        QString identity;
+        bool identified = false;
     };
+    // The entries of elements, in their order; elements not yet remembered are decoded.
+    std::vector<Entry*> entriesOf(const QByteArrayList& elements);
     QHash<QByteArray, Entry> m_records;
     // The elements of the last keys() call and their keys by address.
     QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;
     QHash<Address, QByteArray> m_keyByAddress;
     QByteArrayList m_keyedElements;
+    // The list of the last firstWithIdentity() call, held so that its buffer can't be
+    // reused by another list, and the first index of each identity in it.
+    QString (*m_identityOf)(const QByteArray&) = nullptr;
+    QByteArrayList m_identifiedElements;
+    QHash<QString, qsizetype> m_firstByIdentity;
 };
 
 // The one cache of the record list, shared by the record routines of Globale.

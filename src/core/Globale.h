@@ -47,6 +47,13 @@ QString SubClearString(const QString& s, bool singleLine);
 // merge): two designations are the same when their cleaned one-line forms are equal
 // regardless of letter case.
 bool SameDesignation(const QString& a, const QString& b);
+// What SameDesignation compares: two designations are the same exactly when their
+// identities are equal, so designations can be looked up by identity.
+QString DesignationIdentity(const QString& designation);
+// The index of the first record in ListData whose designation is the same as name, or
+// -1. The identities of the list are gathered once per change of the list; a look-up
+// costs one hash.
+int FirstSameDesignation(const QString& name);
 
 // Reorders ListData by lower-cased designation, ascending or (inverse) descending.
 void SubSortData(bool inverse);

@@ -49,6 +49,42 @@ bool SameDesignation(const QString& a, const QString& b) {
     return SubClearString(a, true).compare(SubClearString(b, true), Qt::CaseInsensitive) == 0;
 }
 
+QString DesignationIdentity(const QString& designation) {
+    // The letter-case-blind comparison folds each UTF-16 unit, the low half of a
+    // surrogate pair standing for the whole pair; the identity is that sequence of folded
+    // values.
+    const QString cleaned = SubClearString(designation, true);
+    QString identity;
+    identity.reserve(cleaned.size());
+    char32_t last = 0;
+    for (const QChar unit : cleaned) {
+        char32_t c = unit.unicode();
+        if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(last))
+            c = QChar::surrogateToUcs4(char16_t(last), char16_t(c));
+        last = unit.unicode();
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            identity += QChar(QChar::highSurrogate(folded));
+            identity += QChar(QChar::lowSurrogate(folded));
+        } else {
+            identity += QChar(char16_t(folded));
+        }
+    }
+    return identity;
+}
+
+namespace {
+
+QString identityOfRecord(const QByteArray& record) {
+    return DesignationIdentity(QVField(record, 3));
+}
+
+} // namespace
+
+int FirstSameDesignation(const QString& name) {
+    return int(sharedDecodedRecords().firstWithIdentity(ListData, DesignationIdentity(name), identityOfRecord));
+}
+
 namespace {
 
 struct SortEntry {

@@ -1,5 +1,7 @@
 #include "QVCrypto.h"
 
+#include "CheckSum.h"
+
 // The check sum's rounds use the SHA256_CTX calls, which OpenSSL 3 keeps but marks as
 // deprecated in favour of EVP (see Hash).
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -59,12 +61,6 @@ bool fromHexStrict(const char* text, qsizetype length, QByteArray& out) {
         o[i / 2] = char((hi << 4) | lo);
     }
     return true;
-}
-
-// SHA-256, fetched once for the whole run; a fetched digest may be shared by threads.
-const EVP_MD* sha256() {
-    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    return md;
 }
 
 QByteArray makeElementKey() {
@@ -157,27 +153,10 @@ QByteArray Hash(const QByteArray& s) {
 }
 
 QByteArray HashOfParts(const QByteArrayList& parts) {
-    qsizetype total = 0;
+    CheckSum sum;
     for (const QByteArray& p : parts)
-        total += p.size();
-    if (total <= kHmacBlock) {
-        QByteArray joined;
-        for (const QByteArray& p : parts)
-            joined += p;
-        return Hash(joined);
-    }
-    // HMAC replaces a key longer than the hash's block by the hash of that key, so
-    // PBKDF2 over the digest of the parts equals PBKDF2 over their concatenation,
-    // and the parts can be hashed one after the other.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, sha256(), nullptr);
-    for (const QByteArray& p : parts)
-        EVP_DigestUpdate(ctx, p.constData(), size_t(p.size()));
-    EVP_DigestFinal_ex(ctx, digest, &length);
-    EVP_MD_CTX_free(ctx);
-    return Hash(QByteArray(reinterpret_cast<const char*>(digest), int(length)));
+        sum.add(p);
+    return sum.result();
 }
 
 QByteArray Encode(const QByteArray& data, const QByteArray& key) {

@@ -5,6 +5,10 @@
 namespace SecretFile {
 
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
+    return WriteWith(path, [&bytes](const Sink& sink) { return sink(bytes.constData(), bytes.size()); });
+}
+
+bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill) {
     QSaveFile file(path);
     // Unbuffered, so a short write (full disk, size limit) shows here; a buffered
     // device would only find out while committing, and can commit a cut file.
@@ -12,13 +16,18 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
         return false;
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false; // the destructor throws the temporary file away
-        done += n;
-    }
+    const Sink sink = [&file](const char* bytes, qsizetype n) {
+        qsizetype done = 0;
+        while (done < n) {
+            const qint64 wrote = file.write(bytes + done, n - done);
+            if (wrote <= 0)
+                return false;
+            done += wrote;
+        }
+        return true;
+    };
+    if (!fill(sink))
+        return false; // the destructor throws the temporary file away
     return file.commit();
 }
 

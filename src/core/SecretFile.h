@@ -3,12 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Every file that holds secrets (database, backups, settings, CSV) is written through
 // here: the whole text goes to a temporary file beside the target, readable by the
 // owner only, and replaces the target only when every byte reached the disk. A failed
 // write leaves the old file exactly as it was.
 namespace SecretFile {
 
+// Writes bytes to the temporary file; false when they could not all be written.
+using Sink = std::function<bool(const char* bytes, qsizetype n)>;
+
 bool WriteWhole(const QString& path, const QByteArray& bytes);
+// The text is handed to the sink in pieces by fill, which returns false to give up (the
+// target then stays as it was).
+bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
 
 } // namespace SecretFile

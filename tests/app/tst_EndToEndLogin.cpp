@@ -18,6 +18,8 @@ private slots:
     void newUserSetsAPasswordAndLogsIn();
     void returningUserHasThreeAttempts();
     void returningUserChangesThePassword();
+    void inputWhileTheLoginWindowChangesHeight();
+    void passwordsNeverReachThePrimarySelection();
 
 private:
     static QString shot(const QString& name) {
@@ -30,6 +32,13 @@ private:
     static bool closeMainWindow(DesktopSession& desktop);
     // Writes a database of the two sample records under password, through the core.
     static bool makeDatabase(const QString& folder, const QString& password);
+    // The database file's bytes.
+    static QByteArray fileBytes(const QString& path);
+    // Starts the program on a vault under password and types it into the login window;
+    // the window's id, or empty.
+    static QString startAtLogin(DesktopSession& desktop, const QString& password);
+    // One xdotool run, so that its steps reach the program as fast as a user's hand.
+    static bool xdotool(DesktopSession& desktop, const QStringList& args);
 };
 
 namespace {
@@ -225,6 +234,124 @@ void TestEndToEndLogin::returningUserChangesThePassword() {
     Globale::UserPass = Globale::KeyTextOf(oldPassword);
     QVERIFY(!Globale::SubOpen());
     Globale::UserPass = Globale::KeyTextOf(newPassword);
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 2);
+}
+
+QByteArray TestEndToEndLogin::fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString TestEndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& password) {
+    if (!desktop.start() || !makeDatabase(dataFolder(desktop), password) ||
+        !desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
+        return {};
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    if (login.isEmpty() || !desktop.activate(login) || !desktop.type(password))
+        return {};
+    return login;
+}
+
+bool TestEndToEndLogin::xdotool(DesktopSession& desktop, const QStringList& args) {
+    return desktop.runTool(QStringLiteral("xdotool"), args).has_value();
+}
+
+void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
+    const QString password = QStringLiteral("Ancien mot 1");
+    // Edit at 318, 140 and Cancel at 206, 200 in the form: where the window stands
+    // in login and in change mode.
+    const QStringList clickEdit = {QStringLiteral("mousemove"), QStringLiteral("--window"), QString(),
+                                   QStringLiteral("368"),       QStringLiteral("150"),      QStringLiteral("click"),
+                                   QStringLiteral("1")};
+    const auto at = [](QStringList args, const QString& window) {
+        args[2] = window;
+        return args;
+    };
+    {
+        DesktopSession desktop;
+        const QString login = startAtLogin(desktop, password);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        const QByteArray before = fileBytes(Globale::DataPath);
+
+        // Return right behind the click on Edit, while the window grows: the new password
+        // is still empty, so nothing is saved and the window stays in change mode.
+        QVERIFY(xdotool(desktop, at(clickEdit, login) + QStringList{QStringLiteral("key"), QStringLiteral("Return")}));
+        DesktopSession::waitUntil([&] { return !desktop.programRunning() || desktop.geometry(login).height() == 240; },
+                                  kWait);
+        QTest::qWait(500);
+        QVERIFY2(desktop.programRunning(), qPrintable(desktop.programOutput()));
+        QCOMPARE(desktop.windows(kLoginTitle), QStringList{login});
+        QCOMPARE(desktop.geometry(login).height(), 240);
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+
+        // A new password typed and confirmed, then Cancel and at once Return: back in
+        // login mode, Return logs in with the current password and changes nothing.
+        QVERIFY(desktop.type(QStringLiteral("Nouveau mot 2")));
+        QVERIFY(desktop.key(QStringLiteral("Tab")));
+        QVERIFY(desktop.type(QStringLiteral("Nouveau mot 2")));
+        QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), login, QStringLiteral("256"),
+                                  QStringLiteral("210"), QStringLiteral("click"), QStringLiteral("1"),
+                                  QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+        QVERIFY2(desktop.programRunning(), qPrintable(desktop.programOutput()));
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+        QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
+        QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+        QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desktop.exitCode(), 0);
+    }
+    {
+        // The window closed from its frame while it grows: the program ends cleanly.
+        DesktopSession desktop;
+        const QString login = startAtLogin(desktop, password);
+        QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+        const QByteArray before = fileBytes(Globale::DataPath);
+        QVERIFY(xdotool(desktop, at(clickEdit, login) + QStringList{QStringLiteral("key"), QStringLiteral("alt+F4")}));
+        QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its login window closed");
+        QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(fileBytes(Globale::DataPath), before);
+    }
+}
+
+void TestEndToEndLogin::passwordsNeverReachThePrimarySelection() {
+    const QString password = QStringLiteral("Ancien mot 1");
+    DesktopSession desktop;
+    const QString login = startAtLogin(desktop, password);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.click(login, 368, 150));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.geometry(login).height() == 240; }, kWait));
+    // "Show passwords", then the password selected with the mouse (a drag across it, a
+    // double click on a word) and with the keyboard.
+    QVERIFY(desktop.click(login, 30, 210));
+    const QString other = QStringLiteral("held by another program");
+    QVERIFY2(desktop.setClipboard(other, QStringLiteral("primary")), qPrintable(desktop.lastError()));
+    const auto w = login;
+    QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("214"),
+                              QStringLiteral("101"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                              QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("500"),
+                              QStringLiteral("101"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("225"),
+                              QStringLiteral("101"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("2"), QStringLiteral("1")}));
+    QVERIFY(desktop.key(QStringLiteral("End")));
+    QVERIFY(desktop.key(QStringLiteral("shift+Home")));
+    desktop.saveScreenshot(shot(QStringLiteral("password_selected")));
+    QTest::qWait(300);
+    QCOMPARE(desktop.clipboard(QStringLiteral("primary")), other);
+
+    // A middle click pastes the primary selection cleaned to one line, as Ctrl+V does.
+    QVERIFY(desktop.setClipboard(QStringLiteral("  Nouveau\n mot\t \n"), QStringLiteral("primary")));
+    for (const QString& y : {QStringLiteral("133"), QStringLiteral("165")})
+        QVERIFY(xdotool(desktop, {QStringLiteral("mousemove"), QStringLiteral("--window"), w, QStringLiteral("300"), y,
+                                  QStringLiteral("click"), QStringLiteral("2")}));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kLoginTitle, kWait), qPrintable(desktop.lastError()));
+    QVERIFY2(closeMainWindow(desktop), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+
+    Globale::ListData.clear();
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("Nouveau  mot"));
     QVERIFY(Globale::SubOpen());
     QCOMPARE(Globale::ListData.size(), 2);
 }

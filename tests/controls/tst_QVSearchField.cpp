@@ -158,6 +158,12 @@ private slots:
                                                            "d ")
                                                 << QString(" \x01"
                                                            "d ");
+        // Nothing is cut at the line edit's default limit of 32,767 characters.
+        const QString longText = QString(40000, QLatin1Char('s')) + QLatin1Char('!');
+        QTest::newRow("long paste kept whole") << "pasted"
+                                               << "" << false << longText << longText;
+        QTest::newRow("long drop kept whole") << "dropped"
+                                              << "" << false << longText << longText;
     }
     void inputReachesTheFieldCleanedByRoute() {
         QFETCH(QString, route);

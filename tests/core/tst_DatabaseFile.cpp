@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "core/DatabaseCipher.h"
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
@@ -52,6 +53,9 @@ private slots:
     void noTargetWritesNothing();
     void newDatabaseHoldsTwoSamples();
     void dataFolderIsCreated();
+    void largeVaultSavesItsContentAndReadsBack();
+    void largeVaultDamagedLateNeverLoadsSilently_data();
+    void largeVaultDamagedLateNeverLoadsSilently();
 };
 
 void tst_DatabaseFile::initTestCase() {
@@ -312,6 +316,78 @@ void tst_DatabaseFile::dataFolderIsCreated() {
     QVERIFY(folder->startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
     QVERIFY(QFileInfo(*folder).isDir());
     QCOMPARE(Globale::SubDataFolder(), folder);
+}
+
+namespace {
+
+// Enough records for the file to span several of the pieces it is read and written in.
+QByteArrayList manyElements() {
+    static const QByteArrayList made = [] {
+        QByteArrayList list;
+        for (int i = 0; list.join().size() < 3 * DatabaseCipher::kPieceBytes; ++i)
+            list.append(QVCrypto::Encode(
+                VaultRecord{
+                    "TP1", "1", "record " + QString::number(i), "user", QString(300, QChar('p' + i % 7)), {}, {}}
+                    .toText(),
+                {}));
+        return list;
+    }();
+    return made;
+}
+
+} // namespace
+
+void tst_DatabaseFile::largeVaultSavesItsContentAndReadsBack() {
+    const QByteArrayList saved = manyElements();
+    Globale::ListData = saved;
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray content = "FileCheck:" + QVCrypto::HashOfParts(saved);
+    for (const QByteArray& e : saved)
+        content += '\x01' + e;
+    QCOMPARE(Globale::DecodeDB(f.readAll(), Globale::UserPass), content);
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData, saved);
+    QCOMPARE(m_notices, 0);
+    Globale::UserPass = QVCrypto::Encode("*other#", "fixed key text for tests");
+    QVERIFY(!Globale::SubOpen());
+    QCOMPARE(Globale::ListData, saved);
+}
+
+void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently_data() {
+    QTest::addColumn<qsizetype>("at");
+    QTest::addColumn<QByteArray>("change"); // replaces one character; empty cuts it out
+    QTest::newRow("flipped in the second piece") << DatabaseCipher::kPieceText + 17 << QByteArray("\x01");
+    QTest::newRow("stray character in the third piece") << 2 * DatabaseCipher::kPieceText + 3 << QByteArray("\n");
+    QTest::newRow("character lost in the second piece") << DatabaseCipher::kPieceText + 40 << QByteArray();
+}
+
+void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
+    QFETCH(qsizetype, at);
+    QFETCH(QByteArray, change);
+    const QByteArrayList saved = manyElements();
+    Globale::ListData = saved;
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    if (change == "\x01")
+        bytes[at] = char(bytes[at] ^ 1);
+    else
+        bytes.replace(at, 1, change);
+    writeFile(Globale::DataPath, bytes);
+
+    const QByteArrayList before = {element("kept")};
+    Globale::ListData = before;
+    if (!Globale::SubOpen()) {
+        QCOMPARE(Globale::ListData, before);
+        return;
+    }
+    QVERIFY(Globale::ListData != saved);
+    QCOMPARE(m_notices, 1);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DatabaseFile)

@@ -31,6 +31,9 @@ private slots:
     void sortOfEmptyListStaysEmpty();
     void sortingAgainFollowsChangesToTheList_data();
     void sortingAgainFollowsChangesToTheList();
+    void identityIsTheDesignationRule_data();
+    void identityIsTheDesignationRule();
+    void firstSameDesignationFollowsTheList();
 };
 
 void tst_GlobaleRecords::fieldsRoundTrip_data() {
@@ -96,8 +99,8 @@ void tst_GlobaleRecords::sortOrder_data() {
     QTest::newRow("prefix first") << QStringList{"bank card", "Bank"} << false << QStringList{"Bank", "bank card"};
     QTest::newRow("letter case ignored") << QStringList{"zeta", "Alpha", "beta"} << false
                                          << QStringList{"Alpha", "beta", "zeta"};
-    QTest::newRow("accented after plain") << QStringList{"\u00c9cole", "ecole", "zoo"} << false
-                                          << QStringList{"ecole", "zoo", "\u00c9cole"};
+    QTest::newRow("accented after plain")
+        << QStringList{"\u00c9cole", "ecole", "zoo"} << false << QStringList{"ecole", "zoo", "\u00c9cole"};
 }
 
 void tst_GlobaleRecords::sortOrder() {
@@ -166,6 +169,53 @@ void tst_GlobaleRecords::sortingAgainFollowsChangesToTheList() {
     QCOMPARE(designations(), expected);
     Globale::SubSortData(true);
     QCOMPARE(designations(), QStringList(expected.crbegin(), expected.crend()));
+}
+
+void tst_GlobaleRecords::identityIsTheDesignationRule_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("letter case") << "Bank"
+                                 << "bANK";
+    QTest::newRow("accents") << QString::fromUtf8("Éte") << QString::fromUtf8("éTE");
+    QTest::newRow("final and medial sigma") << QString::fromUtf8("ΟΔΟΣ") << QString::fromUtf8("οδος");
+    QTest::newRow("sharp s is not ss") << QString::fromUtf8("Straße") << "STRASSE";
+    QTest::newRow("Kelvin sign") << QString::fromUtf8("\u212A") << "k";
+    QTest::newRow("dotted capital I") << QString::fromUtf8("\u0130") << "i";
+    QTest::newRow("titlecase digraph") << QString::fromUtf8("\u01C5") << QString::fromUtf8("\u01C6");
+    QTest::newRow("beyond the basic plane") << QString::fromUtf8("\U00010400") << QString::fromUtf8("\U00010428");
+    QTest::newRow("lone surrogate") << QString(QChar(0xD801)) << QString(QChar(0xDC28));
+    QTest::newRow("cleaned the same") << "\t Bank\x01 "
+                                      << "bank";
+    QTest::newRow("inner line break") << "my\r\nbank"
+                                      << "MY BANK";
+    QTest::newRow("different") << "Bank"
+                               << "Banks";
+}
+
+// Looking designations up by identity finds exactly the designations the rule calls
+// the same.
+void tst_GlobaleRecords::identityIsTheDesignationRule() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QCOMPARE(Globale::DesignationIdentity(a) == Globale::DesignationIdentity(b), Globale::SameDesignation(a, b));
+}
+
+void tst_GlobaleRecords::firstSameDesignationFollowsTheList() {
+    Globale::ClearDecodedRecords();
+    Globale::ListData = {element("Mail"), element("bank"), element("Bank "), element("mail")};
+    QCOMPARE(Globale::FirstSameDesignation("BANK"), 1);
+    QCOMPARE(Globale::FirstSameDesignation(" mail"), 0);
+    QCOMPARE(Globale::FirstSameDesignation("shop"), -1);
+    Globale::ListData.removeFirst();
+    QCOMPARE(Globale::FirstSameDesignation("mail"), 2);
+    Globale::ListData[0] = element("shop");
+    QCOMPARE(Globale::FirstSameDesignation("shop"), 0);
+    QCOMPARE(Globale::FirstSameDesignation("bank"), 1);
+    Globale::SubSortData(true);
+    QCOMPARE(Globale::FirstSameDesignation("shop"), 0);
+    QCOMPARE(Globale::FirstSameDesignation("mail"), 1);
+    Globale::ListData.append(QByteArray(120, 'Q')); // undecodable: no designation
+    QCOMPARE(Globale::FirstSameDesignation("bank"), 2);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_GlobaleRecords)

@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace {
 constexpr int kMaxLength = 64;
@@ -40,13 +41,9 @@ bool PasswordField::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return false;
     }
     switch (key) {
-    case Qt::Key_V: {
-        const QClipboard* clipboard = QGuiApplication::clipboard();
-        const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-        if (data && data->hasText())
-            insert(Globale::SubClearString(data->text(), true));
+    case Qt::Key_V:
+        pasteCleaned(QClipboard::Clipboard);
         break;
-    }
     case Qt::Key_C:
         SecretClipboard::SetText(selectedText(), true);
         break;
@@ -71,6 +68,13 @@ bool PasswordField::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         break;
     }
     return true;
+}
+
+void PasswordField::pasteCleaned(QClipboard::Mode mode) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(mode) : nullptr;
+    if (data && data->hasText())
+        insert(Globale::SubClearString(data->text(), true));
 }
 
 QMenu* PasswordField::ContextMenu() {
@@ -121,5 +125,33 @@ void PasswordField::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // After every key it handles, the line edit offers a selection shown in clear as the
+    // primary selection. It offers none while masked, so it is masked for the length of
+    // the key's handling; nothing is drawn in between.
+    const bool shown = echoMode() == QLineEdit::Normal;
+    if (shown)
+        setEchoMode(QLineEdit::Password);
     QLineEdit::keyPressEvent(e);
+    if (shown)
+        setEchoMode(QLineEdit::Normal);
+}
+
+void PasswordField::mouseReleaseEvent(QMouseEvent* e) {
+    // The line edit would offer a password shown in clear as the primary selection,
+    // unmarked and never cleared, at the end of every selecting drag or double click,
+    // and paste the primary selection uncleaned on a middle click. Neither happens here:
+    // the selection stays in the field and a middle click pastes like Ctrl+V.
+    if (e->button() == Qt::LeftButton) {
+        e->accept();
+        return;
+    }
+    if (e->button() == Qt::MiddleButton) {
+        if (!isReadOnly() && QGuiApplication::clipboard()->supportsSelection()) {
+            deselect();
+            pasteCleaned(QClipboard::Selection);
+        }
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 
 #include <functional>
@@ -12,7 +13,9 @@ class QMenu;
 // clipboard managers), A selects all, D deselects; every other key with Ctrl or Meta is
 // swallowed, so undo and the platform's other shortcuts never reach the field. The
 // desktop's Ctrl+Insert, Shift+Delete and Shift+Insert do what C, X and V do. The
-// right-click menu's Cut, Copy, Paste and Select All run the same routine.
+// right-click menu's Cut, Copy, Paste and Select All run the same routine. The field
+// never offers its text as the desktop's primary selection; a middle click pastes the
+// primary selection cleaned, like Ctrl+V.
 class PasswordField : public QLineEdit {
     Q_OBJECT
 public:
@@ -36,7 +39,10 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void pasteCleaned(QClipboard::Mode mode);
+
     std::function<void()> m_returnAction;
 };

@@ -14,9 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,6 +29,8 @@ constexpr int kLoginHeight = 180;
 constexpr int kChangeHeight = 240;
 constexpr int kStep = 20;
 constexpr int kMinNewPassword = 4;
+constexpr int kFirstStepMs = 100;
+constexpr int kStepMs = 16;
 
 WinLogin* sInstance = nullptr;
 std::function<void()> sShowMainHook;
@@ -38,13 +38,6 @@ std::function<void()> sShowMainHook;
 QString text(const char* key, const QString& frenchDefault) {
     const QString found = QCoreApplication::translate("WinLogin", key);
     return found == QLatin1String(key) ? frenchDefault : found;
-}
-
-qint64 nowMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
 }
 } // namespace
 
@@ -63,6 +56,8 @@ WinLogin::WinLogin(QWidget* parent) : QVWin(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("QV Corvane Login"));
     setFixedSize(kWidth, kChangeHeight);
+    m_sizeTimer.setSingleShot(true);
+    connect(&m_sizeTimer, &QTimer::timeout, this, &WinLogin::nextHeightStep);
     buildForm();
     Event_Open();
 }
@@ -180,34 +175,36 @@ QPoint WinLogin::Placement(const QRect& savedMainFrame, const QList<QRect>& avai
     return {left, top};
 }
 
-void WinLogin::SubCheckEnable() {
-    const bool hasPass = !FieldPass->text().isEmpty();
-    ButtonEdit->setEnabled(hasPass && !ModeChange);
-    if (!ModeChange) {
-        ButtonOk->setEnabled(hasPass);
-        return;
-    }
+bool WinLogin::RulesMet() const {
+    if (FieldPass->text().isEmpty())
+        return false;
+    if (!ModeChange)
+        return true;
     // The confirmation must match exactly: a new password that differs in letter case
     // from what the user confirmed would open nothing afterwards.
     const QString newPass = FieldNewPass->text();
-    ButtonOk->setEnabled(hasPass && newPass.size() >= kMinNewPassword && FieldConfirm->text() == newPass);
+    return newPass.size() >= kMinNewPassword && FieldConfirm->text() == newPass;
+}
+
+void WinLogin::SubCheckEnable() {
+    ButtonEdit->setEnabled(!FieldPass->text().isEmpty() && !ModeChange);
+    ButtonOk->setEnabled(RulesMet());
 }
 
 void WinLogin::SubMode(bool change) {
+    // The mode, its controls, the focus and the buttons change at once; only the height
+    // follows from the event loop, so input arriving while the window grows or shrinks
+    // meets the mode the user last chose.
     ModeChange = change;
     QWidget* const changeControls[] = {LabelNewPass, LabelConfirm, FieldNewPass, FieldConfirm, CheckShowPass};
-    if (change) {
-        SubWinSize(kChangeHeight);
-        for (QWidget* w : changeControls)
-            w->setVisible(true);
+    for (QWidget* w : changeControls)
+        w->setVisible(change);
+    if (change)
         FieldNewPass->setFocus();
-    } else {
-        SubWinSize(kLoginHeight);
-        for (QWidget* w : changeControls)
-            w->setVisible(false);
+    else
         FieldPass->setFocus();
-    }
     SubCheckEnable();
+    SubWinSize(change ? kChangeHeight : kLoginHeight);
 }
 
 QList<int> WinLogin::HeightSteps(int from, int to) {
@@ -224,21 +221,36 @@ QList<int> WinLogin::HeightSteps(int from, int to) {
 }
 
 void WinLogin::SubWinSize(int height) {
-    const int from = this->height();
-    const QList<int> steps = HeightSteps(from, height);
-    // The first step holds the starting height until the deadline; each later step
-    // lets the window be drawn once.
-    const qint64 deadline = nowMs() + 100;
-    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
-        setFixedHeight(steps[i]);
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 4);
-        } while (nowMs() <= deadline && i == 0);
+    m_sizeTimer.stop();
+    m_heightSteps = HeightSteps(this->height(), height);
+    if (m_heightSteps.size() <= 1) {
+        m_heightSteps.clear();
+        setFixedHeight(height);
+        return;
     }
-    setFixedHeight(height);
+    // The first step holds the starting height for 100 ms, each later one lasts a frame.
+    setFixedHeight(m_heightSteps.takeFirst());
+    m_sizeTimer.start(kFirstStepMs);
+}
+
+bool WinLogin::Resizing() const {
+    return m_sizeTimer.isActive();
+}
+
+void WinLogin::nextHeightStep() {
+    if (m_heightSteps.isEmpty())
+        return;
+    setFixedHeight(m_heightSteps.takeFirst());
+    if (!m_heightSteps.isEmpty())
+        m_sizeTimer.start(kStepMs);
 }
 
 void WinLogin::ButtonOk_Action() {
+    // OK can be reached by a key or click queued before the buttons' state caught up:
+    // the rules of the mode are checked again here, so no new key is ever derived from
+    // an empty or unconfirmed new password.
+    if (!RulesMet())
+        return;
     Globale::UserPass = Globale::KeyTextOf(FieldPass->text());
 
     // An empty database file can't be opened with any password; say which file it is.
@@ -352,6 +364,8 @@ void WinLogin::clearFields() {
 }
 
 void WinLogin::closeEvent(QCloseEvent* event) {
+    m_sizeTimer.stop();
+    m_heightSteps.clear();
     clearFields();
     QVWin::closeEvent(event);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QTimer>
 
 #include <functional>
 
@@ -52,8 +53,13 @@ public:
     void SubCheckEnable();
     // Change mode (true) or login mode (false).
     void SubMode(bool change);
-    // Grows or shrinks the window to height in steps of 20 points, letting events run.
+    // Grows or shrinks the window to height in steps of 20 points, driven by the event
+    // loop; a later call takes over from wherever the window stands.
     void SubWinSize(int height);
+    // True while SubWinSize is still on its way.
+    bool Resizing() const;
+    // True when the texts typed allow OK in the current mode.
+    bool RulesMet() const;
 
     // The heights SubWinSize sets on its way from one height to another.
     static QList<int> HeightSteps(int from, int to);
@@ -83,4 +89,8 @@ private:
     void applyColors();
     void clearFields();
     void showMainWindow();
+    void nextHeightStep();
+
+    QTimer m_sizeTimer;
+    QList<int> m_heightSteps;
 };

@@ -82,10 +82,5 @@ void Main::ButtonDBSave_Action() {
 }
 
 int Main::SubCheckItem(const QString& name) const {
-    const QByteArrayList& list = Globale::ListData;
-    for (int i = 0; i < list.size(); ++i) {
-        if (Globale::SameDesignation(Globale::QVField(Globale::DecodedRecord(list.at(i)), 3), name))
-            return i;
-    }
-    return -1;
+    return Globale::FirstSameDesignation(name);
 }

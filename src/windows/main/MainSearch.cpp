@@ -24,6 +24,8 @@ namespace {
 
 // Below this many new records the threads cost more than they save.
 constexpr size_t kParallelThreshold = 256;
+// Below this many records one thread scans them faster than several start.
+constexpr size_t kParallelScanThreshold = 20000;
 
 Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     const VaultRecord r = VaultRecord::fromText(record);
@@ -112,17 +114,25 @@ void Main::SubSearch() {
     const int total = int(Globale::ListData.size());
     QList<int> listed;
     RefreshSearchEntries();
-    for (int i = 0; i < total; ++i) {
-        const SearchEntry& e = mSearchRows.at(i);
-        bool match = true;
-        for (const QString& w : std::as_const(words)) {
-            if (!e.folded.contains(w)) {
-                match = false;
-                break;
+    // The word scan reads the kept texts only; each slice writes its own flags.
+    std::vector<char> matches(size_t(total), 1);
+    if (!words.isEmpty()) {
+        const SearchEntry* rows = mSearchRows.constData();
+        ParallelSlices(size_t(total), kParallelScanThreshold, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                for (const QString& w : std::as_const(words)) {
+                    if (!rows[i].folded.contains(w)) {
+                        matches[i] = 0;
+                        break;
+                    }
+                }
             }
-        }
-        if (!match)
+        });
+    }
+    for (int i = 0; i < total; ++i) {
+        if (!matches[size_t(i)])
             continue;
+        const SearchEntry& e = mSearchRows.at(i);
         if (e.kind.size() == 3 && e.kind.startsWith(QLatin1String("TP"))) {
             const int k = e.kind.at(2).unicode() - '1';
             if (k >= 0 && k < 4)

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 constexpr int kWidth = 800;
@@ -51,6 +53,8 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h, 
 QLineEdit* lineField(QWidget* parent, int y) {
     auto* field = new QLineEdit(parent);
     field->setGeometry(180, y, 560, 22);
+    // Records have no length limit; the line edit would silently cut at 32,767 characters.
+    field->setMaxLength(std::numeric_limits<int>::max());
     return field;
 }
 

@@ -26,11 +26,7 @@ namespace {
 int checkItem(const QString& name) {
     if (const Main* main = Main::existing())
         return main->SubCheckItem(name);
-    for (qsizetype i = 0; i < Globale::ListData.size(); ++i) {
-        if (Globale::SameDesignation(VaultRecord::fromElement(Globale::ListData.at(i)).Designation, name))
-            return int(i);
-    }
-    return -1;
+    return Globale::FirstSameDesignation(name);
 }
 
 void autoQuitReset() {

@@ -106,7 +106,7 @@ void TestScreenshotsLogin::loginWindow() {
         w->FieldNewPass->setText(QStringLiteral("nouveau"));
         w->FieldConfirm->setText(QStringLiteral("nouveau"));
     }
-    QCOMPARE(w->height(), change ? 240 : 180);
+    QTRY_COMPARE(w->height(), change ? 240 : 180);
     verifyTextsFit(*w);
     QVERIFY2(ScreenshotKit::save(*w, row), qPrintable(row));
 }

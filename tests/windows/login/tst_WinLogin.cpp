@@ -9,12 +9,16 @@
 #include "windows/login/WinLogin.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -38,6 +42,8 @@ private slots:
     void failedSaveKeepsTheOldPasswordInForce();
     void emptyDatabaseFileIsReportedNotCounted();
     void cancelAndEscape();
+    void inputWhileTheHeightChanges_data();
+    void inputWhileTheHeightChanges();
     void showPasswordsStaysAcrossModes();
     void fieldsAreClearedWhenTheWindowCloses();
     void placement_data();
@@ -171,7 +177,7 @@ void TestWinLogin::okNeedsAChangeToBeConfirmedExactly() {
     w->FieldPass->setText(QStringLiteral("x"));
     w->ButtonEdit->click();
     QVERIFY(w->ModeChange);
-    QCOMPARE(w->height(), 240);
+    QTRY_COMPARE(w->height(), 240);
     QCOMPARE(w->ButtonOk->y(), 200);
     QVERIFY(w->FieldNewPass->isVisible());
     QVERIFY(!w->ButtonEdit->isEnabled());
@@ -251,7 +257,7 @@ void TestWinLogin::wrongPasswordInChangeModeKeepsTheNewTexts() {
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(Globale::TotalError, 1);
     QVERIFY(w->ModeChange);
-    QCOMPARE(w->height(), 240);
+    QTRY_COMPARE(w->height(), 240);
     QVERIFY(w->FieldPass->text().isEmpty());
     QCOMPARE(w->FieldNewPass->text(), QStringLiteral("Nouveau1"));
     QCOMPARE(w->FieldConfirm->text(), QStringLiteral("Nouveau1"));
@@ -346,12 +352,117 @@ void TestWinLogin::cancelAndEscape() {
     // In change mode Escape goes back to login mode.
     QTest::keyClick(w->FieldNewPass, Qt::Key_Escape);
     QVERIFY(!w->ModeChange);
-    QCOMPARE(w->height(), 180);
+    QTRY_COMPARE(w->height(), 180);
     QVERIFY(!w->FieldNewPass->isVisible());
     QCOMPARE(m_quits, 0);
     // In login mode it quits, also with text typed.
     QTest::keyClick(w->FieldPass, Qt::Key_Escape);
     QCOMPARE(m_quits, 1);
+}
+
+namespace {
+// What the user does right after pressing Edit or Cancel, while the window is still
+// changing its height. The events queue up behind the click, as a fast user's do.
+enum class Input { ReturnKey, EscapeKey, OkClick, CancelClick, CloseBox };
+
+void postClick(QWidget* target) {
+    const QPointF at = target->rect().center();
+    const QPointF global = target->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(target, new QMouseEvent(type, at, global, Qt::LeftButton, held, {}));
+    }
+}
+
+void post(WinLogin* w, Input input) {
+    // Keys go to the window, which hands them to whatever has the focus when they arrive.
+    QWindow* window = w->windowHandle();
+    const auto key = [window](int code) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier));
+    };
+    switch (input) {
+    case Input::ReturnKey:
+        key(Qt::Key_Return);
+        break;
+    case Input::EscapeKey:
+        key(Qt::Key_Escape);
+        break;
+    case Input::OkClick:
+        postClick(w->ButtonOk);
+        break;
+    case Input::CancelClick:
+        postClick(w->ButtonCancel);
+        break;
+    case Input::CloseBox:
+        QCoreApplication::postEvent(window, new QCloseEvent);
+        break;
+    }
+}
+} // namespace
+
+void TestWinLogin::inputWhileTheHeightChanges_data() {
+    QTest::addColumn<bool>("fromChangeMode");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<bool>("changeModeAfter");
+    QTest::addColumn<bool>("windowStays");
+    QTest::addColumn<int>("mainShown");
+
+    // Growing into change mode with the new password still empty: OK must not re-key
+    // the vault with it, Cancel and Escape return to a consistent login mode.
+    QTest::newRow("Return while growing") << false << Input::ReturnKey << true << true << 0;
+    QTest::newRow("OK clicked while growing") << false << Input::OkClick << true << true << 0;
+    QTest::newRow("Escape while growing") << false << Input::EscapeKey << false << true << 0;
+    QTest::newRow("Cancel clicked while growing") << false << Input::CancelClick << false << true << 0;
+    QTest::newRow("close box while growing") << false << Input::CloseBox << false << false << 0;
+    // Shrinking back to login mode: Return logs in with the current password only, and
+    // the window the main window's opening closes is not touched again.
+    QTest::newRow("Return while shrinking") << true << Input::ReturnKey << false << false << 1;
+    QTest::newRow("close box while shrinking") << true << Input::CloseBox << false << false << 0;
+}
+
+void TestWinLogin::inputWhileTheHeightChanges() {
+    QFETCH(bool, fromChangeMode);
+    QFETCH(Input, input);
+    QFETCH(bool, changeModeAfter);
+    QFETCH(bool, windowStays);
+    QFETCH(int, mainShown);
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    QPointer<WinLogin> w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::keyClicks(w->FieldPass, kPassword);
+    if (fromChangeMode) {
+        // A new password typed earlier in change mode, still in its fields.
+        QTest::mouseClick(w->ButtonEdit, Qt::LeftButton);
+        QTRY_VERIFY(!w->Resizing());
+        QTest::keyClicks(w->FieldNewPass, QStringLiteral("Nouveau1"));
+        QTest::keyClicks(w->FieldConfirm, QStringLiteral("Nouveau1"));
+    }
+
+    post(w, input);
+    QTest::mouseClick(fromChangeMode ? w->ButtonCancel : w->ButtonEdit, Qt::LeftButton);
+    QTRY_VERIFY(!w || !w->Resizing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(m_mainShown, mainShown);
+    QCOMPARE(databaseBytes(), before);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(!w.isNull(), windowStays);
+    if (w) {
+        QCOMPARE(w->ModeChange, changeModeAfter);
+        QCOMPARE(w->height(), changeModeAfter ? 240 : 180);
+        for (QWidget* c : {static_cast<QWidget*>(w->FieldNewPass), static_cast<QWidget*>(w->FieldConfirm),
+                           static_cast<QWidget*>(w->CheckShowPass)})
+            QCOMPARE(c->isVisible(), changeModeAfter);
+        QCOMPARE(w->ButtonOk->y(), w->height() - 40);
+        QCOMPARE(w->focusWidget(), changeModeAfter ? w->FieldNewPass : w->FieldPass);
+        // The current password is typed: OK waits only for a confirmed new one.
+        QCOMPARE(w->ButtonOk->isEnabled(), !changeModeAfter);
+    }
+    if (mainShown)
+        QCOMPARE(Globale::UserPass, Globale::KeyTextOf(kPassword));
 }
 
 void TestWinLogin::showPasswordsStaysAcrossModes() {

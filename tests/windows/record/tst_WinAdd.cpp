@@ -1,10 +1,10 @@
 #include "TestMain.h"
 
-#include "support/RecordFixtures.h"
 #include "controls/QVCanvas.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "support/RecordFixtures.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -12,7 +12,9 @@
 #include "ui/SecretClipboard.h"
 #include "windows/record/WinAdd.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +81,8 @@ private slots:
     void editOverwritesItsRecordOnly();
     void editInsteadSwitchesToTheExistingRecord();
     void lostFocusCleansFields();
+    void longValuesAreKeptWhole_data();
+    void longValuesAreKeptWhole();
     void returnSavesAndEscapeCancels();
     void appearanceChangeRecoloursTheNoteArea();
     void copiedSecretsCarryTheHint_data();
@@ -468,6 +472,49 @@ void tst_WinAdd::lostFocusCleansFields() {
                    QCOMPARE(w.Field4->toPlainText(), QStringLiteral("x\ny"));
                    w.reject();
                });
+}
+
+void tst_WinAdd::longValuesAreKeptWhole_data() {
+    QTest::addColumn<int>("field"); // 0 the designation, 1 to 3 the value fields
+    QTest::addColumn<bool>("pasted");
+    for (int field = 0; field <= 3; ++field) {
+        QTest::addRow("field %d stored", field) << field << false;
+        QTest::addRow("field %d pasted", field) << field << true;
+    }
+}
+
+void tst_WinAdd::longValuesAreKeptWhole() {
+    // Records have no length limit: a value past the line edit's default 32,767
+    // characters, stored or pasted, is shown and saved whole.
+    QFETCH(int, field);
+    QFETCH(bool, pasted);
+    QString longText(40000, QLatin1Char('k'));
+    longText[0] = QLatin1Char('Z');
+    longText[longText.size() - 1] = QLatin1Char('!');
+    QStringList values = {QStringLiteral("Long"), QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("w")};
+    if (!pasted) {
+        values[field] = longText;
+        Globale::ListData.append(element("TP1", values[0], values[1], values[2], values[3], ""));
+    }
+    const auto open = [&] { pasted ? WinAdd::Add(0) : WinAdd::Edit(3); };
+    withEditor(open, [&](WinAdd& w) {
+        QLineEdit* const fields[] = {w.FieldName, w.Field1, w.Field2, w.Field3};
+        if (pasted) {
+            for (int i = 0; i < 4; ++i)
+                fields[i]->setText(values[i]);
+            QGuiApplication::clipboard()->setText(longText);
+            fields[field]->selectAll();
+            QTest::keyClick(fields[field], Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(fields[field]->text().size(), longText.size());
+        w.SubCheckSave();
+        w.ButtonAddSave_Action();
+    });
+    values[field] = longText;
+    const int index = int(RecordFixtures::designations().indexOf(values[0]));
+    QVERIFY(index >= 0);
+    const VaultRecord r = RecordFixtures::at(index);
+    QCOMPARE(QStringList({r.Designation, r.Field1, r.Field2, r.Field3}), values);
 }
 
 void tst_WinAdd::returnSavesAndEscapeCancels() {

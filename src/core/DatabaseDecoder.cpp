@@ -1,0 +1,27 @@
+#include "DatabaseDecoder.h"
+
+#include "Base64.h"
+
+DatabaseDecoder::DatabaseDecoder(const QByteArray& key, Consumer consumer)
+    : m_key(key), m_consumer(std::move(consumer)) {}
+
+DatabaseDecoder::Result DatabaseDecoder::decode(qsizetype n, bool last) {
+    DatabaseCipher::DecodeOuter(m_pieces.text(), n, m_textAt);
+    m_textAt += n;
+    char* b = m_pieces.bytes();
+    const qsizetype got = Base64::decodeTo(m_pieces.text(), n, b, last);
+    if (got < 0)
+        return Result::NotWellFormed;
+    qsizetype skip = 0;
+    if (m_bytesAt == 0) {
+        if (got < DatabaseCipher::kSeedRoom)
+            return Result::Done; // no seed: not a database, no content
+        m_seed = DatabaseCipher::SeedOf(b, m_key);
+        skip = DatabaseCipher::kSeedRoom;
+    }
+    DatabaseCipher::MaskInner(b + skip, got - skip, m_bytesAt + skip, m_seed, m_key);
+    m_bytesAt += got;
+    if (got > skip && !m_consumer(b + skip, got - skip))
+        return Result::Stopped;
+    return Result::Done;
+}

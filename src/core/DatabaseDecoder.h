@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DatabaseCipher.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+// Deciphers a database's stored text one piece at a time and hands the content (the
+// bytes behind the seed) to a consumer. The caller reads the stored text straight into
+// text(); the content handed over, joined, is what Globale::DecodeDB gives for the
+// whole file.
+class DatabaseDecoder {
+public:
+    // Takes a piece of content; false stops the decoding.
+    using Consumer = std::function<bool(const char* bytes, qsizetype n)>;
+    enum class Result { Done, NotWellFormed, Stopped };
+
+    DatabaseDecoder(const QByteArray& key, Consumer consumer);
+
+    // Room for DatabaseCipher::kPieceText characters of stored text.
+    char* text() const { return m_pieces.text(); }
+    // Deciphers the first n characters of text(): the next piece of the file, which
+    // holds a multiple of 4 characters unless it is the last. NotWellFormed when the
+    // piece is not plain Base64; only the lenient decoder of the whole file
+    // (Globale::DecodeDB) can read such a file.
+    Result decode(qsizetype n, bool last);
+
+private:
+    QByteArray m_key;
+    Consumer m_consumer;
+    DatabaseCipher::Pieces m_pieces;
+    quint32 m_seed = 0;
+    qsizetype m_bytesAt = 0;
+    qsizetype m_textAt = 0;
+};
