@@ -24,14 +24,26 @@ inline void preparePrivateHome(const QTemporaryDir& dir) {
 }
 } // namespace TestMain
 
+#define CORVANE_RUN_TESTS(AppClass, TestClass)                                                                       \
+    QTemporaryDir home;                                                                                              \
+    TestMain::preparePrivateHome(home);                                                                              \
+    AppClass app(argc, argv);                                                                                        \
+    TestClass tc;                                                                                                    \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                                       \
+    return QTest::qExec(&tc, argc, argv);
+
 #define CORVANE_TEST_MAIN_WITH(AppClass, TestClass)                                                                  \
     int main(int argc, char** argv) {                                                                                \
-        QTemporaryDir home;                                                                                          \
-        TestMain::preparePrivateHome(home);                                                                          \
-        AppClass app(argc, argv);                                                                                    \
-        TestClass tc;                                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                   \
-        return QTest::qExec(&tc, argc, argv);                                                                        \
+        CORVANE_RUN_TESTS(AppClass, TestClass)                                                                       \
+    }
+
+// A test executable that is also its own helper process: started with option as its
+// first argument, it returns helper(argc, argv) instead of running the tests.
+#define CORVANE_TEST_MAIN_WITH_HELPER(AppClass, TestClass, option, helper)                                           \
+    int main(int argc, char** argv) {                                                                                \
+        if (argc > 1 && qstrcmp(argv[1], option) == 0)                                                               \
+            return helper(argc, argv);                                                                               \
+        CORVANE_RUN_TESTS(AppClass, TestClass)                                                                       \
     }
 
 // Core tests: no widgets, no GUI application.

@@ -458,6 +458,22 @@
         <source>Cons_SaveErrorInfo</source>
         <translation>The database file could not be written. Your changes are kept in memory: free some space or check the folder's permissions, then save again.</translation>
     </message>
+    <message>
+        <source>Cons_ExportError</source>
+        <translation>Your data could not be exported!</translation>
+    </message>
+    <message>
+        <source>Cons_ExportErrorInfo</source>
+        <translation>The CSV file could not be written. An existing file of that name was left as it was: choose another folder or free some space, then export again.</translation>
+    </message>
+    <message>
+        <source>Cons_PrintError</source>
+        <translation>The report could not be printed!</translation>
+    </message>
+    <message>
+        <source>Cons_PrintErrorInfo</source>
+        <translation>The printer or the chosen file could not be opened. Check the printer or choose another file, then print again.</translation>
+    </message>
 </context>
 <context>
     <name>WinLogin</name>
@@ -479,6 +495,24 @@
     <message>
         <source>Cons_WriteErrorInfo</source>
         <translation>The data folder could not be written. Check the free disk space and the write permissions, then try again.</translation>
+    </message>
+</context>
+<context>
+    <name>WinSettings</name>
+    <message>
+        <source>Cons_WriteError</source>
+        <translation>Your settings could not be saved!</translation>
+    </message>
+    <message>
+        <source>Cons_WriteErrorInfo</source>
+        <translation>The settings file could not be written. Your choices are still shown: free some space or check the folder's permissions, then press OK again.</translation>
+    </message>
+</context>
+<context>
+    <name>WinHelp</name>
+    <message>
+        <source>HelpFile</source>
+        <translation>help_en.xml</translation>
     </message>
 </context>
 </TS>

@@ -154,6 +154,8 @@ void App::PlainMessage(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("QV Corvane"), text, QMessageBox::Ok);
+    // The text can hold a file's path, which is shown as it is, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

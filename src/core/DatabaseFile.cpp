@@ -206,8 +206,10 @@ bool SubSave(const QString& path) {
     });
     if (!written)
         return false;
-    if (samePath(target, DataPath))
+    if (samePath(target, DataPath)) {
         SaveMain = false;
+        SecretFile::RemoveLeftovers(target);
+    }
     return true;
 }
 

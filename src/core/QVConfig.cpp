@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+
 // Entries keep the order in which their names were first stored.
 struct Store {
     QString file;
@@ -226,8 +228,12 @@ bool Read() {
     QFile file(store()->file);
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Our own file is a few kilobytes; anything far larger is damage, and reading it
+    // would cost seconds and memory at every start.
+    if (file.size() > kMaxFileSize)
+        return false;
+    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
         return false;
     FromText(QString::fromUtf8(bytes));
     return true;

@@ -23,8 +23,9 @@ qint64 IntValue(const QString& name);
 double DoubleValue(const QString& name);
 QString TextValue(const QString& name);
 
-// Fills the store from the settings file over what it holds. False when the file
-// exists but can't be read; a missing file is not a failure.
+// Fills the store from the settings file over what it holds. False, with the store
+// left as it was, when the file exists but can't be read or is larger than 1 MB (no
+// settings file of ours is); a missing file is not a failure.
 bool Read();
 // Writes every entry to the settings file, replacing the old one only when the new
 // one is complete. False when nothing was written.

@@ -1,6 +1,43 @@
 #include "SecretFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The rename that replaced the file is an entry of its folder; only syncing the folder
+// makes it last.
+bool syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Some file systems can't sync a folder and say so with EINVAL; they have nothing
+    // better to offer, and the file itself was synced.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+bool isTemporaryName(const QString& name, const QString& base) {
+    constexpr int kRandomPart = 6;
+    if (name.size() != base.size() + 1 + kRandomPart || !name.startsWith(base) || name[base.size()] != u'.')
+        return false;
+    for (qsizetype i = base.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 namespace SecretFile {
 
@@ -28,7 +65,31 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     };
     if (!fill(sink))
         return false; // the destructor throws the temporary file away
-    return file.commit();
+    return file.commit() && syncFolderOf(path);
+}
+
+int RemoveLeftovers(const QString& path) {
+    const QFileInfo target(path);
+    const QString base = target.fileName();
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTemporaryName(name, base))
+            continue;
+        const QByteArray native = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        // Not through a link, nothing of another user, nothing anyone else may read: the
+        // temporary copies of a save are owner-only regular files.
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            (st.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            continue;
+        if (::unlink(native.constData()) == 0)
+            ++removed;
+    }
+    if (removed > 0)
+        syncFolderOf(path);
+    return removed;
 }
 
 } // namespace SecretFile

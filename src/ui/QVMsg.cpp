@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -191,6 +192,22 @@ void QVMsg::CanvasMsg_Paint(QPainter& g) {
     g.setPen(QVColor::textSub);
     drawWrapped(g, infoFont(), mMsgInfo, y2, w);
     growToMessage();
+}
+
+void QVMsg::keyPressEvent(QKeyEvent* event) {
+    // As on the Linux desktops, Return and Enter press the button that has the focus;
+    // the default button answers only while no button has it.
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        for (QPushButton* button : {ButtonNo, ButtonYes, ButtonCancel}) {
+            if (button->hasFocus() && button->isVisible() && button->isEnabled()) {
+                button->click();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void QVMsg::growToMessage() {

@@ -5,6 +5,7 @@
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
 #include "support/DesktopSession.h"
+#include "support/EndToEndKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,11 +72,7 @@ void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
 
     // A vault with one password record, and settings where a double-click opens links.
-    const QString folder = desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
-    QVERIFY(QDir().mkpath(folder));
     const QString masterPassword = QStringLiteral("Bouleau-9");
-    Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
-    Globale::UserPass = Globale::KeyTextOf(masterPassword);
     const VaultRecord record{QStringLiteral("TP1"),
                              QStringLiteral("1765540000"),
                              QStringLiteral("Bank"),
@@ -83,25 +80,14 @@ void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
                              QStringLiteral("s3cret pass"),
                              QStringLiteral("https://bank.example/login"),
                              QString()};
-    Globale::ListData = {QVCrypto::Encode(record.toText(), {})};
-    QVERIFY(Globale::SubSave());
-    QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));
-    QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
-    QVConfig::SetValue(QStringLiteral("DoubleClick"), true);
-    QVConfig::SetValue(QStringLiteral("TABCopy"), true);
-    QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
-    QVERIFY(QVConfig::Write());
+    QVERIFY(EndToEndKit::makeVaultWith(desktop, masterPassword, {QVCrypto::Encode(record.toText(), {})},
+                                       {{QStringLiteral("DoubleClick"), true},
+                                        {QStringLiteral("TABCopy"), true},
+                                        {QStringLiteral("CheckForUpdates"), false}}));
 
     // No browser starts: the desktop's opener records the address instead.
-    const QString bin = desktop.home() + QStringLiteral("/bin");
-    const QString openedFile = desktop.home() + QStringLiteral("/opened.txt");
-    QVERIFY(QDir().mkpath(bin));
-    QFile opener(bin + QStringLiteral("/xdg-open"));
-    QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(openedFile).toUtf8());
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    desktop.setEnvironmentValue(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    const QString openedFile = EndToEndKit::recordOpenedAddresses(desktop);
+    QVERIFY(!openedFile.isEmpty());
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
     const QString login = desktop.waitForWindow(kLoginTitle, kWait);
@@ -167,15 +153,6 @@ void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its window closed");
 }
 
-int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], "--paste-target") == 0)
-        return runPasteTarget(argc, argv);
-    QTemporaryDir home;
-    TestMain::preparePrivateHome(home);
-    QApplication app(argc, argv);
-    TestEndToEndTabCopy tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, TestEndToEndTabCopy, "--paste-target", runPasteTarget)
 
 #include "tst_EndToEndTabCopy.moc"

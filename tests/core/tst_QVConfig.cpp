@@ -33,6 +33,8 @@ private slots:
     void missingOrUnreadableFileKeepsDefaults();
     void damagedFilesKeepUnnamedDefaults_data();
     void damagedFilesKeepUnnamedDefaults();
+    void oversizedFileIsDamage_data();
+    void oversizedFileIsDamage();
     void failedWriteKeepsOldFile();
     void writeCutShortLeavesTheOldFileWhole();
 };
@@ -192,6 +194,38 @@ void tst_QVConfig::damagedFilesKeepUnnamedDefaults() {
     QVERIFY(QVConfig::Read());
     QCOMPARE(QVConfig::Value("MainWidth"), QVariant(qint64(860)));
     QCOMPARE(QVConfig::Value("TABCopy"), QVariant(true));
+}
+
+void tst_QVConfig::oversizedFileIsDamage_data() {
+    QTest::addColumn<QString>("path"); // empty for the test's own file
+    QTest::addColumn<int>("size");     // bytes, padding after one MainWidth entry
+    QTest::addColumn<bool>("read");
+    QTest::newRow("1 MB") << QString() << 1024 * 1024 << true;
+    QTest::newRow("1 MB and 1 byte") << QString() << 1024 * 1024 + 1 << false;
+    QTest::newRow("50 MB") << QString() << 50 * 1024 * 1024 << false;
+    QTest::newRow("endless device") << QStringLiteral("/dev/zero") << 0 << false;
+}
+
+// A settings file far larger than ours is taken as damaged: nothing of it is read, and
+// the defaults stay, without reading it all first.
+void tst_QVConfig::oversizedFileIsDamage() {
+    QFETCH(QString, path);
+    QFETCH(int, size);
+    QFETCH(bool, read);
+    if (path.isEmpty()) {
+        path = file();
+        QByteArray bytes = "<key>MainWidth</key><integer>1000</integer>";
+        bytes.append(QByteArray(size - bytes.size(), ' '));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(size));
+    }
+    QVConfig::Init(path);
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QCOMPARE(QVConfig::Read(), read);
+    QCOMPARE(QVConfig::Value("MainWidth"), read ? QVariant(1000.0) : QVariant(qint64(860)));
+    QCOMPARE(QVConfig::Value("TABCopy"), QVariant(true));
+    QVConfig::Init(file());
 }
 
 void tst_QVConfig::failedWriteKeepsOldFile() {

@@ -4,10 +4,15 @@
 // data folder in the session, and the login that starts every run.
 
 #include "core/Globale.h"
+#include "core/QVConfig.h"
 #include "support/DesktopSession.h"
 
+#include <QByteArrayList>
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QString>
+#include <QVariant>
 
 namespace EndToEndKit {
 
@@ -32,6 +37,39 @@ inline bool makeVault(const DesktopSession& desktop, const QString& password) {
     Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
     Globale::UserPass = Globale::KeyTextOf(password);
     return Globale::SubCreateNewDB();
+}
+
+// A vault of these record elements under password, and a settings file with the
+// start-up defaults overridden by settings.
+inline bool makeVaultWith(const DesktopSession& desktop, const QString& password, const QByteArrayList& elements,
+                          const QMap<QString, QVariant>& settings) {
+    if (!QDir().mkpath(dataFolder(desktop)))
+        return false;
+    Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(password);
+    Globale::ListData = elements;
+    if (!Globale::SubSave())
+        return false;
+    QVConfig::Init(dataFolder(desktop) + QStringLiteral("/Configurations.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        QVConfig::SetValue(it.key(), it.value());
+    return QVConfig::Write();
+}
+
+// No browser starts: an xdg-open put first on the program's PATH appends each address
+// it is given, one a line, to the file whose path this returns (empty on failure).
+inline QString recordOpenedAddresses(DesktopSession& desktop) {
+    const QString bin = desktop.home() + QStringLiteral("/bin");
+    const QString openedFile = desktop.home() + QStringLiteral("/opened.txt");
+    QFile opener(bin + QStringLiteral("/xdg-open"));
+    if (!QDir().mkpath(bin) || !opener.open(QIODevice::WriteOnly))
+        return {};
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(openedFile).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    desktop.setEnvironmentValue(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    return openedFile;
 }
 
 // Types password into the login window and presses Return; true once the window has gone.

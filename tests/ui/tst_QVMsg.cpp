@@ -48,6 +48,8 @@ private slots:
     void methodsShowTheirTextsIconAndButtons();
     void keysAndFrameGiveTheRoleAnswers_data();
     void keysAndFrameGiveTheRoleAnswers();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void everyUseStartsFromAFreshDialog();
     void longTextsGrowTheDialogDownwards();
     void recordQuestionsCentreOverTheMainWindow_data();
@@ -164,6 +166,35 @@ void TestQVMsg::keysAndFrameGiveTheRoleAnswers() {
     QCOMPARE(user.shown.size(), 1);
     if (answer.isEmpty())
         QCOMPARE(user.shown.first().answer, QStringLiteral("cancel"));
+}
+
+void TestQVMsg::returnPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("answer");
+    // The focus starts on the default button; Tab moves it along the visible buttons.
+    QTest::newRow("Delete: default") << "Delete" << 0 << "no";
+    QTest::newRow("Delete: Tab to Yes") << "Delete" << 1 << "yes";
+    QTest::newRow("AskSave: default") << "AskSave" << 0 << "yes";
+    QTest::newRow("AskSave: Tab to Cancel") << "AskSave" << 1 << "cancel";
+    QTest::newRow("AskSave: Tab round to No") << "AskSave" << 2 << "no";
+    QTest::newRow("AskExport: Tab to No") << "AskExport" << 1 << "no";
+}
+
+void TestQVMsg::returnPressesTheFocusedButton() {
+    QFETCH(QString, method);
+    QFETCH(int, tabs);
+    QFETCH(QString, answer);
+    QVMsg::setShowHook([&](QVMsg& dialog) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    });
+    const QString result = call(method);
+    QVMsg::setShowHook({});
+    QCOMPARE(result, answer);
 }
 
 void TestQVMsg::everyUseStartsFromAFreshDialog() {

@@ -18,6 +18,7 @@ QFont font(int pixelSize, bool bold) {
 
 QLabel* label(const QString& text, QWidget* parent, int pixelSize, bool bold) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font(pixelSize, bold));
     l->setAttribute(Qt::WA_TranslucentBackground);
     return l;

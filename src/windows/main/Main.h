@@ -171,9 +171,16 @@ public:
     void ButtonAdd_Action();
     void ButtonDBSave_Action();
 
-    // ---- Export and print (their windows fill these) --------------------------------
+    // ---- Export and print (src/reports) --------------------------------------------
+    // After a warning, writes the shown records in clear to a CSV file the user names.
     void SubExport();
+    // After a warning, prints the shown records as a report grouped by kind.
     void SubPrintList();
+    // One field as the CSV file holds it.
+    static QString CSVField(const QString& s);
+    // The record texts of the shown rows, in row order; empty for a row whose element
+    // does not decode.
+    QList<QByteArray> ShownRecords() const;
 
     // ---- List events ---------------------------------------------------------------
     void ListItems_Open();

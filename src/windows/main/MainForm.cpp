@@ -72,6 +72,7 @@ void Main::buildForm() {
 
     // 4: the status line.
     LabelBottom = new QLabel(Content);
+    LabelBottom->setTextFormat(Qt::PlainText);
     QFont small = font();
     small.setPixelSize(11);
     LabelBottom->setFont(small);

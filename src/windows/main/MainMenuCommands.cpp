@@ -157,7 +157,7 @@ bool Main::_FileSave_Action() {
 }
 
 bool Main::_EditPrefs_Action() {
-    ToolWindows::ShowSettings(this);
+    ToolWindows::ShowSettingsWindow(this);
     return true;
 }
 
@@ -193,8 +193,8 @@ bool Main::_HelpOnWeb_Action() {
 }
 
 bool Main::_HelpHelp_Action() {
-    // The guide item opens the help window; unlike the title-band button it never closes it.
-    if (!Globale::WinHelpOpen)
-        ToolWindows::ShowHelp();
+    // The guide item opens the help window or brings it forward; unlike the title-band
+    // button it never closes it.
+    ToolWindows::ShowHelp();
     return true;
 }

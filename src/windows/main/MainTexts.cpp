@@ -26,4 +26,25 @@ QString Cons_SaveErrorInfo() {
                                "enregistrez à nouveau."));
 }
 
+QString Cons_ExportError() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_ExportError"),
+                QStringLiteral("Les données n'ont pas pu être exportées!"));
+}
+
+QString Cons_ExportErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_ExportErrorInfo"),
+                QStringLiteral("Le fichier CSV n'a pas pu être écrit. Un fichier existant de ce nom est resté tel "
+                               "quel: choisissez un autre dossier ou libérez de la place, puis exportez à nouveau."));
+}
+
+QString Cons_PrintError() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_PrintError"), QStringLiteral("Le rapport n'a pas pu être imprimé!"));
+}
+
+QString Cons_PrintErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_PrintErrorInfo"),
+                QStringLiteral("L'imprimante ou le fichier choisi n'a pas pu être ouvert. Vérifiez l'imprimante ou "
+                               "choisissez un autre fichier, puis imprimez à nouveau."));
+}
+
 } // namespace MainTexts

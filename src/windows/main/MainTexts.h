@@ -9,5 +9,11 @@ namespace MainTexts {
 // The database file could not be written.
 QString Cons_SaveError();
 QString Cons_SaveErrorInfo();
+// The CSV export file could not be written.
+QString Cons_ExportError();
+QString Cons_ExportErrorInfo();
+// The printer or the PDF file of the report could not be opened.
+QString Cons_PrintError();
+QString Cons_PrintErrorInfo();
 
 } // namespace MainTexts

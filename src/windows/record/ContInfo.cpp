@@ -42,6 +42,8 @@ QFont styleFont(int pixelSize, bool bold, bool italic = false) {
 
 QLabel* label(QWidget* page, const QString& text, QRect geometry, const QFont& f, bool multiLine) {
     auto* l = new QLabel(text, page);
+    // Designations and the other texts here are the user's: never read as markup.
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(geometry);
     l->setFont(f);
     l->setWordWrap(multiLine);

@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -42,6 +44,7 @@ std::function<void(WinAdd&)>& showHook() {
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y, int w, int h, bool bold, Qt::Alignment align) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setGeometry(x, y, w, h);
     l->setAlignment(align | Qt::AlignVCenter);
     QFont f = QApplication::font();
@@ -232,6 +235,7 @@ void WinAdd::buildForm() {
     }
     Field4->installEventFilter(this);
     EditShortcuts::Install(Field4, EditShortcuts::Role::MultiLine, [this] { return holdsSecret(Field4); });
+    ButtonAddSave->installEventFilter(this);
 }
 
 void WinAdd::PopupType_Open() {
@@ -359,6 +363,11 @@ void WinAdd::Event_Paint(QPainter& g) {
 // ---- Focus ------------------------------------------------------------------------------
 
 bool WinAdd::eventFilter(QObject* watched, QEvent* event) {
+    // A click on save while the check of a name typed a moment ago still waits: the
+    // check runs now, and when it enables the button the press goes on as a click.
+    if (watched == ButtonAddSave && event->type() == QEvent::MouseButtonPress && !ButtonAddSave->isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        runPendingCheck();
     if (event->type() == QEvent::FocusOut) {
         if (watched == FieldName)
             FieldName_LostFocus();
@@ -368,6 +377,31 @@ bool WinAdd::eventFilter(QObject* watched, QEvent* event) {
             FieldValue_LostFocus(field);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void WinAdd::runPendingCheck() {
+    if (!TimerCheck->isActive())
+        return;
+    TimerCheck->stop();
+    SubCheckSave();
+}
+
+void WinAdd::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // As on the Linux desktops, Return presses the button that has the focus; from
+        // anywhere else it saves, once the name typed a moment ago has been checked.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (!focused || !focused->isVisible()) {
+            runPendingCheck();
+            focused = ButtonAddSave;
+        }
+        if (focused->isEnabled())
+            focused->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WinAdd::FieldName_TextChange() {

@@ -86,8 +86,11 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Runs at once a duplicate check still waiting for the typing to pause.
+    void runPendingCheck();
     // Builds the shared instance, runs mode on it and shows it modally.
     static void open(const std::function<void(WinAdd&)>& mode);
     void buildForm();

@@ -1,12 +1,30 @@
 #include "windows/tools/ToolWindows.h"
 
-// Does nothing until the settings, help, about and drag windows land.
+#include "windows/tools/WinAbout.h"
+#include "windows/tools/WinDrag.h"
+#include "windows/tools/WinHelp.h"
+#include "windows/tools/WinSettings.h"
 
 namespace ToolWindows {
-void ShowSettings(QWidget*) {}
-void ShowHelp() {}
-void CloseHelp() {}
-void ShowAbout() {}
-void ShowDrag(const QString&, const QString&, const QString&) {}
-void CloseDrag() {}
+void ShowSettings(QWidget* parent) {
+    WinSettings::ShowSheet(parent);
+}
+void ShowSettingsWindow(QWidget* parent) {
+    WinSettings::ShowPlain(parent);
+}
+void ShowHelp() {
+    WinHelp::Show();
+}
+void CloseHelp() {
+    WinHelp::CloseIfOpen();
+}
+void ShowAbout() {
+    WinAbout::ShowModal();
+}
+void ShowDrag(const QString& title, const QString& user, const QString& password) {
+    WinDrag::Display(title, user, password);
+}
+void CloseDrag() {
+    WinDrag::CloseIfOpen();
+}
 } // namespace ToolWindows

@@ -5,12 +5,14 @@
 class QWidget;
 
 // Entry points of the settings, help, about and drag windows that the main window
-// calls. Each window fills its own when it lands; until then they do nothing.
+// calls.
 namespace ToolWindows {
 
 // The settings window as a sheet of parent; returns when it closes.
 void ShowSettings(QWidget* parent);
-// Shows the help window, or closes it when it is open.
+// The settings window without blocking (the menu item); brought to the front when open.
+void ShowSettingsWindow(QWidget* parent);
+// Shows the help window, or brings it to the front when it is open.
 void ShowHelp();
 void CloseHelp();
 // The about box, modal.

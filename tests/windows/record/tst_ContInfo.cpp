@@ -1,10 +1,10 @@
 #include "TestMain.h"
 
-#include "support/RecordFixtures.h"
 #include "controls/QVCanvas.h"
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
+#include "support/RecordFixtures.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
@@ -14,6 +14,7 @@
 #include "windows/record/ContInfo.h"
 
 #include <QDrag>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -93,6 +94,8 @@ private slots:
 
     void newPanelShowsTheEmptyPage();
     void positionsPerKind_data();
+    void userTextsShowLiterally_data();
+    void userTextsShowLiterally();
     void positionsPerKind();
     void linkButtonNeedsADotInTheWebAddress_data();
     void linkButtonNeedsADotInTheWebAddress();
@@ -195,6 +198,46 @@ void tst_ContInfo::positionsPerKind() {
         QCOMPARE(p.AreaField4->toPlainText(), record[5]);
         QCOMPARE(p.LabelField4->text(), record[0] == "TP4" ? Globale::Cons_SecureNotes() : Globale::Cons_Remark());
     }
+}
+
+namespace {
+// The label's pixels against those of the same text drawn as plain text.
+bool drawnAsPlainText(QLabel& l) {
+    QLabel reference;
+    reference.setTextFormat(Qt::PlainText);
+    reference.setText(l.text());
+    reference.setFont(l.font());
+    reference.setPalette(l.palette());
+    reference.setAlignment(l.alignment());
+    reference.setWordWrap(l.wordWrap());
+    reference.setIndent(l.indent());
+    reference.setMargin(l.margin());
+    reference.resize(l.size());
+    const auto drawn = [](QWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    return drawn(l) == drawn(reference);
+}
+} // namespace
+
+void tst_ContInfo::userTextsShowLiterally_data() {
+    QTest::addColumn<QString>("designation");
+    QTest::newRow("tags") << "<b>Bank</b>";
+    QTest::newRow("entities") << "&lt;b&gt;";
+    QTest::newRow("mixed") << "Tom & <i>Jerry</i>";
+}
+
+void tst_ContInfo::userTextsShowLiterally() {
+    QFETCH(QString, designation);
+    Globale::ListData = {element("TP1", designation, "<u>anne</u>", "pw", "bank.example", "")};
+    ContInfo p;
+    p.resize(kNarrowestPanel, 400);
+    p.ShowItem(0);
+    QCOMPARE(p.LabelName->text(), designation);
+    QVERIFY(drawnAsPlainText(*p.LabelName));
 }
 
 void tst_ContInfo::linkButtonNeedsADotInTheWebAddress_data() {

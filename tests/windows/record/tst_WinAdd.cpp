@@ -84,6 +84,8 @@ private slots:
     void longValuesAreKeptWhole_data();
     void longValuesAreKeptWhole();
     void returnSavesAndEscapeCancels();
+    void saveRightAfterTypingChecksAtOnce_data();
+    void saveRightAfterTypingChecksAtOnce();
     void appearanceChangeRecoloursTheNoteArea();
     void copiedSecretsCarryTheHint_data();
     void copiedSecretsCarryTheHint();
@@ -539,6 +541,42 @@ void tst_WinAdd::returnSavesAndEscapeCancels() {
                    QCOMPARE(w.result(), int(QDialog::Accepted));
                });
     QVERIFY(RecordFixtures::designations().contains("Returned"));
+}
+
+void tst_WinAdd::saveRightAfterTypingChecksAtOnce_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Return, free name") << "Mail" << true << true;
+    QTest::newRow("click, free name") << "Mail" << false << true;
+    QTest::newRow("Return, taken name") << "visa" << true << false;
+    QTest::newRow("click, taken name") << "visa" << false << false;
+}
+
+void tst_WinAdd::saveRightAfterTypingChecksAtOnce() {
+    // Return or a click on save within 250 ms of the last key of the designation: the
+    // check that waits for the typing to pause runs at once, and the save follows it.
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(bool, saved);
+    withEditor([] { WinAdd::Add(1); },
+               [&](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowActive(&w));
+                   w.FieldName->setFocus();
+                   QTest::keyClicks(w.FieldName, typed);
+                   QVERIFY(w.TimerCheck->isActive());
+                   if (byReturn)
+                       QTest::keyClick(w.FieldName, Qt::Key_Return);
+                   else
+                       QTest::mouseClick(w.ButtonAddSave, Qt::LeftButton);
+                   QCOMPARE(w.result(), int(saved ? QDialog::Accepted : QDialog::Rejected));
+                   QCOMPARE(checkState(w), saved ? QStringLiteral("free") : QStringLiteral("duplicate"));
+                   if (!saved)
+                       w.reject();
+               });
+    QCOMPARE(Globale::ListData.size(), saved ? 4 : 3);
+    QCOMPARE(RecordFixtures::designations().contains(typed), saved);
 }
 
 void tst_WinAdd::appearanceChangeRecoloursTheNoteArea() {

@@ -1,0 +1,77 @@
+#include "HelpFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace HelpFile {
+
+namespace {
+
+const QString kKey = QStringLiteral("<key>");
+const QString kKeyEnd = QStringLiteral("</key>");
+const QString kItems = QStringLiteral("<items>");
+const QString kItemsEnd = QStringLiteral("</items>");
+
+// One topic from the piece text[begin, end) that follows a "<key>".
+Topic topicOf(QStringView piece) {
+    Topic t;
+    const qsizetype keyEnd = piece.indexOf(kKeyEnd);
+    t.title = (keyEnd < 0 ? piece : piece.left(keyEnd)).toString();
+    const qsizetype items = piece.indexOf(kItems);
+    if (items >= 0) {
+        const qsizetype from = items + kItems.size();
+        const qsizetype close = piece.indexOf(kItemsEnd, from);
+        const qsizetype again = piece.indexOf(kItems, from);
+        qsizetype to = piece.size();
+        if (close >= 0)
+            to = close;
+        if (again >= 0 && again < to)
+            to = again;
+        t.text = piece.mid(from, to - from).toString();
+    }
+    return t;
+}
+
+} // namespace
+
+QList<Topic> Cut(const QString& text) {
+    QList<Topic> topics;
+    qsizetype at = text.indexOf(kKey);
+    while (at >= 0) {
+        const qsizetype begin = at + kKey.size();
+        const qsizetype next = text.indexOf(kKey, begin);
+        const qsizetype end = next < 0 ? text.size() : next;
+        topics.append(topicOf(QStringView(text).mid(begin, end - begin)));
+        at = next;
+    }
+    return topics;
+}
+
+QString Choose(const QString& folder, const QString& localisedName) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    const QDir dir(folder);
+    for (const QString& name :
+         {localisedName, QStringLiteral("help_en.xml"), QStringLiteral("help_fr.xml"), QStringLiteral("help.xml")}) {
+        // A name that climbs out of the folder or names a sub-folder is not a help file.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            continue;
+        const QFileInfo file(dir.filePath(name));
+        if (file.isFile())
+            return file.filePath();
+    }
+    return {};
+}
+
+QList<Topic> Read(const QString& folder, const QString& localisedName) {
+    const QString path = Choose(folder, localisedName);
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Cut(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace HelpFile

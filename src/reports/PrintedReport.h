@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class PageSurface;
+
+// The printed report of the records the main list shows: a header on the first page,
+// then the passwords, credit cards, software licences and secure notes, each kind in a
+// section of its own, with a footer on every page. Secure notes flow over as many
+// pages as they need; every other record block stays on one page.
+//
+// Lengths are laid out for a page 800 units wide and drawn at the surface's scale
+// s = 800 / width. v, the running position on the page, is a whole number: every value
+// assigned to it is truncated.
+class PrintedReport {
+public:
+    // records: the record texts of the shown rows, in row order. reportLine: the
+    // header's second line and the left part of every footer.
+    PrintedReport(PageSurface& surface, QList<QByteArray> records, QString reportLine);
+
+    // Draws the whole report; the surface's last page is left open for its owner to end.
+    void Print();
+
+    // The length of the piece of rest a note page takes: one character fewer than the
+    // shortest prefix whose height, truncated, reaches room; when no prefix shorter than
+    // rest's last character does, all of rest but its last two characters. height gives
+    // the wrapped height of a text. Found by bisection, so the page is searched in a
+    // logarithmic number of measures.
+    static int NotePieceLength(const QString& rest, double room, const std::function<double(const QString&)>& height);
+
+private:
+    enum Kind { Passwords, CreditCards, SoftwareLicences, SecureNotes };
+
+    double W() const;
+    double H() const;
+    // k design units at the page's scale.
+    double d(double k) const { return k / m_s; }
+
+    void Header();
+    void Section(Kind kind);
+    void RecordBlock(Kind kind, const QByteArray& record, bool last);
+    void WrapTest(const QString& text, double dy);
+    void NoteBlock(const QByteArray& record, bool last);
+    bool NoteTallerThanRoom(const QString& rest, double width);
+    void BlockStart();
+    void SeparatorBelow(bool last);
+    void PageBreak();
+    void Footer();
+
+    PageSurface& m_surface;
+    QList<QByteArray> m_records;
+    QString m_reportLine;
+    QList<int> m_lists[4];
+
+    double m_s = 1;
+    double m_m = 0;
+    int m_u = 0;
+    int m_v = 0;
+    int m_lineH = 0;
+    int m_h = 0;
+    int m_pageNo = 1;
+    bool m_pageHasContent = false;
+};

@@ -1,0 +1,294 @@
+#include "windows/tools/WinSettings.h"
+
+#include "controls/QVCanvas.h"
+#include "controls/QVListBox.h"
+#include "controls/QVMenuButton.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "ui/QVColor.h"
+#include "ui/QVMsg.h"
+#include "update/QVUpdate.h"
+#include "windows/main/Main.h"
+#include "windows/record/ContInfo.h"
+#include "windows/tools/WinDrag.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+QPointer<WinSettings>& sharedInstance() {
+    static QPointer<WinSettings> v;
+    return v;
+}
+
+std::function<void(WinSettings&)>& showHook() {
+    static std::function<void(WinSettings&)> v;
+    return v;
+}
+
+QString text(const char* key, const QString& frenchDefault) {
+    const QString found = QCoreApplication::translate("WinSettings", key);
+    return found == QLatin1String(key) ? frenchDefault : found;
+}
+
+QCheckBox* checkBox(QWidget* window, const QString& caption, int top) {
+    auto* box = new QCheckBox(caption, window);
+    box->setGeometry(35, top, 545, 20);
+    return box;
+}
+
+void autoQuitReset() {
+    if (Main* main = Main::existing())
+        main->AutoQuitReset();
+}
+
+void setGearSelected(bool on) {
+    if (Main* main = Main::existing(); main && main->IcButtonSettings)
+        main->IcButtonSettings->setSelected(on);
+}
+
+} // namespace
+
+// ---- Texts ----------------------------------------------------------------------------
+
+QString WinSettings::Cons_WriteError() {
+    return text(QT_TRANSLATE_NOOP("WinSettings", "Cons_WriteError"),
+                QStringLiteral("Les préférences n'ont pas pu être enregistrées!"));
+}
+
+QString WinSettings::Cons_WriteErrorInfo() {
+    return text(QT_TRANSLATE_NOOP("WinSettings", "Cons_WriteErrorInfo"),
+                QStringLiteral("Le fichier des préférences n'a pas pu être écrit. Vos choix restent affichés: "
+                               "libérez de la place ou vérifiez les droits du dossier, puis appuyez à nouveau "
+                               "sur OK."));
+}
+
+// ---- Opening and closing --------------------------------------------------------------
+
+WinSettings* WinSettings::existing() {
+    return sharedInstance().data();
+}
+
+void WinSettings::setShowHook(std::function<void(WinSettings&)> hook) {
+    showHook() = std::move(hook);
+}
+
+WinSettings* WinSettings::make(QWidget* parent) {
+    auto* w = new WinSettings(parent);
+    sharedInstance() = w;
+    w->Event_Open();
+    return w;
+}
+
+void WinSettings::ShowSheet(QWidget* parent) {
+    if (WinSettings* open = existing()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    QPointer<WinSettings> w = make(parent);
+    w->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (const auto& hook = showHook())
+        hook(*w);
+    else
+        w->exec();
+    // A hook that left the window open: it closes with its caller, as a sheet does.
+    if (w && !w->mClosed)
+        w->ButtonCancel_Action();
+}
+
+void WinSettings::ShowPlain(QWidget* parent) {
+    WinSettings* w = existing();
+    if (!w) {
+        w = make(parent);
+        w->setWindowModality(Qt::NonModal);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void WinSettings::CloseIfOpen() {
+    if (WinSettings* w = existing())
+        w->ButtonCancel_Action();
+}
+
+WinSettings::WinSettings(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(Globale::Cons_Settings());
+    setFixedSize(kWidth, kHeight);
+    buildForm();
+    // Every way of closing (OK, Cancel, Escape, the frame's button) ends in done().
+    connect(this, &QDialog::finished, this, [this] {
+        Event_Close();
+        deleteLater();
+    });
+    // The window holds the program inactive while it is open, also across a switch to
+    // another application and back.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] {
+        if (!mClosed)
+            Globale::AppActive = false;
+    });
+}
+
+void WinSettings::buildForm() {
+    QVCanvas1 = new QVCanvas(Pictures::PicWinSettings(), this);
+    QVCanvas1->setGeometry(20, 10, 64, 64);
+    QVCanvas1->setActiveColor(QColor(0x10, 0x10, 0x10));
+
+    LabelTitle = new QLabel(Globale::Cons_Settings(), this);
+    LabelTitle->setGeometry(96, 12, 312, 32);
+    QFont titleFont = LabelTitle->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    LabelTitle->setFont(titleFont);
+
+    ButtonSearchUpdate = new QPushButton(Globale::Cons_UpgradeTitle(), this);
+    ButtonSearchUpdate->setGeometry(368, 20, 212, 20);
+    ButtonSearchUpdate->setAutoDefault(false);
+
+    GroupOption = new QGroupBox(Globale::Cons_Options(), this);
+    GroupOption->setGeometry(20, 85, 560, 180);
+    // The boxes stand on the window at their own positions, above the group's frame.
+    CheckInfoPass = checkBox(this, Globale::Cons_InfoPass(), 115);
+    CheckTABCopy = checkBox(this, Globale::Cons_CopyTAB(), 140);
+    CheckWinDrag = checkBox(this, Globale::Cons_WinDrag(), 165);
+    CheckAppQuit = checkBox(this, Globale::Cons_AppQuit(), 190);
+    CheckAppQuit1 = checkBox(this, Globale::Cons_AppQuit1(), 215);
+    CheckUpdate = checkBox(this, Globale::Cons_CheckUpdate(), 240);
+
+    GroupDbClk = new QGroupBox(Globale::Cons_DoubleClick(), this);
+    GroupDbClk->setGeometry(20, 285, 560, 60);
+    mDoubleClickGroup = new QButtonGroup(this);
+    RadioDoubleClick[0] = new QRadioButton(Globale::Cons_GoToEdition(), this);
+    RadioDoubleClick[0]->setGeometry(35, 315, 260, 20);
+    RadioDoubleClick[1] = new QRadioButton(Globale::Cons_OpenURL(), this);
+    RadioDoubleClick[1]->setGeometry(308, 315, 260, 20);
+    mDoubleClickGroup->addButton(RadioDoubleClick[0], 0);
+    mDoubleClickGroup->addButton(RadioDoubleClick[1], 1);
+
+    ButtonCancel = new QPushButton(Globale::Cons_Cancel(), this);
+    ButtonCancel->setGeometry(388, 360, 100, 20);
+    ButtonCancel->setAutoDefault(false);
+    ButtonOK = new QPushButton(Globale::Cons_OK(), this);
+    ButtonOK->setGeometry(500, 360, 80, 20);
+    ButtonOK->setDefault(true);
+
+    connect(ButtonOK, &QPushButton::clicked, this, &WinSettings::ButtonOK_Action);
+    connect(ButtonCancel, &QPushButton::clicked, this, &WinSettings::ButtonCancel_Action);
+    connect(ButtonSearchUpdate, &QPushButton::clicked, this, &WinSettings::ButtonSearchUpdate_Action);
+    connect(CheckInfoPass, &QCheckBox::toggled, this, &WinSettings::CheckInfoPass_Action);
+}
+
+void WinSettings::Event_Open() {
+    Globale::AppActive = false;
+    // Filled before the handler is connected to changes: opening changes nothing.
+    const QSignalBlocker block(CheckInfoPass);
+    CheckInfoPass->setChecked(QVConfig::BoolValue(QStringLiteral("ShowInfoPass")));
+    CheckTABCopy->setChecked(QVConfig::BoolValue(QStringLiteral("TABCopy")));
+    CheckWinDrag->setChecked(QVConfig::BoolValue(QStringLiteral("WinDrag")));
+    CheckAppQuit->setChecked(QVConfig::BoolValue(QStringLiteral("AppQuit")));
+    CheckAppQuit1->setChecked(QVConfig::BoolValue(QStringLiteral("AppQuit1")));
+    CheckUpdate->setChecked(QVConfig::BoolValue(QStringLiteral("CheckForUpdates")));
+    RadioDoubleClick[QVConfig::BoolValue(QStringLiteral("DoubleClick")) ? 1 : 0]->setChecked(true);
+    autoQuitReset();
+    setGearSelected(true);
+}
+
+void WinSettings::Event_Close() {
+    if (mClosed)
+        return;
+    mClosed = true;
+    if (sharedInstance() == this)
+        sharedInstance() = nullptr;
+    Globale::AppActive = true;
+    autoQuitReset();
+    setGearSelected(false);
+}
+
+// ---- Controls -------------------------------------------------------------------------
+
+void WinSettings::CheckInfoPass_Action() {
+    const bool show = CheckInfoPass->isChecked();
+    QVConfig::SetValue(QStringLiteral("ShowInfoPass"), show);
+    if (Main* main = Main::existing()) {
+        if (main->ContInfo1)
+            main->ContInfo1->hidePass = !show;
+        if (main->ListItems)
+            main->ListItems->setChange();
+    }
+    if (Globale::WinDragOpen)
+        WinDrag::RefreshPass();
+}
+
+bool WinSettings::writeSettings() {
+    if (QVConfig::Write())
+        return true;
+    QVMsg::Ok(Cons_WriteError(), Cons_WriteErrorInfo(), this);
+    return false;
+}
+
+void WinSettings::ButtonOK_Action() {
+    QVConfig::SetValue(QStringLiteral("AppQuit"), CheckAppQuit->isChecked());
+    QVConfig::SetValue(QStringLiteral("AppQuit1"), CheckAppQuit1->isChecked());
+    QVConfig::SetValue(QStringLiteral("ShowInfoPass"), CheckInfoPass->isChecked());
+    QVConfig::SetValue(QStringLiteral("TABCopy"), CheckTABCopy->isChecked());
+    QVConfig::SetValue(QStringLiteral("WinDrag"), CheckWinDrag->isChecked());
+    QVConfig::SetValue(QStringLiteral("DoubleClick"), RadioDoubleClick[1]->isChecked());
+    QVConfig::SetValue(QStringLiteral("CheckForUpdates"), CheckUpdate->isChecked());
+    // A file that can't be written keeps the window open with the user's choices, so
+    // nothing looks saved that isn't.
+    if (!writeSettings())
+        return;
+    Main* main = Main::existing();
+    if (main)
+        main->SubSearch();
+    Globale::AppQuit = CheckAppQuit->isChecked();
+    if (main && main->TimerQuit) {
+        if (Globale::AppQuit) {
+            main->TimerQuit->setSingleShot(true);
+            main->TimerQuit->start();
+        } else {
+            main->TimerQuit->stop();
+        }
+    }
+    accept();
+}
+
+void WinSettings::ButtonCancel_Action() {
+    reject();
+}
+
+void WinSettings::ButtonSearchUpdate_Action() {
+    QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), static_cast<double>(QDateTime::currentSecsSinceEpoch()));
+    // A stamp that fails to reach the file only makes the next start check again.
+    QVConfig::Write();
+    QVUpdate::CheckUpdate(true);
+}
+
+// ---- Painting -------------------------------------------------------------------------
+
+void WinSettings::paintEvent(QPaintEvent*) {
+    QPainter g(this);
+    Event_Paint(g);
+}
+
+void WinSettings::Event_Paint(QPainter& g) {
+    g.fillRect(QRect(0, 0, width(), height()), QVColor::frameBackground);
+}

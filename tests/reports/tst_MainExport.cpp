@@ -1,0 +1,179 @@
+// The File menu's export: the warning, the save dialog it asks, the bytes it writes for
+// the rows the list shows, what it does to an existing file, and the automatic-quit
+// countdown on every way out.
+
+#include "TestMain.h"
+#include "support/ScriptedMessages.h"
+#include "windows/main/MainWindowKit.h"
+
+#include "core/CorvaneFileType.h"
+#include "ui/FileDialogs.h"
+#include "ui/GlobaleTexts.h"
+#include "windows/main/MainTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace MainKit;
+using Reply = ScriptedMessages::Reply;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestMainExport : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Main* m = nullptr;
+    QString m_target;
+    QList<FileDialogs::Request> m_asked;
+    QString m_answer;
+
+private slots:
+    void initTestCase() { CorvaneFileType::_Initialize(); }
+    void init() {
+        freshState(m_dir);
+        m = open(elements({
+            {"TP1", "Mail", "anne", "p\"w,1", "mail.example.org", "not shown in the report"},
+            {"TP2", "Visa", "4970 1000", "123", "0042", ""},
+            {"TP3", "Editor", "anne", "KEY-1", "editor.example", "r"},
+            {"TP4", "Safe", "", "", "", "line 1\nline 2"},
+        }));
+        m_target = m_dir.filePath("export.csv");
+        QFile::remove(m_target);
+        m_asked.clear();
+        m_answer = m_target;
+        FileDialogs::SetForTests([this](const FileDialogs::Request& r) {
+            m_asked.append(r);
+            return m_answer;
+        });
+    }
+    void cleanup() { FileDialogs::SetForTests({}); }
+    void cleanupTestCase() { Main::destroyForTests(); }
+
+    void writesTheShownRowsInRowOrder() {
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubExport();
+
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("AskExport"));
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked[0].kind, FileDialogs::Request::Kind::Save);
+        QCOMPARE(m_asked[0].title, Globale::Cons_Backup());
+        QCOMPARE(m_asked[0].suggestedName, QString("QVCorvane_Export"));
+        QCOMPARE(m_asked[0].filterText, QString("CSV"));
+        QCOMPARE(CorvaneFileType::DialogFilterOf(m_asked[0].filterText).defaultSuffix, QString("csv"));
+        QCOMPARE(m_asked[0].parent, m);
+        // The list sorts by designation: Editor, Mail, Safe, Visa.
+        QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"
+                                               "Editor,anne,KEY-1,editor.example,r\n"
+                                               "Mail,anne,\"p\"\"w,1\",mail.example.org,not shown in the report\n"
+                                               "Safe,,,,\"line 1\nline 2\"\n"
+                                               "Visa,4970 1000,123,0042,\n"));
+        const QFileDevice::Permissions others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFileInfo(m_target).permissions() & others, QFileDevice::Permissions());
+    }
+
+    void writesOnlyWhatTheSearchAndKindFilterShow() {
+        m->ButtonKind_Action(4);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubExport();
+        QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"
+                                               "Safe,,,,\"line 1\nline 2\"\n"));
+
+        m->ButtonKind_Action(0);
+        typeSearch(m, "nothing matches this");
+        QCOMPARE(m->ListItems->ListCount(), 0);
+        msgs.then(Reply::Yes);
+        m->SubExport();
+        QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"));
+    }
+
+    void anUndecodableElementGivesFourCommas() {
+        Globale::ListData[0] = QByteArray(100, 'x');
+        Globale::ClearDecodedRecords();
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubExport();
+        QVERIFY(readAll(m_target).contains("\n,,,,\n"));
+    }
+
+    void replacesAnExistingFileWhole() {
+        writeFile(m_target, QByteArray(5000, 'o'));
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m->SubExport();
+        const QByteArray written = readAll(m_target);
+        QVERIFY(written.startsWith("D\xc3\xa9signation,"));
+        QVERIFY(written.endsWith("Visa,4970 1000,123,0042,\n"));
+        QVERIFY(!written.contains('o' + QByteArray(10, 'o')));
+    }
+
+    void aFailedWriteKeepsTheOldFileAndSaysSo() {
+        writeFile(m_target, "the old export\n");
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 40;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        m->SubExport();
+        setrlimit(RLIMIT_FSIZE, &old);
+
+        QCOMPARE(readAll(m_target), QByteArray("the old export\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList({"export*"}, QDir::Files | QDir::Hidden), QStringList{"export.csv"});
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_ExportError());
+    }
+
+    void everyWayOutRestartsTheCountdown_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("no to the warning") << false << "export.csv" << 0 << false;
+        QTest::newRow("save dialog cancelled") << true << "" << 1 << false;
+        QTest::newRow("file written") << true << "export.csv" << 1 << true;
+    }
+    void everyWayOutRestartsTheCountdown() {
+        QFETCH(bool, yes);
+        QFETCH(QString, chosen);
+        QFETCH(int, dialogs);
+        QFETCH(bool, written);
+        m_answer = chosen.isEmpty() ? QString() : m_dir.filePath(chosen);
+        Globale::AppQuit = true;
+        m->TimerQuit->stop();
+        ScriptedMessages msgs;
+        msgs.then(yes ? Reply::Yes : Reply::No);
+        m->SubExport();
+        QVERIFY(m->TimerQuit->isActive());
+        QCOMPARE(m_asked.size(), dialogs);
+        QCOMPARE(QFile::exists(m_target), written);
+        m->TimerQuit->stop();
+    }
+};
+
+CORVANE_GUI_TEST_MAIN(TestMainExport)
+#include "tst_MainExport.moc"

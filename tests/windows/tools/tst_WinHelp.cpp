@@ -1,0 +1,244 @@
+#include "TestMain.h"
+#include "controls/IconControlTestKit.h"
+#include "windows/main/MainWindowKit.h"
+
+#include "core/Globale.h"
+#include "core/HelpFile.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/RtfDocument.h"
+#include "windows/main/Main.h"
+#include "windows/tools/WinHelp.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A help file of n topics "Topic 0" ... with one RTF paragraph each.
+QByteArray helpText(int n, const QString& prefix = QStringLiteral("Topic")) {
+    QByteArray out = "<?xml version=\"1.0\"?><dict>";
+    for (int i = 0; i < n; ++i)
+        out += QStringLiteral("<key>%1 %2</key><items>{\\rtf1\\ansi Text of %1 %2\\par Second line\\par}</items>")
+                   .arg(prefix)
+                   .arg(i)
+                   .toUtf8();
+    return out + "</dict>";
+}
+
+void press(QWidget* viewport, int y) {
+    IconKit::press(*viewport, QPoint(40, y));
+    IconKit::release(*viewport, QPoint(40, y));
+}
+
+void moveTo(QWidget* viewport, int y) {
+    IconKit::mouse(*viewport, QEvent::MouseMove, QPoint(40, y), Qt::NoButton, Qt::NoButton);
+}
+
+Qt::Alignment alignmentOf(const QTextEdit* area) {
+    return area->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+} // namespace
+
+// The help window: its topics from the help folder, the selection and the text shown,
+// the painted rows and the pointer, the toggle from the main window, and the guides
+// the program ships.
+class WinHelpTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString folder;
+    Main* m = nullptr;
+
+    void writeHelp(const QString& name, const QByteArray& text) {
+        QFile f(folder + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    WinHelp* open() {
+        WinHelp::Show();
+        WinHelp* w = WinHelp::existing();
+        w->resize(680, 400);
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+private slots:
+    void initTestCase() {
+        Appearance::setDarkOverride(false);
+        QVColor::Init();
+    }
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        MainKit::freshState(*dir);
+        QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
+        folder = dir->path() + QStringLiteral("/help");
+        QVERIFY(QDir().mkpath(folder));
+        WinHelp::setHelpFolderForTests(folder);
+        m = MainKit::open({});
+    }
+    void cleanup() {
+        WinHelp::CloseIfOpen();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Main::destroyForTests();
+        WinHelp::setHelpFolderForTests(QString());
+    }
+
+    void opensOnTheFirstTopicCentredAndOthersLeft() {
+        writeHelp("help_fr.xml", helpText(3));
+        WinHelp* w = open();
+        QVERIFY(Globale::WinHelpOpen);
+        QCOMPARE(w->ListItems->count(), 3);
+        QCOMPARE(w->ListItems->item(2)->text(), QStringLiteral("Topic 2"));
+        QVERIFY(w->ListItems->item(0)->isSelected());
+        QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 0")));
+        QCOMPARE(alignmentOf(w->AreaDetail), Qt::AlignHCenter);
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - ") + Globale::Cons_Help()));
+        QVERIFY(!w->windowTitle().contains(QStringLiteral(".exe")));
+
+        w->ListItems->setCurrentRow(1);
+        QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 1")));
+        QCOMPARE(alignmentOf(w->AreaDetail), Qt::AlignLeft);
+        w->ListItems->setCurrentRow(0);
+        QCOMPARE(alignmentOf(w->AreaDetail), Qt::AlignHCenter);
+    }
+
+    void clicksSelectTopicsAndBelowTheLastAreConsumed() {
+        writeHelp("help_fr.xml", helpText(3));
+        WinHelp* w = open();
+        QWidget* viewport = w->ListItems->viewport();
+        press(viewport, 1 * WinHelp::kRowHeight + 5);
+        QCOMPARE(w->ListItems->currentRow(), 1);
+        const QString shown = w->AreaDetail->toPlainText();
+        for (int y : {3 * WinHelp::kRowHeight + 1, 3 * WinHelp::kRowHeight + 40, viewport->height() - 2}) {
+            press(viewport, y);
+            QCOMPARE(w->ListItems->selectedItems().size(), 1);
+            QVERIFY(w->ListItems->item(1)->isSelected());
+            QCOMPARE(w->AreaDetail->toPlainText(), shown);
+        }
+    }
+
+    void hoverFollowsTheRowUnderThePointerAlsoWhenScrolled() {
+        writeHelp("help_fr.xml", helpText(40));
+        WinHelp* w = open();
+        QWidget* viewport = w->ListItems->viewport();
+        QCOMPARE(w->rowOver, -1);
+        moveTo(viewport, 2 * WinHelp::kRowHeight + 3);
+        QCOMPARE(w->rowOver, 2);
+        w->ListItems->verticalScrollBar()->setValue(5 * WinHelp::kRowHeight);
+        QCOMPARE(w->ListItems->verticalScrollBar()->value(), 5 * WinHelp::kRowHeight);
+        moveTo(viewport, 4);
+        QCOMPARE(w->rowOver, 5);
+        press(viewport, 4);
+        QCOMPARE(w->ListItems->currentRow(), 5);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(viewport, &leave);
+        QCOMPARE(w->rowOver, -1);
+    }
+
+    void rowsArePaintedBySelectionHoverAndEmptySlots() {
+        writeHelp("help_fr.xml", helpText(3));
+        WinHelp* w = open();
+        moveTo(w->ListItems->viewport(), 2 * WinHelp::kRowHeight + 3);
+        const QImage img = IconKit::render(*w->ListItems);
+        const int x = 150;
+        QVERIFY2(IconKit::near(IconKit::at(img, x, 16), QVColor::iconOver),
+                 qPrintable(IconKit::describe(IconKit::at(img, x, 16))));
+        QVERIFY(IconKit::near(IconKit::at(img, x, 32 + 16), QVColor::frameActive));
+        // The hover shade darkens row 2 a little; the slot below the last row has none.
+        const QColor hovered = IconKit::at(img, x, 64 + 16);
+        QVERIFY(!IconKit::near(hovered, QVColor::frameActive, 0));
+        QVERIFY(IconKit::near(hovered, QVColor::frameActive, 12));
+        QVERIFY(IconKit::near(IconKit::at(img, x, 96 + 16), QVColor::frameActive));
+        QVERIFY(IconKit::near(IconKit::at(img, x, 96 + 31), QVColor::frameActive));
+        // A white bold title on the selected row.
+        bool whiteText = false;
+        for (int px = 40; px < 120 && !whiteText; ++px)
+            for (int py = 8; py < 24 && !whiteText; ++py)
+                whiteText = IconKit::near(IconKit::at(img, px, py), Qt::white, 30);
+        QVERIFY(whiteText);
+    }
+
+    void noTopicsGiveAnEmptyWindowThatStillOpensAndCloses() {
+        WinHelp* w = open();
+        QCOMPARE(w->ListItems->count(), 0);
+        QVERIFY(w->AreaDetail->toPlainText().isEmpty());
+        press(w->ListItems->viewport(), 5);
+        QVERIFY(w->ListItems->selectedItems().isEmpty());
+        QVERIFY(Globale::WinHelpOpen);
+        w->close();
+        QVERIFY(!Globale::WinHelpOpen);
+        QVERIFY(!WinHelp::existing());
+    }
+
+    void helpButtonTogglesAndTheMenuOnlyOpens() {
+        writeHelp("help_fr.xml", helpText(2));
+        m->IcButtonHelp_Action();
+        WinHelp* first = WinHelp::existing();
+        QVERIFY(first);
+        first->ListItems->setCurrentRow(1);
+        m->_HelpHelp_Action();
+        QCOMPARE(WinHelp::existing(), first);
+        QCOMPARE(first->ListItems->currentRow(), 1);
+        m->IcButtonHelp_Action();
+        QVERIFY(!Globale::WinHelpOpen);
+        QVERIFY(!WinHelp::existing());
+
+        // Reopening reads the file again and starts on its first topic.
+        writeHelp("help_fr.xml", helpText(4, QStringLiteral("New")));
+        m->_HelpHelp_Action();
+        QCOMPARE(WinHelp::existing()->ListItems->count(), 4);
+        QCOMPARE(WinHelp::existing()->ListItems->currentRow(), 0);
+        QCOMPARE(WinHelp::existing()->ListItems->item(0)->text(), QStringLiteral("New 0"));
+        QVERIFY(m->close());
+        QVERIFY(!Globale::WinHelpOpen);
+    }
+
+    void resizesWithTheListKeptAtItsWidth() {
+        writeHelp("help_fr.xml", helpText(3));
+        WinHelp* w = open();
+        w->resize(400, 300);
+        QCOMPARE(w->size(), QSize(400, 300));
+        QCOMPARE(w->ListItems->geometry(), QRect(0, 0, 160, 300));
+        QCOMPARE(w->RecSep->geometry(), QRect(160, 0, 2, 300));
+        QCOMPARE(w->AreaDetail->geometry(), QRect(162, 0, 238, 300));
+        w->resize(200, 100);
+        QCOMPARE(w->size(), QSize(400, 300));
+    }
+
+    void shippedGuidesCoverTheSameTopicsInBothLanguages() {
+        const QList<HelpFile::Topic> fr = HelpFile::Read(QStringLiteral(":/help"), QStringLiteral("help_fr.xml"));
+        const QList<HelpFile::Topic> en = HelpFile::Read(QStringLiteral(":/help"), QStringLiteral("help_en.xml"));
+        QVERIFY(fr.size() >= 20);
+        QCOMPARE(en.size(), fr.size());
+        QVERIFY(fr != en);
+        for (const auto& guide : {fr, en}) {
+            for (const HelpFile::Topic& t : guide) {
+                QVERIFY2(!t.title.trimmed().isEmpty() && !t.title.contains(QLatin1Char('\n')), qPrintable(t.title));
+                QVERIFY2(RtfDocument::isRtf(t.text), qPrintable(t.title));
+                QTextDocument doc;
+                RtfDocument::fill(&doc, t.text);
+                QVERIFY2(doc.toPlainText().size() > 200, qPrintable(t.title));
+                QVERIFY2(!doc.toPlainText().contains(QLatin1Char('\\')), qPrintable(t.title));
+            }
+        }
+    }
+
+    void theFrenchDefaultReadsTheFrenchGuide() {
+        WinHelp::setHelpFolderForTests(QString());
+        QCOMPARE(WinHelp::HelpFile(), QStringLiteral("help_fr.xml"));
+        WinHelp* w = open();
+        QCOMPARE(w->ListItems->item(1)->text(), QStringLiteral("Premiers pas"));
+    }
+};
+
+CORVANE_GUI_TEST_MAIN(WinHelpTest)
+#include "tst_WinHelp.moc"
