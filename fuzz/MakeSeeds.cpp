@@ -5,6 +5,7 @@
 #include "FuzzTarget.h"
 
 #include "core/Globale.h"
+#include "core/HelpFile.h"
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
@@ -119,6 +120,25 @@ void rtfSeeds() {
          QByteArray("\0Not RTF: {\\b shown as is}\n", 28));
 }
 
+// The start of each of our guides (a whole guide is tens of kilobytes), and the RTF texts
+// of its first topics for the converter.
+void helpSeeds() {
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+        const QString guide =
+            QString::fromUtf8(readWhole(QStringLiteral(CORVANE_RESOURCES "/help/help_%1.xml").arg(language)));
+        qsizetype cut = 0;
+        for (int topic = 0; topic < 4 && cut >= 0; ++topic)
+            cut = guide.indexOf(QStringLiteral("<key>"), cut + 1);
+        seed(QStringLiteral("help_topics"), QStringLiteral("guide-") + language, guide.left(cut).toUtf8());
+        const QList<HelpFile::Topic> topics = HelpFile::Cut(guide.left(cut));
+        for (int i = 0; i < topics.size() && i < 2; ++i)
+            seed(QStringLiteral("rtf_document"), QStringLiteral("guide-%1-%2").arg(language).arg(i + 1),
+                 '\0' + topics[i].text.toLatin1());
+    }
+    seed(QStringLiteral("help_topics"), QStringLiteral("markers"),
+         "head<key>no end<items>open<key>T</key><items>a</items><items>b<key></key>");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,5 +153,6 @@ int main(int argc, char** argv) {
     recordTextSeeds();
     settingsSeeds();
     rtfSeeds();
+    helpSeeds();
     return 0;
 }

@@ -412,6 +412,10 @@
         <translation>There are no updates available at the moment.</translation>
     </message>
     <message>
+        <source>Cons_UpgradeError</source>
+        <translation>The search for updates failed. Check your Internet connection and try again later.</translation>
+    </message>
+    <message>
         <source>Cons_NewUpgrade</source>
         <translation>New update available</translation>
     </message>
@@ -513,6 +517,21 @@
     <message>
         <source>HelpFile</source>
         <translation>help_en.xml</translation>
+    </message>
+</context>
+<context>
+    <name>WinUpdates</name>
+    <message>
+        <source>Cons_HTMLUpdate</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.01//EN&quot; &quot;http://www.w3.org/TR/html4/strict.dtd&quot;&gt;&#xa;&lt;html&gt;&#xa;&lt;head&gt;&#xa;  &lt;meta http-equiv=&quot;Content-Type&quot; content=&quot;text/html; charset=utf-8&quot;&gt;&#xa;  &lt;meta http-equiv=&quot;Content-Style-Type&quot; content=&quot;text/css&quot;&gt;&#xa;  &lt;title&gt;&lt;/title&gt;&#xa;  &lt;style type=&quot;text/css&quot;&gt;&#xa;    p.p1 {margin: 0.0px 0.0px 0.0px 0.0px; font: 18.0px Verdana}&#xa;    p.p2 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana; min-height: 15.0px}&#xa;    p.p4 {margin: 0.0px 0.0px 0.0px 0.0px; font: 14.0px Verdana; color: #4f7a28}&#xa;    p.p5 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana}&#xa;    p.p6 {margin: 0.0px 0.0px 0.0px 0.0px; font: 10.0px Verdana}&#xa;    li.li5 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana}&#xa;    ul.ul1 {list-style-type: check}&#xa;  &lt;/style&gt;&#xa;&lt;/head&gt;&#xa;&lt;body&gt;&#xa;&lt;p class=&quot;p1&quot;&gt;&lt;b&gt;$name$ V$version$&lt;/b&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p2&quot;&gt;&lt;br&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p4&quot;&gt;&lt;b&gt;&lt;i&gt;$free$&lt;/i&gt;&lt;/b&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p5&quot;&gt;We recommend installing this update to benefit from the following fixes and features:&lt;/p&gt;&#xa;&lt;ul class=&quot;ul1&quot;&gt;&#xa;  $list$&#xa;&lt;/ul&gt;&#xa;&lt;p class=&quot;p6&quot;&gt;After the download, the application will close to allow the installation.  Please follow the information of the installer.&lt;/p&gt;&#xa;&lt;/body&gt;&#xa;&lt;/html&gt;&#xa;</translation>
+    </message>
+    <message>
+        <source>Cons_HTMLUpdateDark</source>
+        <translation>&lt;!DOCTYPE HTML PUBLIC &quot;-//W3C//DTD HTML 4.01//EN&quot; &quot;http://www.w3.org/TR/html4/strict.dtd&quot;&gt;&#xa;&lt;html&gt;&#xa;&lt;head&gt;&#xa;  &lt;meta http-equiv=&quot;Content-Type&quot; content=&quot;text/html; charset=utf-8&quot;&gt;&#xa;  &lt;meta http-equiv=&quot;Content-Style-Type&quot; content=&quot;text/css&quot;&gt;&#xa;  &lt;title&gt;&lt;/title&gt;&#xa;  &lt;style type=&quot;text/css&quot;&gt;&#xa;    p.p1 {margin: 0.0px 0.0px 0.0px 0.0px; font: 18.0px Verdana; color:#FFFFFF}&#xa;    p.p2 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana; min-height: 15.0px}&#xa;    p.p4 {margin: 0.0px 0.0px 0.0px 0.0px; font: 14.0px Verdana; color: #38AF38}&#xa;    p.p5 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana; color:#FFFFFF}&#xa;    p.p6 {margin: 0.0px 0.0px 0.0px 0.0px; font: 10.0px Verdana; color:#FFFFFF}&#xa;    li.li5 {margin: 0.0px 0.0px 0.0px 0.0px; font: 12.0px Verdana; color:#FFFFFF}&#xa;    ul.ul1 {list-style-type: check; color:#FFFFFF}&#xa;  &lt;/style&gt;&#xa;&lt;/head&gt;&#xa;&lt;body bgcolor=&quot;#383838&quot;&gt;&#xa;&lt;p class=&quot;p1&quot;&gt;&lt;b&gt;$name$ V$version$&lt;/b&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p2&quot;&gt;&lt;br&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p4&quot;&gt;&lt;b&gt;&lt;i&gt;$free$&lt;/i&gt;&lt;/b&gt;&lt;/p&gt;&#xa;&lt;p class=&quot;p5&quot;&gt;We recommend installing this update to benefit from the following fixes and features:&lt;/p&gt;&#xa;&lt;ul class=&quot;ul1&quot;&gt;&#xa;  $list$&#xa;&lt;/ul&gt;&#xa;&lt;p class=&quot;p6&quot;&gt;After the download, the application will close to allow the installation.  Please follow the information of the installer.&lt;/p&gt;&#xa;&lt;/body&gt;&#xa;&lt;/html&gt;&#xa;</translation>
+    </message>
+    <message>
+        <source>Cons_FreeUpdate</source>
+        <translation>This is a free update for you.</translation>
     </message>
 </context>
 </TS>

@@ -8,9 +8,12 @@
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "update/QVUpdate.h"
+#include "update/UpdateWindows.h"
 #include "windows/login/WinLogin.h"
 #include "windows/login/WinSetup.h"
 #include "windows/main/Main.h"
+#include "windows/record/WinAdd.h"
+#include "windows/tools/WinSettings.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -76,6 +79,7 @@ void App::Event_Open() {
     QVConfig::SetDefaults(screen ? screen->availableGeometry() : QRect());
     // An unreadable settings file leaves the defaults in force.
     QVConfig::Read();
+    RegisterUpdateWindows();
     QVUpdate::Init(BundleID);
 
     Globale::LoginOK = false;
@@ -106,6 +110,23 @@ void App::Event_Open() {
     }
     // The login window was closed without a right password: nothing is left open.
     Quit(0);
+}
+
+void App::RegisterUpdateWindows() {
+    UpdateWindows::setMainWindow([]() -> QWidget* { return Main::existing(); });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Editor, [] {
+        if (WinAdd* editor = WinAdd::existing())
+            editor->close();
+    });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Settings, [] { WinSettings::CloseIfOpen(); });
+    UpdateWindows::setQuitter([] {
+        // The main window's close asks about unsaved changes; when the user stays, so
+        // does the program.
+        Main* main = Main::existing();
+        if (main && main->isVisible() && !main->close())
+            return;
+        Quit(0);
+    });
 }
 
 void App::Event_Activate() {

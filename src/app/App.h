@@ -28,6 +28,9 @@ public:
     // The start-up. Returns when the login window has closed: the main window is open,
     // or the program is quitting.
     void Event_Open();
+    // Tells the update checker which windows to close before it quits for an
+    // installer, and how the program quits.
+    static void RegisterUpdateWindows();
     static void Event_Activate();
     static void Event_Deactivate();
     static void Event_AppearanceChanged();

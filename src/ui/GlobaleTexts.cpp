@@ -474,6 +474,11 @@ QString Cons_Downloading() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_Downloading"),
                 QStringLiteral("Téléchargement de la mise à jour ..."));
 }
+QString Cons_UpgradeError() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_UpgradeError"),
+                QStringLiteral("La recherche de mises à jour a échoué. Vérifiez votre connexion à Internet et "
+                               "réessayez plus tard."));
+}
 
 // About box, drag window and printed report
 

@@ -129,6 +129,7 @@ QString Cons_NewUpgrade();
 QString Cons_ActualVersion();
 QString Cons_Install();
 QString Cons_Downloading();
+QString Cons_UpgradeError();
 
 // About box, drag window and printed report
 QString Cons_ContratLicense();

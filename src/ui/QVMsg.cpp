@@ -349,6 +349,15 @@ void QVMsg::CheckError() {
     });
 }
 
+void QVMsg::UpdateFailed() {
+    run("UpdateFailed", nullptr, false, [](QVMsg& d) {
+        d.setTexts(Globale::Cons_UpgradeTitle(), Globale::Cons_UpgradeError());
+        d.setIcon(Pictures::PicWarning());
+        d.showButton(d.ButtonCancel, Globale::Cons_OK());
+        d.setRoles(d.ButtonCancel, d.ButtonCancel);
+    });
+}
+
 QString QVMsg::AskPrint() {
     return run("AskPrint", nullptr, true, [](QVMsg& d) {
         d.setTexts(Globale::Cons_PrintData(), Globale::Cons_PrintDataInfo());

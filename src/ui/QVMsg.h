@@ -22,6 +22,8 @@ public:
     static void PassError();
     // The database's check sum does not match its content.
     static void CheckError();
+    // An update check the user started could not reach or read the update feed.
+    static void UpdateFailed();
     static QString Delete();
     // Before quitting with unsaved changes: "yes" save, "no" quit without saving,
     // "cancel" stay.

@@ -1,8 +1,197 @@
 #include "update/QVUpdate.h"
 
-// Does nothing until the update checker lands.
+#include "BuildInfo.h"
+#include "core/UpdateFeed.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/QVMsg.h"
+#include "update/WinUpdates.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 namespace QVUpdate {
-void Init(const QString&) {}
-void CheckUpdate(bool) {}
+namespace {
+
+// A feed is a few kilobytes; a server that sends more is not the update server.
+constexpr qint64 kLargestFeed = 4 * 1024 * 1024;
+// A transfer that receives nothing for this long is given up.
+constexpr int kStallTimeoutMs = 60 * 1000;
+
+qint64 myAppVersion = 0;
+qint64 myOSVersion = 0;
+QString myBundleID;
+QString myPlatform;
+QPointer<QNetworkAccessManager> myHTTPS;
+bool displayMSG = false;
+
+QPointer<QNetworkReply> sFeedReply;
+QString sFeedAddressForTests;
+QList<QSslCertificate> sTrustedForTests;
+
+// Stops the check in progress; its completion, which the abort raises, finds it is no
+// longer the current check and is ignored.
+void abandonCheck() {
+    QNetworkReply* reply = sFeedReply;
+    sFeedReply = nullptr;
+    if (!reply)
+        return;
+    reply->abort();
+    reply->deleteLater();
+}
+
+void reportFailure() {
+    if (displayMSG)
+        QVMsg::UpdateFailed();
+}
+
+} // namespace
+
+void Init(const QString& bundleId) {
+    myAppVersion = UpdateFeed::AppVersionCode(BuildInfo::Major, BuildInfo::Minor, BuildInfo::Revision);
+    myOSVersion = ReadOSVersion();
+    myBundleID = bundleId;
+    myPlatform = QStringLiteral("Linux");
+    abandonCheck();
+    if (myHTTPS)
+        myHTTPS->deleteLater();
+    myHTTPS = new QNetworkAccessManager(QCoreApplication::instance());
+    myHTTPS->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    myHTTPS->setTransferTimeout(kStallTimeoutMs);
+}
+
+void CheckUpdate(bool userAsked) {
+    displayMSG = userAsked;
+    abandonCheck();
+    if (!myHTTPS)
+        return;
+    const std::optional<QString> folder = DownloadFolder();
+    if (!folder) {
+        reportFailure();
+        return;
+    }
+    QFile::remove(*folder + QStringLiteral("/updates.xml"));
+
+    QNetworkReply* reply = myHTTPS->get(SecureRequest(QUrl(FeedAddress())));
+    sFeedReply = reply;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > kLargestFeed)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { DownloadComplete(reply); });
+}
+
+void DownloadComplete(QNetworkReply* reply) {
+    if (!reply || reply != sFeedReply)
+        return;
+    sFeedReply = nullptr;
+    reply->deleteLater();
+
+    // Only a complete answer of the feed address with status 200 is a feed: an error
+    // page, a refused connection or a cut transfer say nothing about newer releases.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool isFeed =
+        reply->error() == QNetworkReply::NoError && status == 200 &&
+        reply->request().url().toString().compare(QUrl(FeedAddress()).toString(), Qt::CaseInsensitive) == 0;
+    if (!isFeed) {
+        reportFailure();
+        return;
+    }
+    const QByteArray feed = reply->readAll();
+    if (const std::optional<QString> folder = DownloadFolder()) {
+        // Kept for whoever wants to look at what the server said; the choice does not need it.
+        QSaveFile file(*folder + QStringLiteral("/updates.xml"));
+        if (file.open(QIODevice::WriteOnly) && file.write(feed) == feed.size())
+            file.commit();
+    }
+
+    const UpdateFeed::Target target{myBundleID, myPlatform, myAppVersion, myOSVersion};
+    if (const std::optional<QStringList> candidate = UpdateFeed::Choose(feed, target)) {
+        WinUpdates::instance()->Display(*candidate, 0);
+        return;
+    }
+    if (displayMSG)
+        QVMsg::Ok(Globale::Cons_UpgradeOk(), Globale::Cons_UpgradeOkMSG());
+}
+
+bool Checking() {
+    return !sFeedReply.isNull();
+}
+
+qint64 ReadOSVersion() {
+    return UpdateFeed::SystemVersionCode(QSysInfo::productVersion());
+}
+
+qint64 AppVersion() {
+    return myAppVersion;
+}
+qint64 OSVersion() {
+    return myOSVersion;
+}
+QString BundleID() {
+    return myBundleID;
+}
+QString Platform() {
+    return myPlatform;
+}
+
+QString FeedAddress() {
+    return sFeedAddressForTests.isEmpty() ? QStringLiteral(CORVANE_UPDATE_FEED_URL) : sFeedAddressForTests;
+}
+
+std::optional<QString> DownloadFolder() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return std::nullopt;
+    const QString path = cache + QStringLiteral("/QuilorSoftware/Corvane/Updates");
+    if (!QDir().mkpath(path))
+        return std::nullopt;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        return std::nullopt;
+    if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+QNetworkAccessManager* Network() {
+    if (!myHTTPS)
+        Init(myBundleID);
+    return myHTTPS;
+}
+
+QNetworkRequest SecureRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!sTrustedForTests.isEmpty())
+        tls.addCaCertificates(sTrustedForTests);
+    request.setSslConfiguration(tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+void setFeedAddressForTests(const QString& address) {
+    sFeedAddressForTests = address;
+}
+
+void setTrustedCertificatesForTests(const QList<QSslCertificate>& authorities) {
+    sTrustedForTests = authorities;
+    // Connections made under the earlier trust are not reused.
+    if (myHTTPS)
+        myHTTPS->clearConnectionCache();
+}
+
 } // namespace QVUpdate

@@ -1,14 +1,62 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// The update checker. Entry points the rest of the program calls; the checker itself
-// comes with its own window.
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QSslCertificate;
+class QUrl;
+
+// The update checker: fetches the update feed over HTTPS, chooses the newest release
+// that fits this program and system, and offers it in the release-notes window. This is
+// the program's only use of the network; every connection verifies the server's
+// certificate.
 namespace QVUpdate {
 
-// Prepares the checker once at start-up with the program's bundle identifier.
+// Prepares the checker with the program's bundle identifier: the version codes of the
+// program and of the system, and a fresh network access (an earlier one is dropped
+// with whatever it was fetching).
 void Init(const QString& bundleId);
-// Starts a check; userAsked says the user chose it (and is told when nothing newer fits).
+// Starts a check and returns at once; a check still running is abandoned. userAsked
+// says the user chose it: only then is the user told that nothing newer exists, or
+// that the check failed.
 void CheckUpdate(bool userAsked);
+// Evaluates the finished feed download (connected by CheckUpdate).
+void DownloadComplete(QNetworkReply* reply);
+// True while a check waits for the feed.
+bool Checking();
+
+// The system's version code, from the version text Qt reports.
+qint64 ReadOSVersion();
+
+// What Init worked out.
+qint64 AppVersion();
+qint64 OSVersion();
+QString BundleID();
+QString Platform();
+
+// The address of the feed: the build's, unless a test set another.
+QString FeedAddress();
+
+// The folder that holds the feed, the release-notes page and the installer: private
+// to the user (created owner-only, refused when someone else owns it or it is a
+// link). Nothing when it cannot be had.
+std::optional<QString> DownloadFolder();
+
+// The one network access of the checker and of the installer download, and a request
+// for url on it: TLS 1.2 or later, the peer always verified, never redirected to a
+// less safe address.
+QNetworkAccessManager* Network();
+QNetworkRequest SecureRequest(const QUrl& url);
+
+// Tests point the checker at a server of their own and trust its certificate
+// authority, in addition to the system's. Empty values restore the build's.
+void setFeedAddressForTests(const QString& address);
+void setTrustedCertificatesForTests(const QList<QSslCertificate>& authorities);
 
 } // namespace QVUpdate

@@ -123,6 +123,7 @@ const NamedText allTexts[] = {
     {"Cons_ActualVersion", &Globale::Cons_ActualVersion},
     {"Cons_Install", &Globale::Cons_Install},
     {"Cons_Downloading", &Globale::Cons_Downloading},
+    {"Cons_UpgradeError", &Globale::Cons_UpgradeError},
     {"Cons_ContratLicense", &Globale::Cons_ContratLicense},
     {"Cons_DragDrop", &Globale::Cons_DragDrop},
     {"Cons_MyData", &Globale::Cons_MyData},

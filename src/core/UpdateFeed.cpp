@@ -1,0 +1,108 @@
+#include "core/UpdateFeed.h"
+
+#include "core/QVCrypto.h"
+
+#include <QUrl>
+
+#include <limits>
+
+namespace UpdateFeed {
+
+qint64 LeadingNumber(QStringView text) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    qint64 n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            break;
+        const int digit = c.unicode() - u'0';
+        n = n > (largest - digit) / 10 ? largest : n * 10 + digit;
+    }
+    return n;
+}
+
+namespace {
+
+QString twoDigitsAtLeast(qint64 n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+qint64 AppVersionCode(int major, int minor, int patch) {
+    return LeadingNumber(twoDigitsAtLeast(major) + twoDigitsAtLeast(minor) + twoDigitsAtLeast(patch));
+}
+
+qint64 SystemVersionCode(const QString& versionText) {
+    const QStringList parts = versionText.split(QLatin1Char('.'));
+    QString digits;
+    for (int k = 0; k < 3; ++k) {
+        const QStringView part = k < parts.size() ? QStringView(parts[k]) : QStringView();
+        digits += twoDigitsAtLeast(LeadingNumber(part)).left(2);
+    }
+    return LeadingNumber(digits);
+}
+
+QString VersionText(const QString& code) {
+    const QString s = QStringLiteral("%1").arg(LeadingNumber(code), 6, 10, QLatin1Char('0'));
+    const auto number = [](QStringView piece) { return QString::number(LeadingNumber(piece)); };
+    return number(QStringView(s).mid(0, 2)) + QLatin1Char('.') + number(QStringView(s).mid(2, 2)) + QLatin1Char('.') +
+           number(QStringView(s).right(2));
+}
+
+QList<QStringList> Releases(const QByteArray& feed) {
+    static const QByteArray open("<item>");
+    static const QByteArray close("</item>");
+    QList<QStringList> releases;
+    qsizetype at = feed.indexOf(open);
+    while (at >= 0) {
+        const qsizetype start = at + open.size();
+        const qsizetype next = feed.indexOf(open, start);
+        const qsizetype end = next < 0 ? feed.size() : next;
+        const qsizetype closing = feed.indexOf(close, start);
+        const qsizetype dataEnd = closing >= 0 && closing < end ? closing : end;
+        const QByteArray record = QVCrypto::Decode(feed.mid(start, dataEnd - start), QByteArray());
+        const QStringList fields = QString::fromUtf8(record).split(QLatin1Char('|'));
+        if (fields.size() == FieldCount)
+            releases.append(fields);
+        at = next;
+    }
+    return releases;
+}
+
+bool Fits(const QStringList& release, const Target& target) {
+    return release.size() == FieldCount && release[BundleId].compare(target.bundleId, Qt::CaseInsensitive) == 0 &&
+           release[Platform].compare(target.platform, Qt::CaseInsensitive) == 0 &&
+           LeadingNumber(release[Version]) > target.appVersion &&
+           LeadingNumber(release[MinSystem]) <= target.systemVersion;
+}
+
+std::optional<QStringList> Choose(const QByteArray& feed, const Target& target) {
+    std::optional<QStringList> candidate;
+    for (const QStringList& release : Releases(feed)) {
+        if (!Fits(release, target))
+            continue;
+        if (!candidate || LeadingNumber(release[Version]) > LeadingNumber((*candidate)[Version]))
+            candidate = release;
+    }
+    return candidate;
+}
+
+std::optional<QString> InstallerFileName(const QString& link) {
+    const QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return std::nullopt;
+    return name;
+}
+
+bool IsSecureLink(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           !url.host().isEmpty();
+}
+
+bool ChecksumMatches(const QByteArray& fileHash, const QString& expected) {
+    return !expected.isEmpty() && QString::fromLatin1(fileHash).compare(expected, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace UpdateFeed

@@ -1,0 +1,30 @@
+#include "update/ReleaseNotesView.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+ReleaseNotesView::ReleaseNotesView(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+bool ReleaseNotesView::LoadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        clear();
+        return false;
+    }
+    setHtml(Normalised(QString::fromUtf8(file.readAll())));
+    return true;
+}
+
+QString ReleaseNotesView::Normalised(const QString& html) {
+    static const QRegularExpression decimalPixels(QStringLiteral("(\\d+)\\.0+px"));
+    QString text = html;
+    return text.replace(decimalPixels, QStringLiteral("\\1px"));
+}
+
+QVariant ReleaseNotesView::loadResource(int, const QUrl&) {
+    return {};
+}

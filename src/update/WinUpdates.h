@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+class QLabel;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+class QVCanvas;
+class ProgressWheel;
+class ReleaseNotesView;
+
+// The release-notes window: offers the release the update check chose, with its
+// version and notes, and on Install downloads its installer, tests the check sum,
+// hands the file to the system and quits the program. One shared instance, made and
+// shown on first use, released when it closes.
+class WinUpdates : public QDialog {
+    Q_OBJECT
+public:
+    // The shared instance; the first call builds and shows the window.
+    static WinUpdates* instance();
+    // The open window, or nullptr.
+    static WinUpdates* existing();
+
+    // The localised page templates and the short note of the page.
+    static QString Cons_HTMLUpdate();
+    static QString Cons_HTMLUpdateDark();
+    static QString Cons_FreeUpdate();
+
+    // Fills the page from release (its eight feed fields) and keeps its installer's
+    // address and check sum. mode is 0.
+    void Display(const QStringList& release, int mode);
+    // The page text for release in the given appearance, placeholders filled.
+    static QString PageText(const QStringList& release, bool dark);
+    // A version code as dotted text ("040300" gives "4.3.0").
+    static QString SubStrVersion(const QString& code);
+    // The check sum of the file's bytes, or an empty text when there is no such file.
+    static QString SubFileChecksum(const QString& path);
+
+    // The page file written by the latest Display.
+    QString PageFile() const { return mPageFile; }
+    // Where the installer is being, or was, downloaded to.
+    QString InstallerFile() const { return mInstallerFile; }
+
+    // ---- State ----------------------------------------------------------------------
+    QString myLink;
+    QString myChecksum;
+
+    // ---- Form -------------------------------------------------------------------------
+    QVCanvas* Canvas1 = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelVersion = nullptr;
+    ReleaseNotesView* HTMLViewer1 = nullptr;
+    QLabel* LabelInfo = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    ProgressWheel* ProgressWheel1 = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+    QPushButton* ButtonInstall = nullptr;
+
+    // ---- The download ----------------------------------------------------------------
+    void ButtonInstall_Action();
+    void ButtonCancel_Action();
+    void myHTTPS_ReceiveProgress(qint64 received, qint64 total);
+    void myHTTPS_Error(int code);
+    // The transfer ended: status is the server's HTTP status (0 when none came).
+    void myHTTPS_DownloadComplete(int status);
+
+protected:
+    WinUpdates();
+    ~WinUpdates() override;
+
+    void done(int result) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildForm();
+    void Event_Open();
+    void Event_Paint(QPainter& g);
+    void placeOverMainWindow();
+    // Stops a download still running and removes what it wrote.
+    void abortDownload();
+    void writeChunk();
+    void setInfo(const QString& text);
+
+    QString mPageFile;
+    QString mInstallerFile;
+    QPointer<QNetworkReply> mReply;
+    QFile* mDownload = nullptr;
+};

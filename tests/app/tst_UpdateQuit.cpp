@@ -1,0 +1,83 @@
+#include "TestMain.h"
+#include "support/ScriptedMessages.h"
+#include "windows/main/MainWindowKit.h"
+
+#include "app/App.h"
+#include "update/UpdateWindows.h"
+#include "windows/record/WinAdd.h"
+#include "windows/tools/WinSettings.h"
+
+// After a verified installer has been handed to the system, the program closes the
+// editor and quits through the main window's close, save question included.
+class tst_UpdateQuit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        MainKit::freshState(m_dir);
+        m = MainKit::open(MainKit::elements({{"TP1", "Mail", "ann", "pw", "", ""}}));
+        App::RegisterUpdateWindows();
+        App::resetQuitting();
+        m_quits.clear();
+        App::setQuitHook([this](int code) { m_quits << code; });
+    }
+    void cleanup() {
+        App::setQuitHook({});
+        Main::destroyForTests();
+    }
+
+    void quitGoesThroughTheSaveQuestion_data() {
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<bool>("quits");
+        QTest::newRow("don't save: quits") << int(ScriptedMessages::Reply::No) << true;
+        QTest::newRow("cancel: the program stays") << int(ScriptedMessages::Reply::Cancel) << false;
+    }
+
+    void quitGoesThroughTheSaveQuestion() {
+        QFETCH(int, reply);
+        QFETCH(bool, quits);
+        m->setNeedToSave(true);
+        ScriptedMessages msgs;
+        msgs.then(ScriptedMessages::Reply(reply));
+        UpdateWindows::CloseAllAndQuit();
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QStringLiteral("AskSave"));
+        QCOMPARE(m->isVisible(), !quits);
+        QCOMPARE(m_quits, quits ? QList<int>{0} : QList<int>{});
+    }
+
+    void openEditorIsClosedFirst() {
+        bool editorClosed = false;
+        WinAdd::setShowHook([&](WinAdd& editor) {
+            editor.show();
+            UpdateWindows::CloseAllAndQuit();
+            editorClosed = !editor.isVisible();
+        });
+        WinAdd::Add(1);
+        WinAdd::setShowHook({});
+        QVERIFY(editorClosed);
+        QCOMPARE(m_quits, QList<int>{0});
+        QVERIFY(!m->isVisible());
+    }
+
+    void openSettingsSheetIsClosed() {
+        bool settingsClosed = false;
+        WinSettings::setShowHook([&](WinSettings& settings) {
+            settings.show();
+            UpdateWindows::CloseAllAndQuit();
+            settingsClosed = !WinSettings::existing() && !settings.isVisible();
+        });
+        WinSettings::ShowSheet(m);
+        WinSettings::setShowHook({});
+        QVERIFY(settingsClosed);
+        QCOMPARE(m_quits, QList<int>{0});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Main* m = nullptr;
+    QList<int> m_quits;
+};
+
+CORVANE_GUI_TEST_MAIN(tst_UpdateQuit)
+#include "tst_UpdateQuit.moc"

@@ -1,0 +1,218 @@
+#include "HttpsTestServer.h"
+#include "TestMain.h"
+#include "UpdateFixtures.h"
+#include "support/ScriptedMessages.h"
+
+#include "core/UpdateFeed.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "update/QVUpdate.h"
+#include "update/WinUpdates.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTcpServer>
+
+using UpdateFixtures::feed;
+using UpdateFixtures::release;
+
+namespace {
+const QString kFeedPath = QStringLiteral("/releases/updates.xml");
+}
+
+class tst_QVUpdate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initWorksOutVersionsAndPlatform();
+    void checkOutcome_data();
+    void checkOutcome();
+    void secondCheckAbandonsTheFirst();
+    void feedGoesToAPrivateFolder();
+    void foreignFolderIsRefused();
+
+private:
+    // Runs one check and waits until it has been evaluated.
+    void check(bool userAsked);
+
+    HttpsTestServer* m_server = nullptr;
+};
+
+void tst_QVUpdate::initTestCase() {
+    m_server = new HttpsTestServer;
+    QVERIFY2(m_server->ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
+    QVUpdate::Init(UpdateFixtures::kBundle);
+}
+
+void tst_QVUpdate::init() {
+    QVUpdate::setFeedAddressForTests(m_server->url(kFeedPath));
+    QVUpdate::setTrustedCertificatesForTests(m_server->authority());
+    m_server->requests.clear();
+}
+
+void tst_QVUpdate::cleanup() {
+    if (WinUpdates* w = WinUpdates::existing())
+        w->close();
+    QTRY_VERIFY(!QVUpdate::Checking());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_QVUpdate::check(bool userAsked) {
+    QVUpdate::CheckUpdate(userAsked);
+    QVERIFY(QVUpdate::Checking());
+    QTRY_VERIFY_WITH_TIMEOUT(!QVUpdate::Checking(), 20000);
+}
+
+void tst_QVUpdate::initWorksOutVersionsAndPlatform() {
+    QCOMPARE(QVUpdate::AppVersion(), qint64(40200));
+    QCOMPARE(QVUpdate::OSVersion(), UpdateFeed::SystemVersionCode(QSysInfo::productVersion()));
+    QCOMPARE(QVUpdate::Platform(), QStringLiteral("Linux"));
+    QCOMPARE(QVUpdate::BundleID(), UpdateFixtures::kBundle);
+}
+
+void tst_QVUpdate::checkOutcome_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("userAsked");
+    QTest::addColumn<QString>("outcome"); // "window", "up to date", "failed" or "nothing"
+
+    for (bool user : {true, false}) {
+        const char* who = user ? "user: " : "automatic: ";
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(who + QString::fromLatin1(name)));
+        };
+        const QString quiet = QStringLiteral("nothing");
+        row("newer release") << "newer" << user << "window";
+        row("nothing newer") << "same" << user << (user ? "up to date" : "nothing");
+        row("404") << "404" << user << (user ? "failed" : quiet);
+        row("500 with a feed as its body") << "500" << user << (user ? "failed" : quiet);
+        row("closed port") << "closed port" << user << (user ? "failed" : quiet);
+        row("redirect to http") << "to http" << user << (user ? "failed" : quiet);
+        row("certificate of an unknown authority") << "untrusted" << user << (user ? "failed" : quiet);
+        row("transfer cut short") << "cut" << user << (user ? "failed" : quiet);
+    }
+}
+
+void tst_QVUpdate::checkOutcome() {
+    QFETCH(QString, scenario);
+    QFETCH(bool, userAsked);
+    QFETCH(QString, outcome);
+
+    HttpsTestServer::Response r;
+    r.body = feed({release(QStringLiteral("040200")), release(QStringLiteral("040105"))});
+    if (scenario == QLatin1String("newer"))
+        r.body = feed({release(QStringLiteral("040200")), release(QStringLiteral("040301"))});
+    else if (scenario == QLatin1String("404"))
+        r = {404, "<html>Not Found</html>", {}, false, false};
+    else if (scenario == QLatin1String("500"))
+        r = {500, feed({release(QStringLiteral("040301"))}), {}, false, false};
+    else if (scenario == QLatin1String("to http"))
+        r = {302, {}, {{"Location", "http://127.0.0.1:9/releases/updates.xml"}}, false, false};
+    else if (scenario == QLatin1String("untrusted"))
+        QVUpdate::setTrustedCertificatesForTests(m_server->otherAuthority());
+    else if (scenario == QLatin1String("cut"))
+        r.headers = {{"Content-Length", QByteArray::number(r.body.size() * 2)}}, r.noLength = true;
+    if (scenario == QLatin1String("closed port")) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(kFeedPath));
+    }
+    m_server->serve(kFeedPath, r);
+
+    ScriptedMessages messages;
+    check(userAsked);
+
+    WinUpdates* window = WinUpdates::existing();
+    QCOMPARE(window != nullptr, outcome == QLatin1String("window"));
+    if (window) {
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->myLink, QStringLiteral("https://dl.example/c.deb"));
+    }
+    QStringList shown;
+    for (const ScriptedMessages::Shown& s : messages.shown)
+        shown << s.method;
+    if (outcome == QLatin1String("up to date")) {
+        QCOMPARE(shown, QStringList{QStringLiteral("Ok")});
+        QCOMPARE(messages.shown[0].title, Globale::Cons_UpgradeOk());
+        QCOMPARE(messages.shown[0].info, Globale::Cons_UpgradeOkMSG());
+        QVERIFY(messages.shown[0].parent.isNull());
+    } else if (outcome == QLatin1String("failed")) {
+        QCOMPARE(shown, QStringList{QStringLiteral("UpdateFailed")});
+        QCOMPARE(messages.shown[0].info, Globale::Cons_UpgradeError());
+        QCOMPARE(messages.shown[0].icon, Pictures::PicWarning());
+    } else {
+        QCOMPARE(shown, QStringList());
+    }
+}
+
+void tst_QVUpdate::secondCheckAbandonsTheFirst() {
+    HttpsTestServer::Response hang;
+    hang.body = feed({release(QStringLiteral("040900"), QStringLiteral("https://dl.example/abandoned.deb"))});
+    hang.hang = true;
+    HttpsTestServer::Response newer;
+    newer.body = feed({release(QStringLiteral("040301"))});
+    m_server->serve(kFeedPath, hang);
+    m_server->queue(kFeedPath, newer);
+
+    ScriptedMessages messages;
+    const int droppedBefore = m_server->droppedByClient;
+    QVUpdate::CheckUpdate(true);
+    QTRY_COMPARE(m_server->requests.size(), 1);
+    check(false);
+
+    QCOMPARE(m_server->requests.size(), 2);
+    QVERIFY(WinUpdates::existing());
+    QCOMPARE(WinUpdates::existing()->myLink, QStringLiteral("https://dl.example/c.deb"));
+    QTRY_COMPARE(m_server->droppedByClient, droppedBefore + 1);
+    QVERIFY(messages.shown.isEmpty());
+}
+
+void tst_QVUpdate::feedGoesToAPrivateFolder() {
+    const std::optional<QString> folder = QVUpdate::DownloadFolder();
+    QVERIFY(folder);
+    QVERIFY(QFile::setPermissions(*folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    HttpsTestServer::Response r;
+    r.body = feed({release(QStringLiteral("040100"))});
+    m_server->serve(kFeedPath, r);
+    ScriptedMessages messages;
+    check(false);
+
+    QVERIFY(folder->startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+    const QFile::Permissions groupAndOthers(0x0077);
+    QCOMPARE(QFileInfo(*folder).permissions() & groupAndOthers, QFile::Permissions());
+    QVERIFY(QFileInfo(*folder).permissions().testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile stored(*folder + QStringLiteral("/updates.xml"));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), r.body);
+}
+
+void tst_QVUpdate::foreignFolderIsRefused() {
+    const std::optional<QString> folder = QVUpdate::DownloadFolder();
+    QVERIFY(folder);
+    QTemporaryDir elsewhere;
+    const QString moved = *folder + QStringLiteral(".moved");
+    QVERIFY(QDir().rename(*folder, moved));
+    QVERIFY(QFile::link(elsewhere.path(), *folder));
+    QVERIFY(!QVUpdate::DownloadFolder());
+
+    // A user check that cannot store the feed says so instead of staying silent.
+    ScriptedMessages messages;
+    QVUpdate::CheckUpdate(true);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].method, QStringLiteral("UpdateFailed"));
+    QVERIFY(m_server->requests.isEmpty());
+
+    QVERIFY(QFile::remove(*folder));
+    QVERIFY(QDir().rename(moved, *folder));
+}
+
+CORVANE_GUI_TEST_MAIN(tst_QVUpdate)
+#include "tst_QVUpdate.moc"

@@ -1,0 +1,194 @@
+#include "HttpsTestServer.h"
+#include "TestMain.h"
+#include "UpdateFixtures.h"
+
+#include "controls/ProgressWheel.h"
+#include "core/QVCrypto.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/UrlOpener.h"
+#include "update/QVUpdate.h"
+#include "update/UpdateWindows.h"
+#include "update/WinUpdates.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+using UpdateFixtures::release;
+
+namespace {
+const QString kPath = QStringLiteral("/dl/corvane-4.3.0.deb");
+}
+
+// The installer download over real HTTPS: the check sum decides, the file goes to the
+// system through the URL opener, and only then do the other windows close and the
+// program quit.
+class tst_UpdateDownload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void verifiedInstallerIsOpenedThenProgramQuits_data();
+    void verifiedInstallerIsOpenedThenProgramQuits();
+    void installerNotVerifiedIsNeverOpened_data();
+    void installerNotVerifiedIsNeverOpened();
+    void cancelStopsAStalledDownload();
+    void failedOpenKeepsTheProgram();
+
+private:
+    // Offers a release of the installer at kPath with checksum and presses Install.
+    WinUpdates* install(const QString& checksum);
+    QString installerPath() const { return *QVUpdate::DownloadFolder() + QStringLiteral("/corvane-4.3.0.deb"); }
+
+    HttpsTestServer* m_server = nullptr;
+    QStringList m_log;
+    bool m_openResult = true;
+    const QByteArray m_installer = QByteArray("!<arch>\ndebian-binary\n") + QByteArray(300000, 'x');
+};
+
+void tst_UpdateDownload::initTestCase() {
+    m_server = new HttpsTestServer;
+    QVERIFY2(m_server->ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
+    QVUpdate::Init(UpdateFixtures::kBundle);
+    QVUpdate::setTrustedCertificatesForTests(m_server->authority());
+    UrlOpener::SetForTests([this](const QString& address) {
+        m_log << QStringLiteral("open ") + address;
+        return m_openResult;
+    });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Restore, [this] { m_log << QStringLiteral("restore"); });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Editor, [this] { m_log << QStringLiteral("editor"); });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Settings, [this] { m_log << QStringLiteral("settings"); });
+    UpdateWindows::setQuitter([this] { m_log << QStringLiteral("quit"); });
+}
+
+void tst_UpdateDownload::init() {
+    m_log.clear();
+    m_openResult = true;
+    m_server->requests.clear();
+    QFile::remove(installerPath());
+}
+
+void tst_UpdateDownload::cleanup() {
+    if (WinUpdates* w = WinUpdates::existing())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+WinUpdates* tst_UpdateDownload::install(const QString& checksum) {
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(release(QStringLiteral("040300"), m_server->url(kPath), checksum), 0);
+    w->ButtonInstall->click();
+    return w;
+}
+
+void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits_data() {
+    QTest::addColumn<bool>("lowerCase");
+    QTest::addColumn<bool>("noLength");
+    QTest::newRow("check sum as given") << false << false;
+    QTest::newRow("check sum in lower case") << true << false;
+    QTest::newRow("no content length") << false << true;
+}
+
+void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits() {
+    QFETCH(bool, lowerCase);
+    QFETCH(bool, noLength);
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    r.noLength = noLength;
+    m_server->serve(kPath, r);
+    // What an earlier attempt left under that name is replaced.
+    QFile old(installerPath());
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("left over");
+    old.close();
+
+    const QString hash = QString::fromLatin1(QVCrypto::Hash(m_installer));
+    WinUpdates* w = install(lowerCase ? hash.toLower() : hash);
+    QVERIFY(!w->ButtonInstall->isEnabled());
+    QCOMPARE(w->LabelInfo->text(), Globale::Cons_Downloading());
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+
+    const QString opened = QStringLiteral("open ") + QUrl::fromLocalFile(installerPath()).toString(QUrl::FullyEncoded);
+    QCOMPARE(m_log, (QStringList{opened, QStringLiteral("editor"), QStringLiteral("settings"),
+                                 QStringLiteral("restore"), QStringLiteral("quit")}));
+    QFile file(installerPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), m_installer);
+    QVERIFY(!(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    QVERIFY(w->ProgressWheel1->isHidden());
+    if (!noLength)
+        QCOMPARE(w->ProgressBar1->value(), m_installer.size());
+}
+
+void tst_UpdateDownload::installerNotVerifiedIsNeverOpened_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<QString>("info");
+    const QString right = QString::fromLatin1(QVCrypto::Hash(m_installer));
+    const QString sumError = QStringLiteral("ChecksumError: please try again.");
+    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError;
+    QTest::newRow("empty check sum") << 200 << QString() << sumError;
+    QTest::newRow("404") << 404 << right << "HTTPSError: 404";
+    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302";
+}
+
+void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
+    QFETCH(int, status);
+    QFETCH(QString, checksum);
+    QFETCH(QString, info);
+    HttpsTestServer::Response r;
+    r.status = status;
+    r.body = status == 200 ? m_installer : QByteArray("<html>no</html>");
+    if (status == 302)
+        r.headers = {{"Location", QByteArray("http://127.0.0.1:9") + kPath.toLatin1()}};
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = install(checksum);
+    QTRY_COMPARE_WITH_TIMEOUT(w->LabelInfo->text(), info, 20000);
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(!QFile::exists(installerPath()));
+    QVERIFY(!w->ButtonInstall->isEnabled());
+    QVERIFY(w->ProgressWheel1->isHidden());
+    QVERIFY(w->isVisible());
+}
+
+void tst_UpdateDownload::cancelStopsAStalledDownload() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    r.hang = true;
+    m_server->serve(kPath, r);
+    const int droppedBefore = m_server->droppedByClient;
+
+    QPointer<WinUpdates> w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests.count(kPath), 1, 20000);
+    QVERIFY(QFile::exists(installerPath()));
+
+    w->ButtonCancel->click();
+    QVERIFY(!WinUpdates::existing());
+    QVERIFY(!QFile::exists(installerPath()));
+    QTRY_COMPARE(m_server->droppedByClient, droppedBefore + 1);
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(m_log.isEmpty());
+}
+
+void tst_UpdateDownload::failedOpenKeepsTheProgram() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    m_server->serve(kPath, r);
+    m_openResult = false;
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log.isEmpty(), 20000);
+    QCOMPARE(m_log.size(), 1);
+    QVERIFY(m_log[0].startsWith(QStringLiteral("open ")));
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("OpenError: ") + installerPath());
+    QVERIFY(WinUpdates::existing());
+    QVERIFY(QFile::exists(installerPath()));
+}
+
+CORVANE_GUI_TEST_MAIN(tst_UpdateDownload)
+#include "tst_UpdateDownload.moc"

@@ -1,0 +1,275 @@
+#include "TestMain.h"
+#include "UpdateFixtures.h"
+#include "support/ScreenshotKit.h"
+
+#include "controls/ProgressWheel.h"
+#include "core/QVBundleVersion.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
+#include "update/QVUpdate.h"
+#include "update/ReleaseNotesView.h"
+#include "update/WinUpdates.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <limits>
+
+using UpdateFixtures::release;
+
+class tst_WinUpdates : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void versionLineNamesTheRunningVersion();
+    void page_data();
+    void page();
+    void notesBecomeListItems_data();
+    void notesBecomeListItems();
+    void englishPageKeepsItsPlaceholders();
+    void displayWritesAndShowsThePage();
+    void secondDisplayReplacesTheReleaseOnly();
+    void progress_data();
+    void progress();
+    void refusedAddressesFetchNothing_data();
+    void refusedAddressesFetchNothing();
+    void completionWithoutInstaller_data();
+    void completionWithoutInstaller();
+    void escapeClosesAndReleasesTheWindow();
+    void screenshots();
+
+private:
+    QString programName() const { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
+};
+
+void tst_WinUpdates::initTestCase() {
+    QVUpdate::Init(UpdateFixtures::kBundle);
+}
+
+void tst_WinUpdates::cleanup() {
+    if (WinUpdates* w = WinUpdates::existing())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ScreenshotKit::setLook(false);
+}
+
+void tst_WinUpdates::versionLineNamesTheRunningVersion() {
+    WinUpdates* w = WinUpdates::instance();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), Globale::Cons_UpgradeTitle());
+    QCOMPARE(w->LabelVersion->text(),
+             QStringLiteral("Vous utilisez actuellement la version ") + QVBundleVersion().FullVersion);
+    QCOMPARE(w->size(), QSize(620, 340));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+void tst_WinUpdates::page_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList common{QStringLiteral("p.p1 {margin: 0.0px 0.0px 0.0px 0.0px; font: 18.0px Verdana"),
+                             QStringLiteral("<b><i>Ceci est une mise à jour gratuite pour vous.</i></b>"),
+                             QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">")};
+    const QStringList placeholders{QStringLiteral("$name$"), QStringLiteral("$version$"), QStringLiteral("$free$"),
+                                   QStringLiteral("$list$")};
+    QTest::newRow("light") << false
+                           << common + QStringList{QStringLiteral("<body>\n"), QStringLiteral("color: #4f7a28")}
+                           << placeholders + QStringList{QStringLiteral("bgcolor"), QStringLiteral("#FFFFFF")};
+    QTest::newRow("dark") << true
+                          << common + QStringList{QStringLiteral("<body bgcolor=\"#383838\">"),
+                                                  QStringLiteral("color: #38AF38"),
+                                                  QStringLiteral("li.li5 {margin: 0.0px 0.0px 0.0px 0.0px; font: "
+                                                                 "12.0px Verdana; color:#FFFFFF}")}
+                          << placeholders + QStringList{QStringLiteral("#4f7a28")};
+}
+
+void tst_WinUpdates::page() {
+    QFETCH(bool, dark);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const QString page = WinUpdates::PageText(release(QStringLiteral("040300")), dark);
+    QVERIFY(page.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"")));
+    QVERIFY(page.contains(QStringLiteral("<p class=\"p1\"><b>") + programName() + QStringLiteral(" V4.3.0</b></p>")));
+    for (const QString& s : present)
+        QVERIFY2(page.contains(s), qPrintable(s));
+    for (const QString& s : absent)
+        QVERIFY2(!page.contains(s), qPrintable(s));
+}
+
+void tst_WinUpdates::notesBecomeListItems_data() {
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("two lines") << "Fix A\nFix B"
+                               << "<li class=\"li5\">Fix A</li><li class=\"li5\">Fix B</li>";
+    QTest::newRow("ends with a line break") << "Fix A\n"
+                                            << "<li class=\"li5\">Fix A</li><li class=\"li5\"></li>";
+    QTest::newRow("markup stays markup") << "<b>New</b> look"
+                                         << "<li class=\"li5\"><b>New</b> look</li>";
+    QTest::newRow("placeholder in a note is not replaced again") << "$free$"
+                                                                 << "<li class=\"li5\">$free$</li>";
+}
+
+void tst_WinUpdates::notesBecomeListItems() {
+    QFETCH(QString, notes);
+    QFETCH(QString, list);
+    const QString page = WinUpdates::PageText(release(QStringLiteral("040300"), {}, {}, notes), false);
+    QVERIFY2(page.contains(QStringLiteral("<ul class=\"ul1\">\n  ") + list + QStringLiteral("\n</ul>")),
+             qPrintable(page));
+}
+
+void tst_WinUpdates::englishPageKeepsItsPlaceholders() {
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")}),
+             QStringLiteral("en"));
+    for (bool dark : {false, true}) {
+        const QString page = WinUpdates::PageText(release(QStringLiteral("040300")), dark);
+        QVERIFY(page.contains(QStringLiteral("<b><i>This is a free update for you.</i></b>")));
+        QVERIFY(page.contains(QStringLiteral(" V4.3.0</b>")));
+        QVERIFY(page.contains(QStringLiteral("<li class=\"li5\">Fix A</li><li class=\"li5\">Fix B</li>")));
+        QCOMPARE(page.contains(QStringLiteral("bgcolor=\"#383838\"")), dark);
+        QVERIFY(!page.contains(QLatin1Char('$')));
+    }
+    Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")});
+}
+
+void tst_WinUpdates::displayWritesAndShowsThePage() {
+    WinUpdates* w = WinUpdates::instance();
+    const QStringList r = release(QStringLiteral("040300"), QStringLiteral("https://dl.example/c-4.3.0.deb"),
+                                  QStringLiteral("ab12"), QStringLiteral("<b>Faster</b> search\nFix B"));
+    w->Display(r, 0);
+    QCOMPARE(w->myLink, QStringLiteral("https://dl.example/c-4.3.0.deb"));
+    QCOMPARE(w->myChecksum, QStringLiteral("ab12"));
+
+    QCOMPARE(w->PageFile(), *QVUpdate::DownloadFolder() + QStringLiteral("/index.html"));
+    QFile file(w->PageFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), WinUpdates::PageText(r, false));
+
+    // What Qt's rich text made of it: the heading at its 18 pixels, the bold note.
+    QTextDocument* doc = w->HTMLViewer1->document();
+    QVERIFY(doc->toPlainText().contains(programName() + QStringLiteral(" V4.3.0")));
+    QCOMPARE(doc->begin().charFormat().font().pixelSize(), 18);
+    QTextCursor bold = doc->find(QStringLiteral("Faster"));
+    QVERIFY(!bold.isNull());
+    QCOMPARE(bold.charFormat().fontWeight(), int(QFont::Bold));
+    QTextCursor plain = doc->find(QStringLiteral("search"));
+    QCOMPARE(plain.charFormat().fontWeight(), int(QFont::Normal));
+    // Nothing named in a page is fetched, not even from the disk.
+    QVERIFY(!w->HTMLViewer1->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(w->PageFile())).isValid());
+}
+
+void tst_WinUpdates::secondDisplayReplacesTheReleaseOnly() {
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(release(QStringLiteral("040300")), 0);
+    w->myHTTPS_Error(103);
+    w->ButtonInstall->setEnabled(false);
+    w->Display(release(QStringLiteral("040400"), QStringLiteral("https://dl.example/second.deb"), QStringLiteral("CD")),
+               0);
+    QCOMPARE(WinUpdates::existing(), w);
+    QCOMPARE(w->myLink, QStringLiteral("https://dl.example/second.deb"));
+    QCOMPARE(w->myChecksum, QStringLiteral("CD"));
+    QVERIFY(w->HTMLViewer1->document()->toPlainText().contains(QStringLiteral("V4.4.0")));
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 103"));
+    QVERIFY(!w->ButtonInstall->isEnabled());
+}
+
+void tst_WinUpdates::progress_data() {
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::newRow("500 of 2000") << qint64(500) << qint64(2000) << 2000 << 500;
+    QTest::newRow("complete") << qint64(2000) << qint64(2000) << 2000 << 2000;
+    QTest::newRow("unknown total: busy") << qint64(500) << qint64(-1) << 0 << 0;
+    const qint64 big = qint64(5) << 30; // 5 GB
+    QTest::newRow("past 2 GB: scaled") << big / 2 << big << int(big >> 2) << int((big / 2) >> 2);
+}
+
+void tst_WinUpdates::progress() {
+    QFETCH(qint64, received);
+    QFETCH(qint64, total);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    WinUpdates* w = WinUpdates::instance();
+    w->myHTTPS_ReceiveProgress(received, total);
+    QCOMPARE(w->ProgressBar1->minimum(), 0);
+    QCOMPARE(w->ProgressBar1->maximum(), maximum);
+    if (maximum > 0)
+        QCOMPARE(w->ProgressBar1->value(), value);
+}
+
+void tst_WinUpdates::refusedAddressesFetchNothing_data() {
+    QTest::addColumn<QString>("link");
+    QTest::newRow("http") << "http://dl.example/c.deb";
+    QTest::newRow("ends in a slash") << "https://dl.example/releases/";
+    QTest::newRow("parent folder") << "https://dl.example/a/..";
+    QTest::newRow("empty") << "";
+}
+
+void tst_WinUpdates::refusedAddressesFetchNothing() {
+    QFETCH(QString, link);
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(release(QStringLiteral("040300"), link), 0);
+    QTest::keyClick(w, Qt::Key_Return);
+    QVERIFY(!w->ButtonInstall->isEnabled());
+    QVERIFY(w->ProgressWheel1->isHidden());
+    QVERIFY(w->ProgressBar1->isVisible());
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 301"));
+    QVERIFY(w->InstallerFile().isEmpty());
+}
+
+void tst_WinUpdates::completionWithoutInstaller_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("404") << 404;
+    QTest::newRow("302 reaching the window") << 302;
+    QTest::newRow("200 without a file") << 200;
+}
+
+void tst_WinUpdates::completionWithoutInstaller() {
+    QFETCH(int, status);
+    WinUpdates* w = WinUpdates::instance();
+    w->myHTTPS_DownloadComplete(status);
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("HTTPSError: ") + QString::number(status));
+    QVERIFY(w->ProgressWheel1->isHidden());
+}
+
+void tst_WinUpdates::escapeClosesAndReleasesTheWindow() {
+    QPointer<WinUpdates> w = WinUpdates::instance();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!WinUpdates::existing());
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(WinUpdates::instance() != nullptr);
+}
+
+void tst_WinUpdates::screenshots() {
+    QVERIFY(ScreenshotKit::prepare());
+    for (bool dark : {false, true}) {
+        ScreenshotKit::setLook(dark);
+        WinUpdates* w = WinUpdates::instance();
+        w->Display(release(QStringLiteral("040300"), {}, {},
+                           QStringLiteral("Recherche plus rapide dans les grands coffres\nCorrection de l'impression "
+                                          "des notes longues\n<b>Nouveau:</b> vérification des mises à jour")),
+                   0);
+        const QString name = dark ? QStringLiteral("WinUpdates-dark") : QStringLiteral("WinUpdates-light");
+        QVERIFY2(ScreenshotKit::save(*w, name), qPrintable(name));
+        w->ButtonInstall->setEnabled(false);
+        w->ProgressWheel1->show();
+        w->ProgressBar1->show();
+        w->myHTTPS_ReceiveProgress(1200, 2000);
+        w->LabelInfo->setText(Globale::Cons_Downloading());
+        QVERIFY(ScreenshotKit::save(*w, name + QStringLiteral("-downloading")));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+CORVANE_GUI_TEST_MAIN(tst_WinUpdates)
+#include "tst_WinUpdates.moc"
