@@ -1,5 +1,7 @@
 #include "Base64.h"
 
+#include <QtEndian>
+
 #include <array>
 
 namespace {
@@ -18,6 +20,24 @@ constexpr std::array<uchar, 256> decodeTable() {
 
 constexpr std::array<uchar, 256> kDecode = decodeTable();
 
+// Four characters at once: each table holds a character's 6 bits already in place in the
+// 24-bit group, and marks an invalid character in the top byte.
+constexpr std::array<quint32, 256> placedTable(int shift) {
+    std::array<quint32, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = kDecode[size_t(c)] == kInvalid ? 0xFF000000u : quint32(kDecode[size_t(c)]) << shift;
+    return t;
+}
+
+constexpr std::array<quint32, 256> kPlaced0 = placedTable(18);
+constexpr std::array<quint32, 256> kPlaced1 = placedTable(12);
+constexpr std::array<quint32, 256> kPlaced2 = placedTable(6);
+constexpr std::array<quint32, 256> kPlaced3 = placedTable(0);
+
+quint32 groupOf(const uchar* in) {
+    return kPlaced0[in[0]] | kPlaced1[in[1]] | kPlaced2[in[2]] | kPlaced3[in[3]];
+}
+
 // Two characters at once: the first 6-bit group in the high half of each 12-bit value.
 std::array<quint16, 4096> pairTable() {
     std::array<quint16, 4096> t{};
@@ -35,6 +55,16 @@ qsizetype encodeTo(const char* bytes, qsizetype n, char* out) {
     const uchar* in = reinterpret_cast<const uchar*>(bytes);
     char* o = out;
     qsizetype i = 0;
+    // Six bytes in, eight characters out, from one 8-byte read and one 8-byte write.
+    for (; i + 8 <= n; i += 6) {
+        const quint64 v = qFromBigEndian<quint64>(in + i);
+        const quint32 a = quint32(v >> 40);
+        const quint32 b = quint32(v >> 16) & 0xFFFFFF;
+        const quint64 chars = quint64(pairs[a >> 12]) | (quint64(pairs[a & 0xFFF]) << 16) |
+                              (quint64(pairs[b >> 12]) << 32) | (quint64(pairs[b & 0xFFF]) << 48);
+        qToLittleEndian(chars, o);
+        o += 8;
+    }
     for (; i + 3 <= n; i += 3) {
         const quint32 v = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | in[i + 2];
         const quint16 hi = pairs[v >> 12];
@@ -65,11 +95,20 @@ qsizetype decodeTo(const char* text, qsizetype n, char* out, bool last) {
     const int pad = !last ? 0 : in[n - 1] == '=' ? (in[n - 2] == '=' ? 2 : 1) : 0;
     uchar* o = reinterpret_cast<uchar*>(out);
     const qsizetype full = pad ? n - 4 : n;
-    for (qsizetype i = 0; i < full; i += 4) {
-        const uchar a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
-        if (((a | b | c | d) & 0xC0) != 0) // an invalid character reads 0xFF
+    qsizetype i = 0;
+    // Each group writes four bytes, the fourth overwritten by the next group; the last
+    // group writes its three alone, so nothing is written past the decoded bytes.
+    for (; i + 4 < full; i += 4) {
+        const quint32 v = groupOf(in + i);
+        if (v & 0xFF000000u)
             return -1;
-        const quint32 v = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | d;
+        qToBigEndian(v << 8, o);
+        o += 3;
+    }
+    for (; i < full; i += 4) {
+        const quint32 v = groupOf(in + i);
+        if (v & 0xFF000000u)
+            return -1;
         o[0] = uchar(v >> 16);
         o[1] = uchar(v >> 8);
         o[2] = uchar(v);

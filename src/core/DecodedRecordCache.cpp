@@ -45,19 +45,32 @@ std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
     // Otherwise one look-up per element by text; the first sort after loading decodes
     // what is missing, then looks up once more.
     const std::vector<Entry*> found = entriesOf(elements);
+    fillOnce(found, &Entry::keyed, [keyOf](Entry& e) { e.key = keyOf(e.record); });
     m_keyByAddress.clear();
     m_keyByAddress.reserve(elements.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        Entry* e = found[i];
-        if (!e->keyed) {
-            e->key = keyOf(e->record);
-            e->keyed = true;
-        }
+        const Entry* e = found[i];
         out[i] = e->key;
         m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
     }
     m_keyedElements = elements;
     return out;
+}
+
+template <typename Fill>
+void DecodedRecordCache::fillOnce(const std::vector<Entry*>& found, bool Entry::*done, Fill fill) {
+    std::vector<Entry*> todo; // each entry once, even for an element listed twice
+    for (Entry* e : found) {
+        if (!(e->*done)) {
+            e->*done = true;
+            todo.push_back(e);
+        }
+    }
+    // Each slice writes only its own entries; the records are only read.
+    ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            fill(*todo[i]);
+    });
 }
 
 std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByteArrayList& elements) {
@@ -90,18 +103,7 @@ qsizetype DecodedRecordCache::firstWithIdentity(const QByteArrayList& elements, 
                 e.identified = false;
         }
         const std::vector<Entry*> found = entriesOf(elements);
-        std::vector<Entry*> todo; // each entry once, even for an element listed twice
-        for (Entry* e : found) {
-            if (!e->identified) {
-                e->identified = true;
-                todo.push_back(e);
-            }
-        }
-        // Each slice writes only its own entries' identities; the records are only read.
-        ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                todo[i]->identity = identityOf(todo[i]->record);
-        });
+        fillOnce(found, &Entry::identified, [identityOf](Entry& e) { e.identity = identityOf(e.record); });
         m_identityOf = identityOf;
         m_firstByIdentity.reserve(elements.size());
         for (size_t i = found.size(); i-- > 0;)

@@ -45,6 +45,9 @@ private:
     };
     // The entries of elements, in their order; elements not yet remembered are decoded.
     std::vector<Entry*> entriesOf(const QByteArrayList& elements);
+    // Runs fill once on every entry of found whose flag done is not set yet, and sets it;
+    // spread over the cores, each fill writing only its own entry.
+    template <typename Fill> static void fillOnce(const std::vector<Entry*>& found, bool Entry::*done, Fill fill);
     QHash<QByteArray, Entry> m_records;
     // The elements of the last keys() call and their keys by address.
     QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;

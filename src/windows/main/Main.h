@@ -8,8 +8,10 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class ContInfo;
 class MainMenu;
@@ -245,12 +247,18 @@ private:
     // Brings the search entries in line with Globale::ListData, one per index.
     void RefreshSearchEntries();
     void ForgetSearchTexts();
+    // For each search entry, whether its folded text holds every word (words folded).
+    std::vector<char> SearchMatches(const QStringList& words) const;
 
     bool mneedToSave = false;
     bool mOpened = false;
     bool mClosing = false;
     // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
+    // The folded texts of mSearchRows end to end, each closed by a null character, and
+    // where each one begins (one more for the end): a keystroke scans this one text.
+    QString mSearchText;
+    std::vector<qsizetype> mSearchStarts;
     // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {
         QWidget* widget;

@@ -11,6 +11,7 @@
 #include "core/Globale.h"
 #include "core/ParallelSlices.h"
 #include "core/QVConfig.h"
+#include "core/TextSearch.h"
 #include "core/VaultRecord.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -24,8 +25,6 @@ namespace {
 
 // Below this many new records the threads cost more than they save.
 constexpr size_t kParallelThreshold = 256;
-// Below this many records one thread scans them faster than several start.
-constexpr size_t kParallelScanThreshold = 20000;
 
 Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     const VaultRecord r = VaultRecord::fromText(record);
@@ -89,10 +88,66 @@ void Main::RefreshSearchEntries() {
             out[todo[k]] = entryOf(list.at(todo[k]), records[k]);
     });
     mSearchRows = std::move(rows);
+
+    qsizetype length = 0;
+    for (const SearchEntry& e : std::as_const(mSearchRows))
+        length += e.folded.size() + 1;
+    mSearchText.clear();
+    mSearchText.reserve(length);
+    mSearchStarts.clear();
+    mSearchStarts.reserve(size_t(total) + 1);
+    for (const SearchEntry& e : std::as_const(mSearchRows)) {
+        mSearchStarts.push_back(mSearchText.size());
+        mSearchText += e.folded;
+        mSearchText += QChar(0);
+    }
+    mSearchStarts.push_back(mSearchText.size());
 }
 
 void Main::ForgetSearchTexts() {
     mSearchRows.clear();
+    mSearchText.clear();
+    mSearchStarts.clear();
+}
+
+std::vector<char> Main::SearchMatches(const QStringList& words) const {
+    const size_t total = mSearchStarts.empty() ? 0 : mSearchStarts.size() - 1;
+    // An empty word is in every text.
+    QStringList needed;
+    for (const QString& w : words) {
+        if (!w.isEmpty())
+            needed.append(w);
+    }
+    std::vector<char> matches(total, needed.isEmpty() ? 1 : 0);
+    if (needed.isEmpty())
+        return matches;
+    const QStringView text(mSearchText);
+    if (std::any_of(needed.cbegin(), needed.cend(), [](const QString& w) { return w.contains(QChar(0)); })) {
+        // A pasted null character: each text on its own.
+        for (size_t row = 0; row < total; ++row) {
+            const QStringView t = text.sliced(mSearchStarts[row], mSearchStarts[row + 1] - mSearchStarts[row] - 1);
+            matches[row] = std::all_of(needed.cbegin(), needed.cend(), [t](const QString& w) { return t.contains(w); });
+        }
+        return matches;
+    }
+    // Each word is looked for in the whole text at once; no occurrence can span two
+    // texts, as no word holds their null separator. A hit counts for its whole row.
+    std::vector<int> found(total, 0);
+    for (const QString& w : std::as_const(needed)) {
+        size_t row = 0;
+        for (qsizetype from = 0;;) {
+            const qsizetype at = TextSearch::Find(text, from, w);
+            if (at < 0)
+                break;
+            while (mSearchStarts[row + 1] <= at)
+                ++row;
+            ++found[row];
+            from = mSearchStarts[row + 1];
+        }
+    }
+    for (size_t row = 0; row < total; ++row)
+        matches[row] = found[row] == needed.size();
+    return matches;
 }
 
 void Main::SubSearch() {
@@ -114,21 +169,7 @@ void Main::SubSearch() {
     const int total = int(Globale::ListData.size());
     QList<int> listed;
     RefreshSearchEntries();
-    // The word scan reads the kept texts only; each slice writes its own flags.
-    std::vector<char> matches(size_t(total), 1);
-    if (!words.isEmpty()) {
-        const SearchEntry* rows = mSearchRows.constData();
-        ParallelSlices(size_t(total), kParallelScanThreshold, [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i) {
-                for (const QString& w : std::as_const(words)) {
-                    if (!rows[i].folded.contains(w)) {
-                        matches[i] = 0;
-                        break;
-                    }
-                }
-            }
-        });
-    }
+    const std::vector<char> matches = SearchMatches(words);
     for (int i = 0; i < total; ++i) {
         if (!matches[size_t(i)])
             continue;

@@ -77,6 +77,11 @@ private slots:
         QTest::newRow("licences only") << "" << 3 << QStringList{"Photo Suite"} << "2,1,1,1,5";
         QTest::newRow("notes only") << "" << 4 << QStringList{"Diary"} << "2,1,1,1,5";
         QTest::newRow("no hits") << "zebra" << 0 << QStringList{} << "0,0,0,0,0";
+        QTest::newRow("a word never joins two records") << "examplebeta" << 0 << QStringList{} << "0,0,0,0,0";
+        QTest::newRow("a word in several records lists each")
+            << "example" << 0 << QStringList{"Alpha Bank", "Photo Suite"} << "1,0,1,0,2";
+        QTest::newRow("the first word's hit must hold the others too")
+            << "example licensee" << 0 << QStringList{"Photo Suite"} << "0,0,1,0,1";
     }
 
     void searchAndFilter() {
