@@ -5,6 +5,7 @@
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
 #include "ui/AppearanceWatcher.h"
+#include "ui/FocusRingStyle.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "update/QVUpdate.h"
@@ -63,6 +64,7 @@ void App::Event_Open() {
     // for the appearance in force: desktop styles may draw fields and menus their own way.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QVColor::Init();
+    FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
 
     const std::optional<QString> folder = Globale::SubDataFolder();

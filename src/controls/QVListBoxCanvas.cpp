@@ -1,6 +1,7 @@
 #include "QVListBoxCanvas.h"
 
 #include "QVListBox.h"
+#include "ui/FocusRingStyle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,19 @@ bool QVListCanvas::event(QEvent* event) {
 void QVListCanvas::paintEvent(QPaintEvent*) {
     QPainter g(this);
     m_owner->CanvasList_Paint(g);
+    // The list shows that it has the keyboard focus, like the window's other controls.
+    if (hasFocus())
+        FocusRingStyle::DrawRing(g, rect());
+}
+
+void QVListCanvas::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void QVListCanvas::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void QVListCanvas::press(QMouseEvent* event) {

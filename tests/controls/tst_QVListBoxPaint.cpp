@@ -5,6 +5,8 @@
 #include "TestMain.h"
 #include "controls/ListBoxTestKit.h"
 
+#include <QLineEdit>
+
 using namespace ListKit;
 
 namespace {
@@ -74,6 +76,7 @@ private slots:
     void selectionColourFollowsTheWindowsActivity_data();
     void selectionColourFollowsTheWindowsActivity();
     void hoverWashOnlyInAnActiveWindowThatFollowsTheMouse();
+    void focusRingWhileTheListHasTheFocus();
     void holderBackdropReplacesWhiteAndStripes();
     void holderRowBackgroundKeepsStripesButDropsSelection();
     void holderPaintersAreClippedToTheRowAndTheCell();
@@ -165,6 +168,38 @@ void TestQVListBoxPaint::selectionColourFollowsTheWindowsActivity() {
         QCOMPARE_COLOR(image.pixelColor(250, row * 21 + 10), expected);
     }
     QCOMPARE_COLOR(image.pixelColor(250, 2 * 21 + 10), QVColor::row);
+}
+
+void TestQVListBoxPaint::focusRingWhileTheListHasTheFocus() {
+    // Tab from a text field into the list and a click back: the list's edge shows the
+    // focus colour only while the list has the focus.
+    Appearance::setDarkOverride(false);
+    QVColor::Init();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(0, 0, 300, 22);
+    auto list = makeList(300, 200, 5, 21);
+    list->setParent(&window);
+    list->move(0, 30);
+    window.resize(300, 230);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QColor ring = QVColor::focusRing;
+    ring.setAlpha(255);
+    const auto edgeInRingColour = [&] {
+        const QImage image = render(list.get());
+        const QColor edge = image.pixelColor(150, image.height() - 2);
+        return qAbs(edge.red() - ring.red()) + qAbs(edge.green() - ring.green()) + qAbs(edge.blue() - ring.blue()) < 24;
+    };
+    QVERIFY(!edgeInRingColour());
+    QTest::keyClick(field, Qt::Key_Tab);
+    QVERIFY(list->hasFocus() || QApplication::focusWidget()->parentWidget() == list.get());
+    QVERIFY(edgeInRingColour());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QVERIFY(field->hasFocus());
+    QVERIFY(!edgeInRingColour());
+    list->setParent(nullptr);
 }
 
 void TestQVListBoxPaint::hoverWashOnlyInAnActiveWindowThatFollowsTheMouse() {
