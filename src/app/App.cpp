@@ -21,7 +21,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
-#include <QStyleFactory>
 
 namespace {
 bool sQuitting = false;
@@ -60,9 +59,6 @@ void App::Event_Open() {
     AppActivity::install();
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
-    // Fusion draws every standard control from the palette, which QVColor::Init fills
-    // for the appearance in force: desktop styles may draw fields and menus their own way.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QVColor::Init();
     FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
