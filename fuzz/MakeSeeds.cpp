@@ -139,6 +139,26 @@ void helpSeeds() {
          "head<key>no end<items>open<key>T</key><items>a</items><items>b<key></key>");
 }
 
+// A feed as the server sends it (each release scrambled between item tags), and the same
+// releases in plain text for the target's second form.
+void updateFeedSeeds() {
+    const QByteArrayList releases = {
+        "com.quilorsoftware.corvane|Linux|040100|100000||Older\nfixes|https://downloads.example/corvane_4.1.0.deb|"
+        "0A1B2C",
+        "com.quilorsoftware.corvane|Linux|040300|110000||Faster search\nNew help|"
+        "https://downloads.example/corvane_4.3.0.deb|9F8E7D6C5B4A",
+        "com.quilorsoftware.corvane|Mac|050000|100000||Other system|https://downloads.example/corvane.dmg|11",
+        "COM.QUILORSOFTWARE.CORVANE|linux|040300|110000||Same version, later in the file|"
+        "https://downloads.example/../x|22",
+    };
+    QByteArray feed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>\n";
+    for (const QByteArray& r : releases)
+        feed += "<item>" + QVCrypto::Encode(r, {}) + "</item>\n";
+    feed += "</channel></rss>\n";
+    seed(QStringLiteral("update_feed"), QStringLiteral("feed"), '\0' + feed);
+    seed(QStringLiteral("update_feed"), QStringLiteral("releases"), '\1' + releases.join('\x1e'));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,5 +174,6 @@ int main(int argc, char** argv) {
     settingsSeeds();
     rtfSeeds();
     helpSeeds();
+    updateFeedSeeds();
     return 0;
 }

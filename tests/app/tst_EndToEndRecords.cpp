@@ -13,6 +13,7 @@ class TestEndToEndRecords : public QObject {
     Q_OBJECT
 private slots:
     void fourKindsSurviveARestart();
+    void editorSecretsNeverReachThePrimarySelection();
 };
 
 using namespace EndToEndKit;
@@ -97,14 +98,10 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
             QVERIFY(enter(desktop, e.fields[i]));
         }
         desktop.saveScreenshot(shot(QStringLiteral("editor_kind%1").arg(e.kind)));
-        // The save button follows the designation 250 ms after its last change: until the
-        // check has run, a click on it is not taken.
-        bool closed = false;
-        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
-            QVERIFY(desktop.click(editor, 732, 325));
-            closed = desktop.waitForWindowGone(kEditorTitle, 1000);
-        }
-        QVERIFY2(closed, "the editor did not close on save");
+        // Clicked right after the typing, save runs the waiting check of the designation
+        // at once and stores the record.
+        QVERIFY(desktop.click(editor, 732, 325));
+        QVERIFY2(desktop.waitForWindowGone(kEditorTitle, kWait), "the editor did not close on save");
     }
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
@@ -185,6 +182,39 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("alt+F4")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
+}
+
+void TestEndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
+    const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+    QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(editor));
+    QVERIFY(desktop.click(editor, 300, 131));
+    QVERIFY(desktop.type(QStringLiteral("Banque")));
+    // The password of a password record, shown in clear, selected with the mouse and
+    // with the keyboard: the primary selection stays with the program that held it.
+    QVERIFY(desktop.click(editor, 300, 191));
+    QVERIFY(desktop.type(QStringLiteral("Secret-99")));
+    const QString other = QStringLiteral("held by another program");
+    QVERIFY2(desktop.setClipboard(other, QStringLiteral("primary")), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), editor, QStringLiteral("184"),
+                             QStringLiteral("191"), QStringLiteral("mousedown"), QStringLiteral("1"),
+                             QStringLiteral("mousemove"), QStringLiteral("--window"), editor, QStringLiteral("700"),
+                             QStringLiteral("191"), QStringLiteral("mouseup"), QStringLiteral("1")}));
+    QVERIFY(desktop.key(QStringLiteral("End")));
+    QVERIFY(desktop.key(QStringLiteral("shift+Home")));
+    desktop.saveScreenshot(shot(QStringLiteral("secret_selected")));
+    QTest::qWait(300);
+    QCOMPARE(desktop.clipboard(QStringLiteral("primary")), other);
 }
 
 CORVANE_GUI_TEST_MAIN(TestEndToEndRecords)

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -103,6 +104,12 @@ bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
+    auto* line = qobject_cast<QLineEdit*>(m_field);
+    if (line && isSecret() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The line edit would offer a selected secret, unmarked, as the primary selection.
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The desktop's other copy, cut and paste keys (Ctrl+Insert, Shift+Delete,
@@ -113,7 +120,21 @@ bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
             return KeyDown(QStringLiteral("x"), true);
         if (key->matches(QKeySequence::Paste))
             return KeyDown(QStringLiteral("v"), true);
-        return KeyDown(letterOf(key), key->modifiers().testFlag(Qt::ControlModifier));
+        if (KeyDown(letterOf(key), key->modifiers().testFlag(Qt::ControlModifier)))
+            return true;
+        // Keys the field passes on to its window (Return, Escape, Tab) never touch the selection.
+        const bool passedOn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab ||
+                              key->key() == Qt::Key_Backtab;
+        if (line && !passedOn && isSecret() && line->echoMode() == QLineEdit::Normal) {
+            // After a key it handles, the line edit offers a selection shown in clear as
+            // the primary selection; masked it offers none. Nothing is drawn in between.
+            line->setEchoMode(QLineEdit::Password);
+            static_cast<QObject*>(line)->event(event);
+            line->setEchoMode(QLineEdit::Normal);
+            return event->isAccepted();
+        }
+        return false;
     }
     return false;
 }
