@@ -8,7 +8,7 @@
 
 namespace TextSearch {
 
-qsizetype Find(QStringView text, qsizetype from, QStringView needle) {
+qsizetype Find(QByteArrayView text, qsizetype from, QByteArrayView needle) {
     const qsizetype n = text.size();
     const qsizetype m = needle.size();
     if (from < 0)
@@ -17,25 +17,22 @@ qsizetype Find(QStringView text, qsizetype from, QStringView needle) {
         return from <= n ? from : -1;
     if (from > n - m)
         return -1;
-    const char16_t* h = text.utf16();
-    const char16_t* w = needle.utf16();
-    const auto restMatches = [&](qsizetype at) {
-        return m <= 2 || std::memcmp(h + at + 1, w + 1, size_t(m - 2) * sizeof(char16_t)) == 0;
-    };
+    const char* h = text.data();
+    const char* w = needle.data();
+    const auto restMatches = [&](qsizetype at) { return m <= 2 || std::memcmp(h + at + 1, w + 1, size_t(m - 2)) == 0; };
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi16(short(w[0]));
-    const __m128i last = _mm_set1_epi16(short(w[m - 1]));
-    for (; i + m - 1 + 8 <= n; i += 8) {
+    const __m128i first = _mm_set1_epi8(w[0]);
+    const __m128i last = _mm_set1_epi8(w[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask != 0) {
             const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (restMatches(at))
-                return at;
-            mask &= ~(3u << bit);
+            if (restMatches(i + bit))
+                return i + bit;
+            mask &= mask - 1;
         }
     }
 #endif

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QStringView>
+#include <QByteArrayView>
 
 // Finding a word in a long text: the search of the main window looks for each typed
-// word once in the texts of every record laid end to end.
+// word once in the texts of every record laid end to end, as UTF-8 (half the bytes of
+// the same texts in UTF-16, so half the memory to stream through per keystroke).
 namespace TextSearch {
 
 // The first position at or after from where needle occurs in text, or -1: what
-// text.indexOf(needle, from) gives (exact code units, no case folding), found by
-// comparing eight positions at a time against the needle's first and last units.
-qsizetype Find(QStringView text, qsizetype from, QStringView needle);
+// text.indexOf(needle, from) gives, found by comparing sixteen positions at a time
+// against the needle's first and last bytes.
+qsizetype Find(QByteArrayView text, qsizetype from, QByteArrayView needle);
 
 } // namespace TextSearch

@@ -44,7 +44,7 @@ qint64 SystemVersionCode(const QString& versionText) {
 
 QString VersionText(const QString& code) {
     const QString s = QStringLiteral("%1").arg(LeadingNumber(code), 6, 10, QLatin1Char('0'));
-    const auto number = [](QStringView piece) { return QString::number(LeadingNumber(piece)); };
+    const auto number = [](QStringView part) { return QString::number(LeadingNumber(part)); };
     return number(QStringView(s).mid(0, 2)) + QLatin1Char('.') + number(QStringView(s).mid(2, 2)) + QLatin1Char('.') +
            number(QStringView(s).right(2));
 }

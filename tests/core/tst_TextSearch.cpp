@@ -3,60 +3,51 @@
 
 #include <QRandomGenerator>
 
-// The word finder must find exactly what QStringView::indexOf finds, wherever the word
-// falls against the eight-unit steps of its scan.
+// The word finder must find exactly what QByteArrayView::indexOf finds, wherever the
+// word falls against the sixteen-byte steps of its scan.
 class tst_TextSearch : public QObject {
     Q_OBJECT
 
 private slots:
     void findsWhatIndexOfFinds_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("needle");
         QTest::addColumn<int>("from");
-        QTest::newRow("empty needle") << "abc"
-                                      << "" << 1;
-        QTest::newRow("empty needle at the end") << "abc"
-                                                 << "" << 3;
-        QTest::newRow("empty text") << ""
-                                    << "a" << 0;
-        QTest::newRow("needle longer than text") << "ab"
-                                                 << "abc" << 0;
-        QTest::newRow("one unit") << "xxxxxxxxxxxxxxxxxxxa"
-                                  << "a" << 0;
-        QTest::newRow("two units at the very end") << "xxxxxxxxxxxxxxxxxxab"
-                                                   << "ab" << 0;
-        QTest::newRow("first and last units match, middle does not") << "web web wxb wab web 123 we3b"
-                                                                     << "wab" << 9;
-        QTest::newRow("from past a hit") << "web web web"
-                                         << "web" << 1;
-        QTest::newRow("from beyond the text") << "web"
-                                              << "w" << 4;
-        QTest::newRow("no hit") << "account at some shop"
-                                << "web" << 0;
-        QTest::newRow("beyond the basic plane")
-            << QString::fromUtf8("xx\U0001F600yy\U0001F600z") << QString::fromUtf8("\U0001F600z") << 0;
-        QTest::newRow("null separators") << QStringView(u"ab\0cd\0ef", 8).toString() << "cd" << 0;
+        QTest::newRow("empty needle") << QByteArray("abc") << QByteArray() << 1;
+        QTest::newRow("empty needle at the end") << QByteArray("abc") << QByteArray() << 3;
+        QTest::newRow("empty text") << QByteArray() << QByteArray("a") << 0;
+        QTest::newRow("needle longer than text") << QByteArray("ab") << QByteArray("abc") << 0;
+        QTest::newRow("one byte") << QByteArray(35, 'x') + "a" << QByteArray("a") << 0;
+        QTest::newRow("two bytes at the very end") << QByteArray(34, 'x') + "ab" << QByteArray("ab") << 0;
+        QTest::newRow("first and last bytes match, middle does not")
+            << QByteArray("web web wxb wab web 123 we3b wxyzwab") << QByteArray("wab") << 9;
+        QTest::newRow("from past a hit") << QByteArray("web web web") << QByteArray("web") << 1;
+        QTest::newRow("from beyond the text") << QByteArray("web") << QByteArray("w") << 4;
+        QTest::newRow("no hit") << QByteArray("account at some shop") << QByteArray("web") << 0;
+        QTest::newRow("several bytes a character")
+            << QString::fromUtf8("xxété été").toUtf8() << QString::fromUtf8("été").toUtf8() << 3;
+        QTest::newRow("null separators") << QByteArray("ab\0cd\0ef", 8) << QByteArray("cd") << 0;
     }
 
     void findsWhatIndexOfFinds() {
-        QFETCH(QString, text);
-        QFETCH(QString, needle);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, needle);
         QFETCH(int, from);
-        QCOMPARE(TextSearch::Find(text, from, needle), QStringView(text).indexOf(needle, from));
+        QCOMPARE(TextSearch::Find(text, from, needle), QByteArrayView(text).indexOf(needle, from));
     }
 
-    // Every position of every cut of a text over a small alphabet, so hits fall in each
-    // lane of a step and across steps.
+    // Every cut of a text over a small alphabet, from many starting points, so hits fall
+    // in each lane of a step and across steps.
     void findsEveryWhereInRandomText() {
         QRandomGenerator generator(17);
-        QString text;
+        QByteArray text;
         for (int i = 0; i < 400; ++i)
-            text += QChar(u'a' + generator.bounded(3));
-        for (int length = 1; length <= 12; ++length) {
+            text += char('a' + generator.bounded(3));
+        for (int length = 1; length <= 20; ++length) {
             for (int start = 0; start + length <= 60; ++start) {
-                const QString needle = text.mid(start * 5, length);
+                const QByteArray needle = text.mid(start * 5, length);
                 for (int from = 0; from < text.size(); from += 37)
-                    QCOMPARE(TextSearch::Find(text, from, needle), QStringView(text).indexOf(needle, from));
+                    QCOMPARE(TextSearch::Find(text, from, needle), QByteArrayView(text).indexOf(needle, from));
             }
         }
     }

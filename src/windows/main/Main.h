@@ -255,9 +255,10 @@ private:
     bool mClosing = false;
     // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
-    // The folded texts of mSearchRows end to end, each closed by a null character, and
-    // where each one begins (one more for the end): a keystroke scans this one text.
-    QString mSearchText;
+    // The folded texts of mSearchRows in UTF-8 end to end, each closed by a null
+    // character, and where each one begins (one more for the end): a keystroke scans
+    // this one text.
+    QByteArray mSearchText;
     std::vector<qsizetype> mSearchStarts;
     // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {

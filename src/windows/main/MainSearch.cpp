@@ -89,17 +89,13 @@ void Main::RefreshSearchEntries() {
     });
     mSearchRows = std::move(rows);
 
-    qsizetype length = 0;
-    for (const SearchEntry& e : std::as_const(mSearchRows))
-        length += e.folded.size() + 1;
     mSearchText.clear();
-    mSearchText.reserve(length);
     mSearchStarts.clear();
     mSearchStarts.reserve(size_t(total) + 1);
     for (const SearchEntry& e : std::as_const(mSearchRows)) {
         mSearchStarts.push_back(mSearchText.size());
-        mSearchText += e.folded;
-        mSearchText += QChar(0);
+        mSearchText += e.folded.toUtf8();
+        mSearchText += '\0';
     }
     mSearchStarts.push_back(mSearchText.size());
 }
@@ -121,22 +117,33 @@ std::vector<char> Main::SearchMatches(const QStringList& words) const {
     std::vector<char> matches(total, needed.isEmpty() ? 1 : 0);
     if (needed.isEmpty())
         return matches;
-    const QStringView text(mSearchText);
-    if (std::any_of(needed.cbegin(), needed.cend(), [](const QString& w) { return w.contains(QChar(0)); })) {
-        // A pasted null character: each text on its own.
+    // UTF-8 holds a word exactly where UTF-16 does, but for what it can't encode (a lone
+    // half of a surrogate pair, written as a replacement character), and for the null
+    // character that separates the texts: a word holding one of those, or one that a
+    // replacement could stand for, is looked for in each text on its own.
+    const auto plain = [](const QString& w) {
+        for (const QChar c : w) {
+            if (c.isNull() || c.isSurrogate() || c == QChar::ReplacementCharacter || c == u'?')
+                return false;
+        }
+        return true;
+    };
+    if (!std::all_of(needed.cbegin(), needed.cend(), plain)) {
         for (size_t row = 0; row < total; ++row) {
-            const QStringView t = text.sliced(mSearchStarts[row], mSearchStarts[row + 1] - mSearchStarts[row] - 1);
-            matches[row] = std::all_of(needed.cbegin(), needed.cend(), [t](const QString& w) { return t.contains(w); });
+            const QString& t = mSearchRows.at(qsizetype(row)).folded;
+            matches[row] =
+                std::all_of(needed.cbegin(), needed.cend(), [&t](const QString& w) { return t.contains(w); });
         }
         return matches;
     }
     // Each word is looked for in the whole text at once; no occurrence can span two
     // texts, as no word holds their null separator. A hit counts for its whole row.
     std::vector<int> found(total, 0);
-    for (const QString& w : std::as_const(needed)) {
+    for (const QString& word : std::as_const(needed)) {
+        const QByteArray w = word.toUtf8();
         size_t row = 0;
         for (qsizetype from = 0;;) {
-            const qsizetype at = TextSearch::Find(text, from, w);
+            const qsizetype at = TextSearch::Find(mSearchText, from, w);
             if (at < 0)
                 break;
             while (mSearchStarts[row + 1] <= at)

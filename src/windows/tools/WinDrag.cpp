@@ -85,7 +85,9 @@ void WinDrag::RefreshPass() {
 void WinDrag::Display(const QString& title, const QString& user, const QString& pass) {
     WinDrag* w = existing();
     if (!w) {
-        w = new WinDrag(Main::existing());
+        // A window of its own, not a transient of the main window: it stays up over the
+        // browser while the main window is minimised.
+        w = new WinDrag(nullptr);
         sharedInstance() = w;
     }
     w->LabelTitle->setText(title);
@@ -93,7 +95,7 @@ void WinDrag::Display(const QString& title, const QString& user, const QString& 
     w->QVGFieldPass->setCaption(pass);
     RefreshPass();
     if (!w->isVisible()) {
-        if (const QWidget* over = w->parentWidget(); over && over->isVisible()) {
+        if (const QWidget* over = Main::existing(); over && over->isVisible()) {
             QRect frame(QPoint(), w->size());
             frame.moveCenter(over->frameGeometry().center());
             w->move(frame.topLeft());

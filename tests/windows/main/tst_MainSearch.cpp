@@ -103,6 +103,16 @@ private slots:
         QCOMPARE(listedDesignations(m), QStringList{"Été à Paris"});
     }
 
+    // A word that the scan of all texts leaves aside (a question mark) is looked for in
+    // each text on its own, with the same result.
+    void unusualWordsAreFoundToo() {
+        Globale::ListData.append(element({"TP4", "Why? Because", "", "", "", ""}));
+        typeSearch(m, "y? bec");
+        QCOMPARE(listedDesignations(m), QStringList{"Why? Because"});
+        typeSearch(m, "?a");
+        QCOMPARE(listedDesignations(m), QStringList{});
+    }
+
     void kindButtonsResetTheOthers() {
         m->ButtonCard->setSelected(true);
         m->ButtonKind_Action(2);
