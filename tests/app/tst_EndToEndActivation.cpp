@@ -35,14 +35,8 @@ void TestEndToEndActivation::selectedRowFollowsWindowActivation() {
     if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
         QSKIP("xmessage is not installed (scripts/setup installs it)");
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVault(desktop, kPassword));
-
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
+    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
 
     // The list's first row, below the tool band, selected by a click: its right part
     // holds no text. Left of the list, the selected kind button "all records".

@@ -50,6 +50,14 @@ bool enter(DesktopSession& desktop, const QString& text) {
     return desktop.setClipboard(text) && desktop.key(QStringLiteral("ctrl+v"));
 }
 
+// Opens the editor for a new record from the main window; its id once active, or empty.
+QString openEditor(DesktopSession& desktop, const QString& main) {
+    if (!desktop.activate(main) || !desktop.key(QStringLiteral("ctrl+n")))
+        return {};
+    const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+    return !editor.isEmpty() && desktop.activate(editor) ? editor : QString();
+}
+
 // The left edge of the detail panel in the main window's content: right of the grey
 // divider between the list and the panel.
 int panelLeft(DesktopSession& desktop, const QString& window) {
@@ -81,11 +89,8 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
 
     for (const Entry& e : kEntries) {
-        QVERIFY(desktop.activate(main));
-        QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
-        const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+        const QString editor = openEditor(desktop, main);
         QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
-        QVERIFY(desktop.activate(editor));
         // The designation field, then back to the kind menu, whose arrow keys pick the kind.
         QVERIFY(desktop.click(editor, 300, 131));
         QVERIFY(desktop.key(QStringLiteral("shift+Tab")));
@@ -186,17 +191,10 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
 
 void TestEndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVault(desktop, kPassword));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
-    const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString editor = openEditor(desktop, main);
     QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(editor));
     QVERIFY(desktop.click(editor, 300, 131));
     QVERIFY(desktop.type(QStringLiteral("Banque")));
     // The password of a password record, shown in clear, selected with the mouse and

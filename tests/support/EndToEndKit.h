@@ -81,4 +81,13 @@ inline bool logIn(DesktopSession& desktop, const QString& password) {
     return desktop.waitForWindowGone(kLoginTitle, kWait);
 }
 
+// Starts program on a new vault under password and logs in; the main window's id once
+// it is active, or empty (see desktop.lastError()).
+inline QString startLoggedIn(DesktopSession& desktop, const QString& program, const QString& password) {
+    if (!desktop.start() || !makeVault(desktop, password) || !desktop.launch(program) || !logIn(desktop, password))
+        return {};
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    return !main.isEmpty() && desktop.activate(main) ? main : QString();
+}
+
 } // namespace EndToEndKit

@@ -105,8 +105,8 @@ bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* line = qobject_cast<QLineEdit*>(m_field);
-    if (line && isSecret() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && line &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && isSecret()) {
         // The line edit would offer a selected secret, unmarked, as the primary selection.
         return true;
     }
