@@ -1,6 +1,8 @@
 // The ways out of the vault at 1,000, 10,000 and 100,000 shown records: the CSV export
 // through Main::SubExport (warning and save dialog answered at once, file written),
-// beside the plain export that decodes every shown element in turn.
+// beside the plain export that decodes every shown element in turn. The printed report
+// of 1,000 records of all kinds to a PDF file through Main::SubPrintList, and a single
+// secure note of about 200 pages.
 
 #include "controls/QVListBox.h"
 #include "core/CorvaneFileType.h"
@@ -9,6 +11,10 @@
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
 #include "core/SecretFile.h"
+#include "core/VaultRecord.h"
+#include "reports/PainterSurface.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportPrinter.h"
 #include "ui/FileDialogs.h"
 #include "ui/QVMsg.h"
 #include "windows/main/Main.h"
@@ -18,6 +24,10 @@
 #include "BenchRecords.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 namespace {
@@ -75,6 +85,51 @@ void BM_ExportPlainDecode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportPlainDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReportToPdf(benchmark::State& state) {
+    Main* m = openOn(int(state.range(0)));
+    const QString pdf = home().filePath("report.pdf");
+    ReportPrinter::SetForTests([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    for (auto _ : state)
+        m->SubPrintList();
+    ReportPrinter::SetForTests({});
+    state.counters["KB"] = QFileInfo(pdf).size() / 1024.0;
+}
+BENCHMARK(BM_ReportToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One note of 16,600 lines of 60 characters, printed at high resolution on A4.
+void BM_ReportLongNote(benchmark::State& state) {
+    QString note;
+    for (int i = 0; i < 16600; ++i)
+        note +=
+            QStringLiteral("Line %1 of a long secure note, written to fill many pages.\n").arg(i, 5, 10, QChar('0'));
+    const QByteArray record = VaultRecord{"TP4", "1765540000", "Long note", {}, {}, {}, note}.toText();
+    int pages = 0;
+    for (auto _ : state) {
+        QPdfWriter pdf(home().filePath("note.pdf"));
+        pdf.setResolution(1200);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        QPainter painter(&pdf);
+        struct CountingSurface : PainterSurface {
+            using PainterSurface::PainterSurface;
+            void NextPage() override {
+                PainterSurface::NextPage();
+                ++pages;
+            }
+            int pages = 1;
+        } surface(painter, pdf);
+        PrintedReport(surface, {record}, QStringLiteral("Report")).Print();
+        painter.end();
+        pages = surface.pages;
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ReportLongNote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

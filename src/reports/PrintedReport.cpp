@@ -205,16 +205,37 @@ void PrintedReport::SeparatorBelow(bool last) {
 }
 
 int PrintedReport::NotePieceLength(const QString& rest, double room,
-                                   const std::function<double(const QString&)>& height) {
+                                   const std::function<double(const QString&)>& height, int hint) {
     const int cap = std::max<int>(1, int(rest.size()) - 1);
     const auto reaches = [&](int n) { return whole(height(rest.left(n))) >= room; };
-    // The page is searched for the shortest prefix that reaches the room, below cap: lo
-    // never reaches it, hi does (or is cap, where the search stops in any case).
+    // The shortest prefix that reaches the room, below cap, lies in (lo, hi]: lo never
+    // reaches it (0 stands for no prefix), hi does or is cap, where the search stops in
+    // any case.
     int lo = 0;
-    int hi = 1;
-    while (hi < cap && !reaches(hi)) {
-        lo = hi;
-        hi = std::min(cap, hi * 2);
+    int hi = cap;
+    if (hint > 1 && hint < cap) {
+        int step = std::max(8, hint / 256);
+        if (reaches(hint)) {
+            hi = hint;
+            while (hi - step > 0 && reaches(hi - step)) {
+                hi -= step;
+                step *= 2;
+            }
+            lo = std::max(0, hi - step);
+        } else {
+            lo = hint;
+            while (lo + step < cap && !reaches(lo + step)) {
+                lo += step;
+                step *= 2;
+            }
+            hi = std::min(cap, lo + step);
+        }
+    } else {
+        hi = 1;
+        while (hi < cap && !reaches(hi)) {
+            lo = hi;
+            hi = std::min(cap, hi * 2);
+        }
     }
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
@@ -226,11 +247,11 @@ int PrintedReport::NotePieceLength(const QString& rest, double room,
     return hi - 1;
 }
 
-bool PrintedReport::NoteTallerThanRoom(const QString& rest, double width) {
+bool PrintedReport::NoteTallerThanRoom(const QString& rest, double width, int hint) {
     const double room = (H() - m_v) - d(60);
     // A prefix already taller than the room answers without measuring the whole rest,
     // which may be a note of a hundred pages.
-    for (qsizetype n = 1024; n < rest.size(); n *= 2) {
+    for (qsizetype n = std::max(1024, 2 * hint); n < rest.size(); n *= 2) {
         if (whole(m_surface.TextHeight(rest.left(n), width)) > room)
             return true;
     }
@@ -252,8 +273,11 @@ void PrintedReport::NoteBlock(const QByteArray& record, bool last) {
     const double width = W() - 2 * m_u;
     const auto height = [&](const QString& text) { return m_surface.TextHeight(text, width); };
     bool pageBegunByNote = false;
-    while (!rest.isEmpty() && NoteTallerThanRoom(rest, width)) {
-        int n = NotePieceLength(rest, (H() - m_v) - d(60), height);
+    int hint = 0;
+    while (!rest.isEmpty() && NoteTallerThanRoom(rest, width, hint)) {
+        int n = NotePieceLength(rest, (H() - m_v) - d(60), height, hint);
+        // The next page, begun at the same height, holds about as much.
+        hint = pageBegunByNote ? n + 1 : 0;
         n = characterBoundaryAtOrBefore(rest, n);
         // On a page the note itself began, at least one character is placed, however
         // little room the page has: every page then takes something and the flow ends.

@@ -29,8 +29,10 @@ public:
     // shortest prefix whose height, truncated, reaches room; when no prefix shorter than
     // rest's last character does, all of rest but its last two characters. height gives
     // the wrapped height of a text. Found by bisection, so the page is searched in a
-    // logarithmic number of measures.
-    static int NotePieceLength(const QString& rest, double room, const std::function<double(const QString&)>& height);
+    // logarithmic number of measures; hint, a length near the answer (the previous
+    // page's), narrows the search first.
+    static int NotePieceLength(const QString& rest, double room, const std::function<double(const QString&)>& height,
+                               int hint = 0);
 
 private:
     enum Kind { Passwords, CreditCards, SoftwareLicences, SecureNotes };
@@ -45,7 +47,7 @@ private:
     void RecordBlock(Kind kind, const QByteArray& record, bool last);
     void WrapTest(const QString& text, double dy);
     void NoteBlock(const QByteArray& record, bool last);
-    bool NoteTallerThanRoom(const QString& rest, double width);
+    bool NoteTallerThanRoom(const QString& rest, double width, int hint);
     void BlockStart();
     void SeparatorBelow(bool last);
     void PageBreak();

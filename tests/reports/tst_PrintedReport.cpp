@@ -359,10 +359,16 @@ private slots:
         for (int lines = 0; lines < 12; ++lines) {
             for (double extra : {0.0, 0.5, 1.0}) {
                 const double fakeRoom = lines * 10.3125 + extra;
-                QCOMPARE(PrintedReport::NotePieceLength(text, fakeRoom, fake), linearPieceLength(text, fakeRoom, fake));
                 const double realRoom = std::trunc(lines * line + extra);
-                QCOMPARE(PrintedReport::NotePieceLength(text, realRoom, measured),
-                         linearPieceLength(text, realRoom, measured));
+                const int fakeSplit = linearPieceLength(text, fakeRoom, fake);
+                const int realSplit = linearPieceLength(text, realRoom, measured);
+                // With no hint, and with hints on either side of the answer.
+                for (double near : {0.0, 0.5, 1.0, 1.02, 3.0}) {
+                    QCOMPARE(PrintedReport::NotePieceLength(text, fakeRoom, fake, int(near * (fakeSplit + 1))),
+                             fakeSplit);
+                    QCOMPARE(PrintedReport::NotePieceLength(text, realRoom, measured, int(near * (realSplit + 1))),
+                             realSplit);
+                }
             }
         }
         painter.end();
