@@ -1,10 +1,10 @@
 #include "Appearance.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #include <QPalette>
 
 namespace {
@@ -15,6 +15,35 @@ std::optional<bool>& darkOverride() {
 std::optional<QColor>& focusOverride() {
     static std::optional<QColor> v;
     return v;
+}
+
+struct PaletteState {
+    bool installed = false;
+    bool changing = false;
+    QPalette ours;
+    QPalette desktop;
+};
+PaletteState& palettes() {
+    static PaletteState v;
+    return v;
+}
+
+void setApplicationPalette(const QPalette& palette) {
+    PaletteState& state = palettes();
+    const bool was = state.changing;
+    state.changing = true;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(palette);
+    else
+        QGuiApplication::setPalette(palette);
+    // QApplication hands the palette to the widgets by posted events: every widget has
+    // its new palette before the windows repaint.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    state.changing = was;
+}
+
+bool oursInForce() {
+    return palettes().installed && QGuiApplication::palette() == palettes().ours;
 }
 
 struct PortalState {
@@ -77,7 +106,40 @@ bool isDark() {
         return false;
     if (const std::optional<bool> preference = portalPrefersDark())
         return *preference;
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return desktopPalette().color(QPalette::Window).lightness() < 128;
+}
+
+QPalette desktopPalette() {
+    if (!QGuiApplication::instance())
+        return {};
+    return oursInForce() ? palettes().desktop : QGuiApplication::palette();
+}
+
+void readDesktopPalette() {
+    if (!QGuiApplication::instance())
+        return;
+    // A palette that sets no colour lets Qt fall back to the desktop's.
+    if (oursInForce()) {
+        QPalette unset;
+        unset.setResolveMask(0);
+        setApplicationPalette(unset);
+    }
+    palettes().desktop = QGuiApplication::palette();
+    palettes().installed = false;
+}
+
+void installPalette(const QPalette& palette) {
+    if (!QGuiApplication::instance())
+        return;
+    if (!oursInForce())
+        palettes().desktop = QGuiApplication::palette();
+    setApplicationPalette(palette);
+    palettes().ours = QGuiApplication::palette();
+    palettes().installed = true;
+}
+
+bool changingPalette() {
+    return palettes().changing;
 }
 
 void setDarkOverride(std::optional<bool> dark) {
@@ -89,7 +151,7 @@ QColor focusIndicatorColor() {
         return *focusOverride();
     if (!QGuiApplication::instance())
         return {};
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    return desktopPalette().color(QPalette::Active, QPalette::Highlight);
 }
 
 void setFocusColorOverride(std::optional<QColor> color) {

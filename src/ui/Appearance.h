@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include <optional>
 
@@ -9,7 +10,7 @@
 namespace Appearance {
 
 // The forced answer when there is one; else the desktop portal's colour scheme when
-// it states a preference; else whether the application palette's window colour is dark.
+// it states a preference; else whether the desktop palette's window colour is dark.
 bool isDark();
 // Forces the answer of isDark (std::nullopt: ask the desktop again).
 void setDarkOverride(std::optional<bool> dark);
@@ -17,6 +18,20 @@ void setDarkOverride(std::optional<bool> dark);
 QColor focusIndicatorColor();
 // Forces the focus colour (an invalid colour: the desktop has none).
 void setFocusColorOverride(std::optional<QColor> color);
+
+// The palette the desktop gives standard controls: the application palette, unless it
+// is the one the program installed, which stands in for the desktop's until the next
+// readDesktopPalette.
+QPalette desktopPalette();
+// Hands the application palette back to the desktop when the program's own is in force,
+// and remembers what the desktop gives.
+void readDesktopPalette();
+// Makes palette the application palette, so that every standard control (labels,
+// fields, buttons, menus) of every window draws with it.
+void installPalette(const QPalette& palette);
+// True while readDesktopPalette or installPalette change the application palette: the
+// change notices they cause are the program's own, not the desktop's.
+bool changingPalette();
 
 // The desktop portal's "color-scheme" setting read as a preference: true for dark,
 // false for light, no value for "no preference", no portal or no session bus. The

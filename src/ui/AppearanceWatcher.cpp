@@ -37,8 +37,17 @@ void AppearanceWatcher::Event_AppearanceChanged() {
     // A repaint may open or close a window, so the list is read again at every step.
     for (int i = 0; i < QApplication::topLevelWidgets().size(); ++i) {
         QWidget* window = QApplication::topLevelWidgets().at(i);
-        if (window->isVisible())
-            window->repaint();
+        if (!window->isVisible())
+            continue;
+        window->repaint();
+        // Qt repaints a window's own area only, not the controls covering it: each
+        // control's paint handler must run now too, to re-apply its colours.
+        const QList<QWidget*> controls = window->findChildren<QWidget*>();
+        QList<QPointer<QWidget>> guarded(controls.cbegin(), controls.cend());
+        for (const QPointer<QWidget>& control : guarded) {
+            if (control && !control->isWindow() && control->isVisible())
+                control->repaint();
+        }
     }
     Globale::AppRefresh = false;
 }
@@ -46,7 +55,9 @@ void AppearanceWatcher::Event_AppearanceChanged() {
 bool AppearanceWatcher::eventFilter(QObject* watched, QEvent* event) {
     // The application object sees every event of every object; only the platform's
     // notices about the theme and the application palette matter here.
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+    // Installing the program's own palette sends the same notice: that is no switch.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
+        !Appearance::changingPalette())
         scheduleChange();
     else if (event->type() == QEvent::ThemeChange && watched->isWindowType())
         scheduleChange();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 namespace {
@@ -22,7 +23,10 @@ bool keyboardFocus(const QStyleOption* option) {
 
 } // namespace
 
-FocusRingStyle::FocusRingStyle() : QProxyStyle(nullptr) {}
+// Over Fusion, which draws every standard control from the application palette that
+// QVColor::Init fills for the appearance in force; desktop styles may draw fields and
+// menus their own way.
+FocusRingStyle::FocusRingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void FocusRingStyle::DrawRing(QPainter& painter, const QRect& rect) {
     QColor colour = QVColor::focusRing;

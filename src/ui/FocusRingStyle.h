@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-// The application's style: the platform's own, with a clear ring in the focus colour
+// The application's style: Fusion, with a clear ring in the focus colour
 // (QVColor::focusRing) around the push button, check box, pop-up menu or text field
 // that has the keyboard focus, so Tab always shows where it went.
 class FocusRingStyle : public QProxyStyle {

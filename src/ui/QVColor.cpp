@@ -28,6 +28,7 @@ QColor GetFocusColor() {
 }
 
 void Init() {
+    Appearance::readDesktopPalette();
     const bool dark = Appearance::isDark();
     buttonActive = dark ? FromTransparency(62, 108, 172) : FromTransparency(62, 152, 202);
     buttonDisabled = grey(128);
@@ -51,6 +52,37 @@ void Init() {
     rowAlternate = dark ? grey(64) : grey(242);
     rowDisabled = dark ? grey(64, 128) : grey(128, 128);
     focusRing = GetFocusColor();
+    Appearance::installPalette(StandardPalette());
+}
+
+QPalette StandardPalette() {
+    const bool dark = frameBackground.lightness() < 128;
+    const QColor button = dark ? grey(74) : grey(250);
+    QPalette p(button, frameBackground);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? textDisabled : textPlain;
+        p.setColor(group, QPalette::Window, frameBackground);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, disabled ? frameBackground : fieldBackground);
+        p.setColor(group, QPalette::AlternateBase, rowAlternate);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, button);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::ToolTipBase, fieldBackground);
+        p.setColor(group, QPalette::ToolTipText, textPlain);
+        p.setColor(group, QPalette::PlaceholderText, dark ? grey(160) : grey(140));
+        p.setColor(group, QPalette::BrightText, textSelected);
+        p.setColor(group, QPalette::Link, link);
+        p.setColor(group, QPalette::LinkVisited, link);
+    }
+    // Selections keep the desktop's colours, the ones the user chose.
+    const QPalette desktop = Appearance::desktopPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Highlight, desktop.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText, desktop.color(group, QPalette::HighlightedText));
+    }
+    return p;
 }
 
 } // namespace QVColor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // The program's palette: every custom-drawn part takes its colours from here, never
 // from the appearance directly. Init fills the entries for the appearance in force.
@@ -32,8 +33,13 @@ inline QColor rowAlternate = Qt::black;
 inline QColor rowDisabled = Qt::black;
 inline QColor focusRing = Qt::black;
 
-// Fills every entry for the current appearance (Appearance::isDark()), focusRing last.
+// Fills every entry for the current appearance (Appearance::isDark()), focusRing last,
+// then installs StandardPalette as the application palette.
 void Init();
+// The palette of the standard controls (labels, fields, buttons, menus, check boxes,
+// text areas) made from the entries, so that they read in both appearances: the
+// desktop's selection colours, everything else the program's.
+QPalette StandardPalette();
 // The desktop's keyboard-focus colour with transparency 132, or the fallback
 // 46, 132, 242 when the desktop offers none.
 QColor GetFocusColor();

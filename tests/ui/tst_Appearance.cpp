@@ -6,6 +6,8 @@
 #include "ui/AppearanceWatcher.h"
 #include "ui/QVColor.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +18,7 @@ namespace {
 // A window whose paint handler notes what a real window's handler would read.
 class PaintProbe : public QWidget {
 public:
+    using QWidget::QWidget;
     int paints = 0;
     int refreshPaints = 0;
     bool sawRefresh = false;
@@ -45,8 +48,9 @@ protected:
     }
 };
 
+// The desktop's palette with another window colour.
 QPalette paletteWithWindow(const QColor& window) {
-    QPalette p = QApplication::palette();
+    QPalette p = Appearance::desktopPalette();
     p.setColor(QPalette::Window, window);
     return p;
 }
@@ -69,6 +73,9 @@ private slots:
     void platformNoticesRunTheChangeOnce();
     void activeFlagFollowsApplicationState();
     void controlsLearnTheirWindowsActivation();
+    void standardControlsTakeTheAppearancesPalette_data();
+    void standardControlsTakeTheAppearancesPalette();
+    void desktopPaletteStillDecidesUnderTheProgramsOwn();
 };
 
 void TestAppearance::init() {
@@ -122,18 +129,26 @@ void TestAppearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
     Appearance::setDarkOverride(false);
     QVColor::Init();
     PaintProbe first, second, hidden;
+    // A window whose content is one opaque control: only the control paints.
+    QWidget covered;
+    auto* control = new PaintProbe(&covered);
+    control->setAttribute(Qt::WA_OpaquePaintEvent);
+    covered.resize(200, 100);
+    control->setGeometry(covered.rect());
+    covered.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&covered));
     first.show();
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&first));
     QVERIFY(QTest::qWaitForWindowExposed(&second));
     QCoreApplication::processEvents();
-    first.paints = second.paints = hidden.paints = 0;
+    first.paints = second.paints = hidden.paints = control->paints = 0;
 
     Appearance::setDarkOverride(true);
     AppearanceWatcher::Event_AppearanceChanged();
 
     // Painted before returning, not later from the event loop.
-    for (PaintProbe* w : {&first, &second}) {
+    for (PaintProbe* w : {&first, &second, control}) {
         QVERIFY(w->paints >= 1);
         QVERIFY(w->sawRefresh);
         QCOMPARE(w->sawText, darkText);
@@ -157,7 +172,7 @@ void TestAppearance::platformNoticesRunTheChangeOnce() {
 
     // The desktop turns dark: the platform sends a theme notice to each window and a
     // new application palette. The palette decides here, since the portal states none.
-    const QPalette before = QApplication::palette();
+    const QPalette before = Appearance::desktopPalette();
     QEvent theme(QEvent::ThemeChange);
     QCoreApplication::sendEvent(window.windowHandle(), &theme);
     QApplication::setPalette(paletteWithWindow(QColor(30, 30, 30)));
@@ -243,6 +258,62 @@ void TestAppearance::controlsLearnTheirWindowsActivation() {
     QCOMPARE(hidden->seen.size(), before + 1);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QCOMPARE(hidden->seen.size(), before + 2);
+}
+
+void TestAppearance::standardControlsTakeTheAppearancesPalette_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestAppearance::standardControlsTakeTheAppearancesPalette() {
+    QFETCH(bool, dark);
+    Appearance::setDarkOverride(!dark);
+    QVColor::Init();
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    auto* label = new QLabel(QStringLiteral("Designation"), &window);
+    label->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Switched while the window is open.
+    Appearance::setDarkOverride(dark);
+    AppearanceWatcher::Event_AppearanceChanged();
+    QCOMPARE(field->palette().color(QPalette::Base), QVColor::fieldBackground);
+    QCOMPARE(field->palette().color(QPalette::Text), QVColor::textPlain);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QVColor::textPlain);
+    QCOMPARE(window.palette().color(QPalette::Window), QVColor::frameBackground);
+    const QImage image = field->grab().toImage();
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QVColor::fieldBackground);
+}
+
+void TestAppearance::desktopPaletteStillDecidesUnderTheProgramsOwn() {
+    AppearanceWatcher* watcher = AppearanceWatcher::install();
+    QSignalSpy changes(watcher, &AppearanceWatcher::appearanceChanged);
+    const QPalette desktop = Appearance::desktopPalette();
+    QVERIFY(desktop.color(QPalette::Window).lightness() >= 128);
+
+    // The program's dark palette is in force: it is no sign of a dark desktop, and
+    // installing it is no switch of the desktop.
+    Appearance::setDarkOverride(true);
+    QVColor::Init();
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QVColor::frameBackground);
+    Appearance::setDarkOverride(std::nullopt);
+    QVERIFY(!Appearance::isDark());
+    QCOMPARE(Appearance::desktopPalette().color(QPalette::Window), desktop.color(QPalette::Window));
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.count(), 0);
+
+    // The desktop turning dark still counts.
+    QApplication::setPalette(paletteWithWindow(QColor(30, 30, 30)));
+    QTRY_COMPARE(changes.count(), 1);
+    QVERIFY(Appearance::isDark());
+    QVERIFY(QVColor::frameBackground.lightness() < 128);
+    QApplication::setPalette(desktop);
+    QTRY_COMPARE(changes.count(), 2);
+    QVERIFY(!Appearance::isDark());
+    QVERIFY(QVColor::frameBackground.lightness() >= 128);
 }
 
 CORVANE_GUI_TEST_MAIN(TestAppearance)
