@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 // Tab moves the keyboard focus through a window's standard controls; each shows a ring
