@@ -11,6 +11,7 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <map>
@@ -45,6 +46,18 @@ inline const QByteArrayList& elements(int n, int kinds) {
             out[i] = QVCrypto::Encode(recordText(int(i), kinds), {});
     });
     return made.emplace(key, QByteArrayList(out.begin(), out.end())).first->second;
+}
+
+// The sort without memory: one decode per record on every pass.
+inline void plainSort(QByteArrayList& list) {
+    QStringList keys;
+    keys.reserve(list.size());
+    for (const QByteArray& e : std::as_const(list))
+        keys.append(Globale::QVField(QVCrypto::Decode(e, {}), 3).toLower() + QChar(1) + QString::fromLatin1(e));
+    keys.sort();
+    list.clear();
+    for (const QString& k : std::as_const(keys))
+        list.append(k.mid(k.indexOf(QChar(1)) + 1).toLatin1());
 }
 
 // The key text every benchmark saves and opens under.

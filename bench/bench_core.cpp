@@ -4,8 +4,8 @@
 // bytes.
 
 #include "core/Globale.h"
-#include "core/SecretFile.h"
 #include "core/QVCrypto.h"
+#include "core/SecretFile.h"
 #include "core/VaultRecord.h"
 
 #include <benchmark/benchmark.h>
@@ -15,15 +15,15 @@
 #include "controls/QVListBox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
@@ -33,18 +33,6 @@ namespace {
 
 const QByteArrayList& elements(int n) {
     return BenchRecords::elements(n, 1);
-}
-
-// The sort without memory: one decode per record on every pass.
-void plainSort(QByteArrayList& list) {
-    QStringList keys;
-    keys.reserve(list.size());
-    for (const QByteArray& e : std::as_const(list))
-        keys.append(Globale::QVField(QVCrypto::Decode(e, {}), 3).toLower() + QChar(1) + QString::fromLatin1(e));
-    keys.sort();
-    list.clear();
-    for (const QString& k : std::as_const(keys))
-        list.append(k.mid(k.indexOf(QChar(1)) + 1).toLatin1());
 }
 
 void setPeakMemory(benchmark::State& state) {
@@ -90,7 +78,7 @@ void BM_SortPlain(benchmark::State& state) {
     const QByteArrayList& data = elements(int(state.range(0)));
     for (auto _ : state) {
         QByteArrayList list = data;
-        plainSort(list);
+        BenchRecords::plainSort(list);
         benchmark::DoNotOptimize(list);
     }
 }
@@ -198,7 +186,7 @@ int freshScenario(const QString& kind, const QString& path) {
             } else {
                 clock.start();
                 qsizetype marks = 0;
-                for (const char* p = bytes.constData(), *end = p + bytes.size();
+                for (const char *p = bytes.constData(), *end = p + bytes.size();
                      (p = static_cast<const char*>(std::memchr(p, '\x01', size_t(end - p)))) != nullptr; ++p)
                     ++marks;
                 benchmark::DoNotOptimize(marks);
@@ -222,11 +210,46 @@ void BM_FreshProcess(benchmark::State& state, const char* kind) {
         state.SetIterationTime(ms / 1000.0);
     }
 }
-BENCHMARK_CAPTURE(BM_FreshProcess, open, "open")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, save, "save")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_read, "read")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_write_fsync, "write")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, open, "open")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, save, "save")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_read, "read")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_write_fsync, "write")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

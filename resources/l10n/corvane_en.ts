@@ -453,6 +453,17 @@
     </message>
 </context>
 <context>
+    <name>Backup</name>
+    <message>
+        <source>Cons_BackupError</source>
+        <translation>The backup could not be saved!</translation>
+    </message>
+    <message>
+        <source>Cons_BackupErrorInfo</source>
+        <translation>The chosen file could not be written; a file of the same name was left as it was. Free some space or choose another folder, then try again.</translation>
+    </message>
+</context>
+<context>
     <name>Main</name>
     <message>
         <source>Cons_SaveError</source>

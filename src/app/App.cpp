@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "BuildInfo.h"
+#include "backup/WinRestore.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
@@ -117,6 +118,10 @@ void App::RegisterUpdateWindows() {
             editor->close();
     });
     UpdateWindows::setCloser(UpdateWindows::Closing::Settings, [] { WinSettings::CloseIfOpen(); });
+    UpdateWindows::setCloser(UpdateWindows::Closing::Restore, [] {
+        if (WinRestore* restore = WinRestore::existing())
+            restore->close();
+    });
     UpdateWindows::setQuitter([] {
         // The main window's close asks about unsaved changes; when the user stays, so
         // does the program.

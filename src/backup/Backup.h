@@ -3,16 +3,29 @@
 #include <QByteArray>
 #include <QString>
 
-// Backup, restore and the import of older databases: the entry points the main window
-// calls. The commands themselves come with the backup and restore windows.
+// The backup and restore commands of the File menu and the two readers a restore uses,
+// as the windows call them: the readers show their own messages (the check-sum warning
+// of a refused replace, a save that failed) and answer whether the file opened with the
+// key and, for a load, was taken in.
 namespace Globale {
 
-// Asks for a target file and writes the database there.
+// Asks for a target file and writes the record list there under the current key text.
 void SubBackup();
-// Asks for a backup file and restores from it.
+// Asks for a file, finds out which key opens it and hands it to the restore window.
 void SubRestore();
-// Opens an older-format database with key: false when its header check fails; with
-// load, replaces (replaceAll) or extends ListData by its records, sorts and saves.
+
+// A database file (a backup) under the bytes of a key text. With load, replaces
+// (replaceAll) or extends the record list by its records, sorts and saves.
+bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool replaceAll);
+// The same for a version-3 database under a legacy key "*" + password + "#".
 bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool replaceAll);
 
 } // namespace Globale
+
+namespace Backup {
+
+// The notice of a backup that could not be written (table context "Backup").
+QString Cons_BackupError();
+QString Cons_BackupErrorInfo();
+
+} // namespace Backup

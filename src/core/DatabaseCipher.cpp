@@ -21,8 +21,8 @@ constexpr int kWalkPeriod = 2 * kStreamBytes - 2; // 0 … 511 … 1, then again
 // then again from 0: one period of 1,022 positions, laid out once per call.
 using Walk = std::array<uchar, kWalkPeriod>;
 
-Walk walkOf(quint32 seed) {
-    std::array<uchar, kStreamBytes> s{};
+DatabaseCipher::KeyStreamBytes keyStreamOf(quint32 seed) {
+    DatabaseCipher::KeyStreamBytes s{};
     qint64 h = 0;
     for (int i = 0; i < kStreamBytes; i += 2) {
         const qint64 a = 3 + h % 10;
@@ -32,6 +32,11 @@ Walk walkOf(quint32 seed) {
         s[size_t(i)] = uchar(h & 0xFF);
         s[size_t(i) + 1] = uchar((h >> 8) & 0xFF);
     }
+    return s;
+}
+
+Walk walkOf(quint32 seed) {
+    const DatabaseCipher::KeyStreamBytes s = keyStreamOf(seed);
     Walk walk{};
     for (int r = 0; r < kWalkPeriod; ++r)
         walk[size_t(r)] = s[size_t(r < kStreamBytes ? r : kWalkPeriod - r)];
@@ -128,6 +133,19 @@ void MaskInner(char* bytes, qsizetype n, qsizetype at, quint32 seed, const QByte
     applyKeyText(p, n, at, key);
     const qsizetype skip = std::clamp<qsizetype>(kSeedRoom - at, 0, n);
     applyWalk(p + skip, n - skip, at + skip - kSeedRoom, walkOf(seed));
+}
+
+KeyStreamBytes KeyStream(quint32 seed) {
+    return keyStreamOf(seed);
+}
+
+void MaskKeyStream(char* bytes, qsizetype n, qsizetype at, quint32 seed) {
+    applyWalk(reinterpret_cast<uchar*>(bytes), n, at, walkOf(seed));
+}
+
+void MaskKeyText(char* bytes, qsizetype n, qsizetype at, const QByteArray& key) {
+    if (!key.isEmpty())
+        applyKeyText(reinterpret_cast<uchar*>(bytes), n, at, key);
 }
 
 void EncodeOuter(char* text, qsizetype n, qsizetype at) {

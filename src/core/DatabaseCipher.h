@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <array>
+
 // The layers of the database cipher, each applied to any piece of a file. A database is
 // stored as two seed bytes and the content, masked by a key stream drawn from the seed
 // (the content only) and by the key text with a growing counter (seed and content), then
@@ -21,6 +23,15 @@ quint32 SeedOf(const char* firstTwo, const QByteArray& key);
 // XORs the seeded bytes at positions [at, at + n) with both inner masks; the same call
 // enciphers and deciphers.
 void MaskInner(char* bytes, qsizetype n, qsizetype at, quint32 seed, const QByteArray& key);
+// The two inner masks one at a time; the older version-3 format shares them (not the
+// seed's masking). KeyStream is 256 little-endian 16-bit words drawn from the seed;
+// content byte m is masked with its byte at walk position m mod 1,022 (0 … 511, then back
+// 510 … 1). Key-text byte j (from the file's first seed byte) is masked with key[j mod L]
+// plus a counter that starts at 1 and grows by 3 each time the key wraps.
+using KeyStreamBytes = std::array<uchar, 512>;
+KeyStreamBytes KeyStream(quint32 seed);
+void MaskKeyStream(char* bytes, qsizetype n, qsizetype at, quint32 seed);
+void MaskKeyText(char* bytes, qsizetype n, qsizetype at, const QByteArray& key);
 // The outer layer for the stored characters at positions [at, at + n).
 void EncodeOuter(char* text, qsizetype n, qsizetype at);
 void DecodeOuter(char* text, qsizetype n, qsizetype at);

@@ -21,6 +21,11 @@ QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
     return record;
 }
 
+void DecodedRecordCache::remember(const QByteArray& element, const QByteArray& record) {
+    if (!m_records.contains(element))
+        m_records.insert(element, Entry{record, {}, false, {}, false});
+}
+
 std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
                                                  QByteArray (*keyOf)(const QByteArray& record)) {
     if (keyOf != m_keyedBy) {

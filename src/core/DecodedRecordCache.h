@@ -14,6 +14,9 @@
 class DecodedRecordCache {
 public:
     QByteArray decoded(const QByteArray& element);
+    // Records what element decodes to, for a caller that has just made the element from
+    // that record: nothing needs decoding back.
+    void remember(const QByteArray& element, const QByteArray& record);
     // A key made from each element's record by keyOf, in the order of elements. Keys are
     // remembered with their records, so sorting again costs no decoding and no key
     // making; elements not yet remembered are decoded first, in parallel.

@@ -316,6 +316,30 @@ private slots:
         QCOMPARE(s->texts().last().text, QString("Page %1").arg(s->pages()));
     }
 
+    // A surface on which a lone CR starts no line: there the shortest prefix that fills
+    // the page ends between CR and LF, and the pair must still go to one page.
+    void noteIsNeverSplitBetweenCrAndLf() {
+        struct LfOnlySurface : RecordingSurface {
+            using RecordingSurface::RecordingSurface;
+            double TextHeight(const QString& text, double width) override {
+                QString t = text;
+                return RecordingSurface::TextHeight(t.remove(QChar('\r')), width);
+            }
+        } surface(600, 400);
+        QString note;
+        for (int i = 0; i < 120; ++i)
+            note += QStringLiteral("line %1\r\n").arg(i);
+        PrintedReport(surface, {rec("TP4", "N", {}, {}, {}, note)}, kLine).Print();
+        const QList<Drawn> pieces = notePieces(surface);
+        QVERIFY(pieces.size() >= 3);
+        QString joined;
+        for (const Drawn& p : pieces) {
+            QVERIFY2(!p.text.endsWith(QChar('\r')), qPrintable(p.text.right(12)));
+            joined += p.text;
+        }
+        QCOMPARE(joined, note);
+    }
+
     // A page too short for a single line of the note: each page the note begins takes
     // one character, and the report ends.
     void noteOnAPageTooShortForOneLineStillEnds() {

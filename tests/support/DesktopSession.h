@@ -55,7 +55,7 @@ public:
     QString lastError() const { return m_error; }
 
     // The environment the program and the X tools run in (DISPLAY, HOME, XDG_*,
-    // QT_QPA_PLATFORM=xcb, no session bus).
+    // QT_QPA_PLATFORM=xcb, no session bus unless a test starts one).
     QProcessEnvironment environment() const;
     // Adds or replaces one variable of that environment for programs launched later
     // (for example LANGUAGE=en to get the English texts).

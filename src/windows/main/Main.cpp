@@ -5,6 +5,7 @@
 #include "windows/main/Main.h"
 
 #include "backup/Backup.h"
+#include "backup/MainWindowLink.h"
 #include "controls/QVListBox.h"
 #include "controls/QVMenuButton.h"
 #include "controls/QVSearchField.h"
@@ -74,12 +75,22 @@ Main::Main(QWidget* parent) : QVWin(parent) {
     buildForm();
     connectForm();
     QVMsg::setMainWindowProvider([] { return static_cast<QWidget*>(sInstance); });
+    MainWindowLink::Install({[] { return static_cast<QWidget*>(sInstance); },
+                             [] {
+                                 if (sInstance)
+                                     sInstance->SubSearch();
+                             },
+                             [] {
+                                 if (sInstance)
+                                     sInstance->importNotSaved();
+                             }});
 }
 
 Main::~Main() {
     if (sInstance == this) {
         sInstance = nullptr;
         QVMsg::setMainWindowProvider({});
+        MainWindowLink::Install({});
     }
 }
 
@@ -172,7 +183,13 @@ void Main::LegacyImport() {
         return;
     if (QVMsg::AskRestore() != QLatin1String("yes"))
         return;
+    // A save that fails inside the import is reported by it and marks the changes unsaved.
     Globale::SubOpenBackupV3(legacy, true, key, true);
+}
+
+void Main::importNotSaved() {
+    QVMsg::Ok(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), isVisible() ? this : nullptr);
+    setNeedToSave(true);
 }
 
 // ---- Closing ------------------------------------------------------------------------

@@ -56,6 +56,8 @@ public:
     bool needToSave() const { return mneedToSave; }
     // Stores the flag and shows or hides the unsaved mark of the save button.
     void setNeedToSave(bool value);
+    // An import took records in that could not be saved: says so and marks them unsaved.
+    void importNotSaved();
 
     // Refills the list from Globale::ListData by the search text and kind filter.
     void SubSearch();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// What the backup and restore commands need of the main window, which they may not
+// include: the window they stand over, the refill of its list, and the report of an
+// import whose records are in memory but could not be saved (it shows the save error
+// and sets the unsaved-changes mark). The main window installs it; until then each
+// does nothing.
+namespace MainWindowLink {
+
+struct Hooks {
+    std::function<QWidget*()> window;
+    std::function<void()> refillList;
+    std::function<void()> importNotSaved;
+};
+
+void Install(Hooks hooks);
+
+QWidget* Window();
+void RefillList();
+void ImportNotSaved();
+
+} // namespace MainWindowLink

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What opening a backup or an older database did. Only Loaded and SaveFailed changed
+// the record list; SaveFailed left it changed in memory but not on disk.
+enum class RestoreOutcome {
+    NotOpened,        // no such file, a folder, unreadable, or the key does not open it
+    Opens,            // probe: the file opens with the key; nothing was read further
+    Loaded,           // the records were taken in, sorted and saved
+    SaveFailed,       // the records were taken in and sorted, but the database was not written
+    CheckSumMismatch, // replace refused: the file's records do not match its check sum
+    NoRecordToReplace // replace refused: the file holds no record, the vault would be emptied
+};
+
+// Probe, replace and merge of the two file formats a restore reads. Both take the file,
+// load (false: only test the key), the key bytes and replaceAll (true: the file's
+// records replace the list; false: the records whose designation the list lacks are
+// added, by Globale::SameDesignation). A load sorts the list by "InverseSortOrder" and
+// saves the database at once. Nothing is changed unless the result is Loaded or
+// SaveFailed.
+namespace RestoreEngine {
+
+// A database file (a backup), under the bytes of a key text.
+RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyText, bool replaceAll);
+
+// A version-3 database, under a legacy key "*" + password + "#". Its records become
+// password records.
+RestoreOutcome OpenBackupV3(const QString& path, bool load, const QByteArray& legacyKey, bool replaceAll);
+
+// Whether the outcome counts as the file having opened (and, for a load, been taken in).
+inline bool Succeeded(RestoreOutcome o) {
+    return o == RestoreOutcome::Opens || o == RestoreOutcome::Loaded || o == RestoreOutcome::SaveFailed;
+}
+
+} // namespace RestoreEngine

@@ -1,0 +1,275 @@
+#include "TestMain.h"
+
+#include "RestoreKit.h"
+#include "controls/ProgressWheel.h"
+#include "backup/WinRestore.h"
+#include "controls/QVCanvas.h"
+#include "support/ScriptedMessages.h"
+#include "ui/Pictures.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+// The restore window's flows: confirmation, the file's own password, the wrong
+// password, the import with its pause and success page, and the failures that must
+// leave the user a way on.
+class TestWinRestore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void confirmedMergeImportsPausesThenSucceeds();
+    void keysDuringThePauseDoNothing_data();
+    void keysDuringThePauseDoNothing();
+    void replaceWithTheFilesOwnPassword();
+    void typedPasswordOpensAVersion3File();
+    void wrongPasswordLeadsBackToAnEmptyFocusedField();
+    void blankPasswordCannotBeTested();
+    void refusedReplaceBeepsAndLetsTheUserGoOn();
+    void replaceOfAVersion3FileUnderTheMasterPassword();
+    void cancelClosesWithoutImportingAndRefills_data();
+    void cancelClosesWithoutImportingAndRefills();
+    void escapeOnTheWrongPasswordPageDoesNothing();
+    void fileNameIsShownOnlyOnTheFirstTwoPages();
+
+private:
+    std::unique_ptr<RestoreKit> m_kit;
+    int m_beeps = 0;
+    static void press(WinRestore* w, int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+};
+
+void TestWinRestore::init() {
+    m_kit = std::make_unique<RestoreKit>();
+    m_beeps = 0;
+    WinRestore::setBeepForTests([this] { ++m_beeps; });
+}
+
+void TestWinRestore::cleanup() {
+    if (WinRestore* w = WinRestore::existing())
+        w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WinRestore::existing());
+    WinRestore::setBeepForTests({});
+    m_kit.reset();
+}
+
+void TestWinRestore::confirmedMergeImportsPausesThenSucceeds() {
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"),
+                                       {RestoreKit::element("Cloud"), RestoreKit::element("MAIL", "other")}, "master");
+    WinRestore::Display(file, 0);
+    WinRestore* w = WinRestore::existing();
+    QCOMPARE(w->Page(), 0);
+    QVERIFY(!w->CheckReplaceAll->isChecked());
+    QCOMPARE(w->CheckReplaceAll->text(), QStringLiteral(" Remplacer toutes les données"));
+    QVERIFY(w->FieldPass->text().isEmpty());
+
+    w->ButtonOK->click();
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Cloud", "Mail"}));
+    // The main list is refilled at once, so no row points at an old index in the pause.
+    QCOMPARE(m_kit->refills, 1);
+    QVERIFY(w->ProgressWheel1->isVisible());
+    QVERIFY(!w->ButtonOK->isEnabled());
+    QVERIFY(!w->ButtonCancel->isEnabled());
+    QVERIFY(w->TimerOk->isActive());
+    QCOMPARE(w->TimerOk->interval(), 2000);
+    QCOMPARE(w->Page(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(w->Page(), 3, 4000);
+    QVERIFY(!w->ProgressWheel1->isVisible());
+    QCOMPARE(w->CanvasIcon->picture(), Pictures::PicOk());
+    QCOMPARE(w->LabelInfo3->text(), QStringLiteral("Félicitations!"));
+    QCOMPARE(w->LabelDetail3->text(), QStringLiteral("Vos données ont été récupérées avec succès. "));
+    QCOMPARE(m_kit->refills, 2);
+    QCOMPARE(m_beeps, 0);
+
+    press(w, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WinRestore::existing());
+    QCOMPARE(m_kit->refills, 3);
+}
+
+void TestWinRestore::keysDuringThePauseDoNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestWinRestore::keysDuringThePauseDoNothing() {
+    QFETCH(int, key);
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Cloud")}, "master");
+    WinRestore::Display(file, 0);
+    WinRestore* w = WinRestore::existing();
+    press(w, Qt::Key_Return);
+    QVERIFY(w->TimerOk->isActive());
+    const QStringList once = RestoreKit::names();
+    press(w, key);
+    QCOMPARE(WinRestore::existing(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Page(), 0);
+    QCOMPARE(RestoreKit::names(), once);
+    QCOMPARE(m_kit->refills, 1);
+}
+
+void TestWinRestore::replaceWithTheFilesOwnPassword() {
+    const QString file = m_kit->backup(QStringLiteral("old.corvanedata"),
+                                       {RestoreKit::element("Old one"), RestoreKit::element("Old two")}, " old pw ");
+    WinRestore::Display(file, 1);
+    WinRestore* w = WinRestore::existing();
+    QCOMPARE(w->Page(), 1);
+    QVERIFY(!w->ButtonOK1->isEnabled());
+    QTest::keyClicks(w->FieldPass, QStringLiteral(" old pw "));
+    QVERIFY(w->ButtonOK1->isEnabled());
+    w->ButtonOK1->click();
+    QCOMPARE(w->Page(), 0);
+    QVERIFY(!w->importV3);
+    // The typed password, spaces and all, is the one the import uses.
+    QCOMPARE(w->FieldPass->text(), QStringLiteral(" old pw "));
+    w->CheckReplaceAll->setChecked(true);
+    w->ButtonOK->click();
+    QCOMPARE(RestoreKit::names(), (QStringList{"Old one", "Old two"}));
+    QCOMPARE(m_beeps, 0);
+}
+
+void TestWinRestore::typedPasswordOpensAVersion3File() {
+    WinRestore::Display(RestoreKit::legacy(QStringLiteral("seed65535.v3")), 1);
+    WinRestore* w = WinRestore::existing();
+    QTest::keyClicks(w->FieldPass, QStringLiteral("x"));
+    w->ButtonOK1->click();
+    QCOMPARE(w->Page(), 0);
+    QVERIFY(w->importV3);
+    w->ButtonOK->click();
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail", "Solo"}));
+}
+
+void TestWinRestore::wrongPasswordLeadsBackToAnEmptyFocusedField() {
+    const QString file = m_kit->backup(QStringLiteral("old.corvanedata"), {RestoreKit::element("X")}, "old");
+    WinRestore::Display(file, 1);
+    WinRestore* w = WinRestore::existing();
+    QTest::keyClicks(w->FieldPass, QStringLiteral("wrong"));
+    press(w, Qt::Key_Return);
+    QCOMPARE(w->Page(), 2);
+    QCOMPARE(w->LabelInfo2->text(), QStringLiteral("Désolé, vous avez entré un mot de passe incorrect."));
+    QCOMPARE(w->LabelDetail2->text(), QStringLiteral("Essayez d'entrer vos données à nouveau."));
+    press(w, Qt::Key_Return);
+    QCOMPARE(w->Page(), 1);
+    QVERIFY(w->FieldPass->text().isEmpty());
+    QVERIFY(!w->ButtonOK1->isEnabled());
+    QCOMPARE(w->focusWidget(), w->FieldPass);
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail"}));
+}
+
+void TestWinRestore::blankPasswordCannotBeTested() {
+    WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
+    WinRestore* w = WinRestore::existing();
+    QTest::keyClicks(w->FieldPass, QStringLiteral("   "));
+    QVERIFY(!w->ButtonOK1->isEnabled());
+    press(w, Qt::Key_Return);
+    QCOMPARE(w->Page(), 1);
+    QTest::keyClicks(w->FieldPass, QString(70, QLatin1Char('z')));
+    QCOMPARE(w->FieldPass->text().size(), 64);
+}
+
+void TestWinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {
+    ScriptedMessages messages;
+    const QByteArray key = Globale::UserPass;
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("A")}, "master");
+    // The check sum no longer matches the records.
+    QByteArrayList sections = Globale::DecodeDB(RestoreKit::readAll(file), key).split('\x01');
+    sections[1] = RestoreKit::element("B");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Globale::EncodeDB(sections.join('\x01'), key));
+    f.close();
+
+    WinRestore::Display(file, 0);
+    WinRestore* w = WinRestore::existing();
+    w->CheckReplaceAll->setChecked(true);
+    w->ButtonOK->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().method, QStringLiteral("CheckError"));
+    QCOMPARE(m_beeps, 1);
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail"}));
+    QCOMPARE(w->Page(), 0);
+    QVERIFY(w->ButtonOK->isEnabled());
+    QVERIFY(w->ButtonCancel->isEnabled());
+    QVERIFY(!w->TimerOk->isActive());
+
+    // Unticking "replace" merges what is readable.
+    w->CheckReplaceAll->setChecked(false);
+    w->ButtonOK->click();
+    QCOMPARE(RestoreKit::names(), (QStringList{"B", "Bank", "Mail"}));
+    QCOMPARE(m_beeps, 1);
+}
+
+void TestWinRestore::replaceOfAVersion3FileUnderTheMasterPassword() {
+    Globale::UserPass = Globale::KeyTextOf(QStringLiteral("abc"));
+    WinRestore::Display(RestoreKit::legacy(QStringLiteral("small-seed0.v3")), 10);
+    WinRestore* w = WinRestore::existing();
+    QCOMPARE(w->Page(), 0);
+    QVERIFY(w->importV3);
+    w->CheckReplaceAll->setChecked(true);
+    w->ButtonOK->click();
+    QCOMPARE(RestoreKit::names(), (QStringList{" Bravo", "Alpha", "Alpha"}));
+}
+
+void TestWinRestore::cancelClosesWithoutImportingAndRefills_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("page 0, button") << 0 << false;
+    QTest::newRow("page 0, Escape") << 0 << true;
+    QTest::newRow("page 1, button") << 1 << false;
+    QTest::newRow("page 1, Escape") << 1 << true;
+}
+
+void TestWinRestore::cancelClosesWithoutImportingAndRefills() {
+    QFETCH(int, page);
+    QFETCH(bool, byEscape);
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Cloud")}, "master");
+    WinRestore::Display(file, page);
+    WinRestore* w = WinRestore::existing();
+    if (byEscape)
+        press(w, Qt::Key_Escape);
+    else
+        (page == 0 ? w->ButtonCancel : w->ButtonCancel1)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WinRestore::existing());
+    QCOMPARE(m_kit->refills, 1);
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail"}));
+
+    // A later restore gets a fresh window.
+    WinRestore::Display(file, 0);
+    QVERIFY(!WinRestore::existing()->importV3);
+    QVERIFY(!WinRestore::existing()->CheckReplaceAll->isChecked());
+}
+
+void TestWinRestore::escapeOnTheWrongPasswordPageDoesNothing() {
+    WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
+    WinRestore* w = WinRestore::existing();
+    w->SelectPage(2);
+    press(w, Qt::Key_Escape);
+    QCOMPARE(WinRestore::existing(), w);
+    QCOMPARE(w->Page(), 2);
+    QCOMPARE(m_kit->refills, 0);
+}
+
+void TestWinRestore::fileNameIsShownOnlyOnTheFirstTwoPages() {
+    WinRestore::Display(m_kit->path(QStringLiteral("deep/er/backup.bak")), 1);
+    WinRestore* w = WinRestore::existing();
+    QCOMPARE(w->LabelFileName->text(), QStringLiteral("backup.bak"));
+    for (int page : {0, 1, 2, 3}) {
+        w->SelectPage(page);
+        QCOMPARE(w->LabelFileName->isVisible(), page < 2);
+    }
+}
+
+CORVANE_GUI_TEST_MAIN(TestWinRestore)
+#include "tst_WinRestore.moc"

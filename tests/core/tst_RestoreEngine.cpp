@@ -1,0 +1,339 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "core/QVCrypto.h"
+#include "core/RestoreEngine.h"
+#include "core/VaultRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Probe, replace and merge of backups and version-3 files. Backups are written by the
+// program's own save and damaged by deciphering, editing and enciphering them again;
+// version-3 files come from fixtures/make_legacy.py.
+class TestRestoreEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void probesChangeNothing_data();
+    void probesChangeNothing();
+    void replaceTakesTheFilesRecordsAndSaves();
+    void replaceRefusesWhatWouldLoseTheVault_data();
+    void replaceRefusesWhatWouldLoseTheVault();
+    void mergeAddsMissingDesignationsOnly();
+    void mergeSavesUnsavedChangesEvenWhenNothingIsAdded();
+    void loadFollowsTheInverseSortOrder();
+    void failedSaveKeepsTheRecordsInMemory();
+    void legacyReplaceConvertsUsableRecords();
+    void legacyFieldsGoByteForByte();
+    void legacyMergeComparesTrimmedDesignations();
+    void legacyReplaceOfAFileWithoutRecordsIsRefused();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    // A backup of records written by the program's own save under keyText.
+    QString backupOf(const QString& name, const QByteArrayList& records, const QByteArray& keyText);
+    static QString legacy(const QString& name) { return QStringLiteral(CORVANE_TEST_FIXTURES "/legacy/") + name; }
+    static QByteArray readAll(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeAll(const QString& p, const QByteArray& bytes) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray element(const QString& name, const QString& user = QStringLiteral("u")) {
+        return VaultRecord{QStringLiteral("TP1"), QStringLiteral("1765540000"), name, user, {}, {}, {}}.toElement();
+    }
+    static QStringList names() {
+        QStringList out;
+        for (const QByteArray& e : std::as_const(Globale::ListData))
+            out << VaultRecord::fromElement(e).Designation;
+        return out;
+    }
+    // The database file read back through the program's own open.
+    QStringList namesOnDisk() {
+        const QByteArrayList kept = Globale::ListData;
+        Globale::ListData.clear();
+        const bool opened = Globale::SubOpen();
+        const QStringList out = opened ? names() : QStringList{QStringLiteral("<unreadable>")};
+        Globale::ListData = kept;
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_master;
+};
+
+QString TestRestoreEngine::backupOf(const QString& name, const QByteArrayList& records, const QByteArray& keyText) {
+    const QByteArrayList kept = Globale::ListData;
+    const QByteArray keptPass = Globale::UserPass;
+    Globale::ListData = records;
+    Globale::UserPass = keyText;
+    const QString p = path(name);
+    const bool saved = Globale::SubSave(p);
+    Globale::ListData = kept;
+    Globale::UserPass = keptPass;
+    return saved ? p : QString();
+}
+
+void TestRestoreEngine::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVConfig::Init(QString());
+    m_master = Globale::KeyTextOf(QStringLiteral("master"));
+    Globale::UserPass = m_master;
+    Globale::DataPath = path(QStringLiteral("CorvaneDB"));
+    Globale::ListData = {element(QStringLiteral("Mail")), element(QStringLiteral("Bank"))};
+    QVERIFY(Globale::SubSave());
+}
+
+void TestRestoreEngine::probesChangeNothing_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("v3");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("backup, its password") << "backup" << false << "master" << true;
+    QTest::newRow("backup, another password") << "backup" << false << "other" << false;
+    QTest::newRow("backup read as version 3") << "backup" << true << "master" << false;
+    QTest::newRow("version 3, its password") << "v3" << true << "abc" << true;
+    QTest::newRow("version 3, another password") << "v3" << true << "abd" << false;
+    QTest::newRow("version 3 read as backup") << "v3" << false << "abc" << false;
+    QTest::newRow("csv") << "csv" << false << "master" << false;
+    QTest::newRow("csv as version 3") << "csv" << true << "master" << false;
+    QTest::newRow("missing") << "missing" << false << "master" << false;
+    QTest::newRow("missing as version 3") << "missing" << true << "master" << false;
+    QTest::newRow("folder") << "folder" << false << "master" << false;
+    QTest::newRow("folder as version 3") << "folder" << true << "master" << false;
+    QTest::newRow("empty name") << "" << true << "master" << false;
+    for (int size : {0, 1, 2, 3})
+        QTest::addRow("version 3 of %d bytes", size) << QStringLiteral("short%1").arg(size) << true << "abc" << false;
+}
+
+void TestRestoreEngine::probesChangeNothing() {
+    QFETCH(QString, file);
+    QFETCH(bool, v3);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    QString p;
+    if (file == QLatin1String("backup"))
+        p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("X"))}, m_master);
+    else if (file == QLatin1String("v3"))
+        p = legacy(QStringLiteral("small-seed0.v3"));
+    else if (file == QLatin1String("csv"))
+        writeAll(p = path(QStringLiteral("x.csv")), "Designation;User\nMail;me\n");
+    else if (file == QLatin1String("missing"))
+        p = path(QStringLiteral("nothing-here"));
+    else if (file == QLatin1String("folder"))
+        QDir().mkpath(p = path(QStringLiteral("folder")));
+    else if (file.startsWith(QLatin1String("short")))
+        writeAll(p = path(file), QByteArray(file.mid(5).toInt(), '\x07'));
+
+    const QByteArrayList before = Globale::ListData;
+    const QByteArray onDisk = readAll(Globale::DataPath);
+    const QString pw = QLatin1Char('*') + password + QLatin1Char('#');
+    for (bool replaceAll : {false, true}) {
+        const RestoreOutcome o = v3 ? RestoreEngine::OpenBackupV3(p, false, pw.toUtf8(), replaceAll)
+                                    : RestoreEngine::OpenBackup(p, false, Globale::KeyTextOf(password), replaceAll);
+        QCOMPARE(o, opens ? RestoreOutcome::Opens : RestoreOutcome::NotOpened);
+        // A file that does not open is not loaded either.
+        if (!opens) {
+            QCOMPARE(v3 ? RestoreEngine::OpenBackupV3(p, true, pw.toUtf8(), replaceAll)
+                        : RestoreEngine::OpenBackup(p, true, Globale::KeyTextOf(password), replaceAll),
+                     RestoreOutcome::NotOpened);
+        }
+    }
+    QCOMPARE(Globale::ListData, before);
+    QCOMPARE(readAll(Globale::DataPath), onDisk);
+}
+
+void TestRestoreEngine::replaceTakesTheFilesRecordsAndSaves() {
+    // Made under another password: elements are the same whatever key wraps the file.
+    const QByteArrayList records = {element(QStringLiteral("Zeta")), element(QStringLiteral("alpha")),
+                                    element(QStringLiteral("Mail"), QStringLiteral("from backup"))};
+    const QString p = backupOf(QStringLiteral("old.corvanedata"), records, Globale::KeyTextOf(QStringLiteral("old")));
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, Globale::KeyTextOf(QStringLiteral("old")), true),
+             RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"alpha", "Mail", "Zeta"}));
+    QCOMPARE(VaultRecord::fromElement(Globale::ListData.at(1)).Field1, QStringLiteral("from backup"));
+    for (const QByteArray& e : records)
+        QVERIFY(Globale::ListData.contains(e));
+    // Saved at once, under the current key text.
+    QCOMPARE(namesOnDisk(), names());
+}
+
+void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault_data() {
+    QTest::addColumn<QByteArray>("edit"); // what is done to the backup's plain text
+    QTest::addColumn<RestoreOutcome>("outcome");
+    QTest::newRow("element changed") << QByteArray("change") << RestoreOutcome::CheckSumMismatch;
+    QTest::newRow("element lost") << QByteArray("drop") << RestoreOutcome::CheckSumMismatch;
+    QTest::newRow("check sum changed") << QByteArray("sum") << RestoreOutcome::CheckSumMismatch;
+    QTest::newRow("header alone") << QByteArray("header") << RestoreOutcome::NoRecordToReplace;
+    QTest::newRow("blank sections alone") << QByteArray("blank") << RestoreOutcome::NoRecordToReplace;
+    QTest::newRow("blank sections added") << QByteArray("addblank") << RestoreOutcome::Loaded;
+}
+
+void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault() {
+    QFETCH(QByteArray, edit);
+    QFETCH(RestoreOutcome, outcome);
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("A")), element("B")}, m_master);
+    QByteArrayList sections = Globale::DecodeDB(readAll(p), m_master).split('\x01');
+    QCOMPARE(sections.size(), 3);
+    if (edit == "change")
+        sections[2] = element(QStringLiteral("B2"));
+    else if (edit == "drop")
+        sections.removeLast();
+    else if (edit == "sum")
+        sections[0] = "FileCheck:" + QByteArray(64, '0');
+    else if (edit == "header")
+        sections = {"FileCheck:" + QVCrypto::Hash({})};
+    else if (edit == "blank")
+        sections = {"FileCheck:" + QVCrypto::Hash({}), " ", "\t\n"};
+    else if (edit == "addblank")
+        sections.insert(2, "  ");
+    writeAll(p, Globale::EncodeDB(sections.join('\x01'), m_master));
+
+    const QByteArrayList before = Globale::ListData;
+    const QByteArray onDisk = readAll(Globale::DataPath);
+    QCOMPARE(RestoreEngine::OpenBackup(p, false, m_master, true), RestoreOutcome::Opens);
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, true), outcome);
+    if (outcome == RestoreOutcome::Loaded) {
+        QCOMPARE(names(), (QStringList{"A", "B"}));
+        return;
+    }
+    QCOMPARE(Globale::ListData, before);
+    QCOMPARE(readAll(Globale::DataPath), onDisk);
+    // What is readable can still be merged.
+    if (edit == "change") {
+        QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::Loaded);
+        QCOMPARE(names(), (QStringList{"A", "B2", "Bank", "Mail"}));
+    }
+}
+
+void TestRestoreEngine::mergeAddsMissingDesignationsOnly() {
+    Globale::ListData << QByteArray("not an element");
+    QVERIFY(Globale::SubSave());
+    const QByteArray mailFromFile = element(QStringLiteral("  mail "), QStringLiteral("from file"));
+    const QString p = backupOf(QStringLiteral("b.corvanedata"),
+                               {mailFromFile, element(QStringLiteral("New")), element(QStringLiteral("New")),
+                                element(QStringLiteral("BANK")), QByteArray("damaged section"), element(QString())},
+                               Globale::KeyTextOf(QStringLiteral("other")));
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, Globale::KeyTextOf(QStringLiteral("other")), false),
+             RestoreOutcome::Loaded);
+    // The same designation by the one rule (trimmed, any letter case) stays as it was;
+    // two file records with a missing designation both come in; an element that does
+    // not decode comes in neither way, and the empty designation is already taken by
+    // the list's own undecodable element.
+    QCOMPARE(names(), (QStringList{"", "Bank", "Mail", "New", "New"}));
+    QVERIFY(!Globale::ListData.contains(mailFromFile));
+    QCOMPARE(namesOnDisk(), names());
+
+    const QByteArrayList once = Globale::ListData;
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, Globale::KeyTextOf(QStringLiteral("other")), false),
+             RestoreOutcome::Loaded);
+    QCOMPARE(Globale::ListData, once);
+}
+
+void TestRestoreEngine::mergeSavesUnsavedChangesEvenWhenNothingIsAdded() {
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Mail"))}, m_master);
+    Globale::ListData << element(QStringLiteral("Unsaved"));
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"Bank", "Mail", "Unsaved"}));
+    QCOMPARE(namesOnDisk(), names());
+}
+
+void TestRestoreEngine::loadFollowsTheInverseSortOrder() {
+    QVConfig::SetValue(QStringLiteral("InverseSortOrder"), true);
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Cloud"))}, m_master);
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"Mail", "Cloud", "Bank"}));
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("seed65535.v3")), true, "*x#", false),
+             RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"Solo", "Mail", "Cloud", "Bank"}));
+}
+
+void TestRestoreEngine::failedSaveKeepsTheRecordsInMemory() {
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Cloud"))}, m_master);
+    writeAll(path(QStringLiteral("plainfile")), "x");
+    Globale::DataPath = path(QStringLiteral("plainfile/CorvaneDB"));
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::SaveFailed);
+    QCOMPARE(names(), (QStringList{"Bank", "Cloud", "Mail"}));
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("seed65535.v3")), true, "*x#", true),
+             RestoreOutcome::SaveFailed);
+    QCOMPARE(names(), (QStringList{"Solo"}));
+}
+
+void TestRestoreEngine::legacyReplaceConvertsUsableRecords() {
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("small-seed0.v3")), true, "*abc#", true),
+             RestoreOutcome::Loaded);
+    // Records of 4 or 8 fields and the one with an empty designation are left out;
+    // duplicates all come in; the designation keeps its leading space.
+    QCOMPARE(names(), (QStringList{" Bravo", "Alpha", "Alpha"}));
+    const VaultRecord bravo = VaultRecord::fromElement(Globale::ListData.at(0));
+    QCOMPARE(bravo.Kind, QStringLiteral("TP1"));
+    QCOMPARE(bravo.Modified, QStringLiteral("1600000001"));
+    QCOMPARE(bravo.Field1, QStringLiteral("bob"));
+    QCOMPARE(bravo.Field2, QStringLiteral("pw|2"));
+    QCOMPARE(bravo.Field3, QString());
+    QCOMPARE(bravo.Field4, QStringLiteral("remark\nline"));
+    VaultRecord alpha = VaultRecord::fromElement(Globale::ListData.at(1));
+    if (alpha.Field1 != QLatin1String("alice"))
+        alpha = VaultRecord::fromElement(Globale::ListData.at(2));
+    QCOMPARE(alpha.Field3, QStringLiteral("https://a.example"));
+    QCOMPARE(alpha.Field4, QString());
+    QCOMPARE(namesOnDisk(), names());
+}
+
+void TestRestoreEngine::legacyFieldsGoByteForByte() {
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("long-seed1000.v3")), true,
+                                         QStringLiteral("*Tulipe été#").toUtf8(), true),
+             RestoreOutcome::Loaded);
+    QCOMPARE(Globale::ListData.size(), 41);
+    QHash<QByteArray, QByteArrayList> byName;
+    for (const QByteArray& e : std::as_const(Globale::ListData)) {
+        QByteArrayList fields = QVCrypto::Decode(e, {}).split('|');
+        QCOMPARE(fields.size(), 7);
+        for (QByteArray& f : fields)
+            f = QByteArray::fromBase64(f);
+        byName.insert(fields.at(2), fields);
+    }
+    QCOMPARE(byName.value("Site 07").at(4), QByteArray("p\xff\xfe"
+                                                       "7"));
+    QCOMPARE(byName.value("Site 39").at(6), QByteArray("note ").repeated(8));
+    QVERIFY(byName.contains("Bad \xc3\x28 name"));
+
+    // The same file merged again adds nothing, also the record whose name is not UTF-8.
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("long-seed1000.v3")), true,
+                                         QStringLiteral("*Tulipe été#").toUtf8(), false),
+             RestoreOutcome::Loaded);
+    QCOMPARE(Globale::ListData.size(), 41);
+}
+
+void TestRestoreEngine::legacyMergeComparesTrimmedDesignations() {
+    Globale::ListData << element(QStringLiteral("bravo"));
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("small-seed0.v3")), true, "*abc#", false),
+             RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"Alpha", "Alpha", "Bank", "bravo", "Mail"}));
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("small-seed0.v3")), true, "*abc#", false),
+             RestoreOutcome::Loaded);
+    QCOMPARE(names().size(), 5);
+    QCOMPARE(namesOnDisk(), names());
+}
+
+void TestRestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
+    const QString p = legacy(QStringLiteral("header-only.v3"));
+    const QByteArray onDisk = readAll(Globale::DataPath);
+    QCOMPARE(RestoreEngine::OpenBackupV3(p, false, "*abc#", true), RestoreOutcome::Opens);
+    QCOMPARE(RestoreEngine::OpenBackupV3(p, true, "*abc#", true), RestoreOutcome::NoRecordToReplace);
+    QCOMPARE(names(), (QStringList{"Mail", "Bank"}));
+    QCOMPARE(readAll(Globale::DataPath), onDisk);
+    QCOMPARE(RestoreEngine::OpenBackupV3(p, true, "*abc#", false), RestoreOutcome::Loaded);
+    QCOMPARE(names(), (QStringList{"Bank", "Mail"}));
+}
+
+CORVANE_CORE_TEST_MAIN(TestRestoreEngine)
+#include "tst_RestoreEngine.moc"
