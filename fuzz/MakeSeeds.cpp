@@ -3,6 +3,7 @@
 // The seeds are committed; run this again only when a format changes.
 
 #include "FuzzTarget.h"
+#include "RestoreFuzzing.h"
 
 #include "core/Globale.h"
 #include "core/HelpFile.h"
@@ -159,6 +160,38 @@ void updateFeedSeeds() {
     seed(QStringLiteral("update_feed"), QStringLiteral("releases"), '\1' + releases.join('\x1e'));
 }
 
+// Restores of backups and of version-3 files: probe, merge and replace (bits 1 and 2 of
+// the first byte), of the file as it lies on disk or of its plain content (bit 0).
+void restoreSeeds() {
+    QByteArrayList elements;
+    for (const VaultRecord& r : sampleRecords())
+        elements.append(r.toElement());
+    elements.append(Fuzz::restoreStartList().first()); // a designation the vault has
+    const QByteArray content = "FileCheck:" + QVCrypto::HashOfParts(elements) + '\x01' + elements.join('\x01');
+    const QByteArray key = Fuzz::seedKeyText();
+    const QByteArray legacyKey = Globale::LegacyKeyOf(key);
+    const QList<QByteArrayList> records3 = {
+        {"1165540000", "Bank", "jeanne", "pass", "https://bank.example", ""},
+        {"1165540001", "Forum \xc3\xa9t\xc3\xa9", "moi", "abc", "", "remark", "seventh"},
+        {"1165540002", "", "no designation", "x", "y"},
+        {"1165540003", "Short", "only four"},
+    };
+    QByteArray plain3 = "3.0|1765540000|FileCheck:OK\x01unused";
+    for (const QByteArrayList& fields : records3)
+        plain3 += '\x01' + fields.join('\x03');
+    const char* modes[] = {"probe", "merge", "replace"};
+    for (int m = 0; m < 3; ++m) {
+        const char flags = char(m << 1);
+        seed(QStringLiteral("backup_restore"), QStringLiteral("content-%1").arg(modes[m]), (flags | 1) + content);
+        seed(QStringLiteral("backup_restore"), QStringLiteral("file-%1").arg(modes[m]),
+             flags + Globale::EncodeDB(content, key));
+        seed(QStringLiteral("version3_file"), QStringLiteral("plain-%1").arg(modes[m]),
+             QByteArray(1, char(flags | 1)) + char(40 + m) + plain3);
+        seed(QStringLiteral("version3_file"), QStringLiteral("file-%1").arg(modes[m]),
+             QByteArray(1, flags) + char(0) + Fuzz::version3File(plain3, char(40 + m), legacyKey));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,5 +208,6 @@ int main(int argc, char** argv) {
     rtfSeeds();
     helpSeeds();
     updateFeedSeeds();
+    restoreSeeds();
     return 0;
 }

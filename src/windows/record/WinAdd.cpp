@@ -95,6 +95,8 @@ void WinAdd::Add(int kind) {
         w.ButtonAddSave->setText(Globale::Cons_Add());
         if (kind > 0 && kind < 5)
             w.PopupType->setCurrentIndex(kind - 1);
+        // The kind is already chosen or rarely changed; the name is typed first.
+        w.FieldName->setFocus();
     });
 }
 

@@ -116,6 +116,8 @@ void tst_WinAdd::addOpensEmptyOnTheKindRow() {
                    QCOMPARE(w.ButtonAddSave->text(), Globale::Cons_Add());
                    QVERIFY(!w.isEditMode);
                    QCOMPARE(w.myEditID, -1);
+                   // Typing right away names the new record.
+                   QCOMPARE(w.focusWidget(), w.FieldName);
                    for (QLineEdit* f : {w.FieldName, w.Field1, w.Field2, w.Field3})
                        QVERIFY(f->text().isEmpty());
                    QVERIFY(w.Field4->toPlainText().isEmpty());

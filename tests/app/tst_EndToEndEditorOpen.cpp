@@ -1,0 +1,66 @@
+#include "TestMain.h"
+
+#include "core/Globale.h"
+#include "core/VaultRecord.h"
+#include "support/EndToEndKit.h"
+
+#include <QTest>
+
+// The real program on a private desktop: Ctrl+N opens the record editor with the
+// keyboard in its designation field, so that the user types the new record's name at
+// once, without a click or a Tab, and Return adds it.
+class TestEndToEndEditorOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void newRecordEditorTakesTheKeyboard();
+};
+
+using namespace EndToEndKit;
+
+namespace {
+
+const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
+const QString kPassword = QStringLiteral("Peuplier 7");
+
+QString shot(const QString& name) {
+    return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_editor_open_%1.png").arg(name);
+}
+
+} // namespace
+
+void TestEndToEndEditorOpen::newRecordEditorTakesTheKeyboard() {
+    DesktopSession desktop;
+    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+
+    QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
+    const QString editor = desktop.waitForWindow(kEditorTitle, kWait);
+    QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
+    // Nothing but the window manager gives the editor the focus: no click, no activation.
+    QVERIFY2(DesktopSession::waitUntil(
+                 [&] {
+                     const auto focus = desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+                     return focus && focus->trimmed() == editor;
+                 },
+                 kWait),
+             "the new editor never got the focus");
+
+    QVERIFY(desktop.type(QStringLiteral("Tilleul")));
+    desktop.saveScreenshot(shot(QStringLiteral("typed")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QVERIFY2(desktop.waitForWindowGone(kEditorTitle, kWait), "Return did not add the typed record");
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after saving and quitting");
+
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QStringList designations;
+    for (const QByteArray& element : std::as_const(Globale::ListData))
+        designations << VaultRecord::fromElement(element).Designation;
+    QVERIFY2(designations.contains(QStringLiteral("Tilleul")), qPrintable(designations.join(u", ")));
+}
+
+CORVANE_GUI_TEST_MAIN(TestEndToEndEditorOpen)
+#include "tst_EndToEndEditorOpen.moc"
