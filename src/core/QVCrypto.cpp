@@ -63,14 +63,49 @@ bool fromHexStrict(const char* text, qsizetype length, QByteArray& out) {
     return true;
 }
 
+// Uniform whole numbers drawn from one pool of random bytes, refilled when it runs out:
+// one call to the generator for a whole key instead of one per character, which matters
+// when an import makes 100,000 keys on every core at once.
+class RandomDraw {
+public:
+    explicit RandomDraw(int expected) : pool(QVCrypto::RandomBytes(expected * int(sizeof(quint32)))) {}
+    ~RandomDraw() { OPENSSL_cleanse(pool.data(), size_t(pool.size())); }
+    RandomDraw(const RandomDraw&) = delete;
+    RandomDraw& operator=(const RandomDraw&) = delete;
+
+    int next(int low, int high) {
+        const quint32 span = quint32(high - low) + 1u;
+        // Rejection sampling keeps the draw uniform.
+        const quint32 limit = span == 0 ? 0 : (0xFFFFFFFFu / span) * span;
+        for (;;) {
+            if (at + qsizetype(sizeof(quint32)) > pool.size()) {
+                OPENSSL_cleanse(pool.data(), size_t(pool.size()));
+                pool = QVCrypto::RandomBytes(int(sizeof(quint32)) * 8);
+                at = 0;
+            }
+            quint32 v = 0;
+            memcpy(&v, pool.constData() + at, sizeof v);
+            at += qsizetype(sizeof v);
+            if (limit == 0 || v < limit)
+                return low + int(span == 0 ? v : v % span);
+        }
+    }
+
+private:
+    QByteArray pool;
+    qsizetype at = 0;
+};
+
 QByteArray makeElementKey() {
     // 96 characters with codes 32..127, Base64 gives 128 characters without fill;
     // the key is 64 of them from a random start of 1..32.
+    RandomDraw draw(97);
     QByteArray raw(96, Qt::Uninitialized);
     for (char& c : raw)
-        c = char(QVCrypto::RandomInt(32, 127));
+        c = char(draw.next(32, 127));
     const QByteArray text = raw.toBase64();
-    const int start = QVCrypto::RandomInt(1, 32);
+    OPENSSL_cleanse(raw.data(), size_t(raw.size()));
+    const int start = draw.next(1, 32);
     return text.mid(start - 1, kElementKeyLength);
 }
 
@@ -86,16 +121,7 @@ QByteArray RandomBytes(int n) {
 }
 
 int RandomInt(int low, int high) {
-    const quint32 span = quint32(high - low) + 1u;
-    // Rejection sampling keeps the draw uniform.
-    const quint32 limit = span == 0 ? 0 : (0xFFFFFFFFu / span) * span;
-    for (;;) {
-        quint32 v = 0;
-        const QByteArray b = RandomBytes(sizeof v);
-        memcpy(&v, b.constData(), sizeof v);
-        if (limit == 0 || v < limit)
-            return low + int(span == 0 ? v : v % span);
-    }
+    return RandomDraw(1).next(low, high);
 }
 
 QByteArray Hash(const QByteArray& s) {
