@@ -2,6 +2,7 @@
 
 #include "ui/QVColor.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QStyleFactory>
@@ -48,6 +49,10 @@ void FocusRingStyle::drawControl(ControlElement element, const QStyleOption* opt
                                  const QWidget* widget) const {
     QProxyStyle::drawControl(element, option, painter, widget);
     if (element == CE_PushButton && keyboardFocus(option))
+        drawRing(painter, option->rect);
+    // A text area, like a text field, shows it in its frame whenever it has the focus; its
+    // frame is repainted as the focus comes and goes.
+    if (element == CE_ShapedFrame && widget && widget->hasFocus() && qobject_cast<const QAbstractScrollArea*>(widget))
         drawRing(painter, option->rect);
 }
 

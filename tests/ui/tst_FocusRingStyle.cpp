@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 // Tab moves the keyboard focus through a window's standard controls; each shows a ring
@@ -52,6 +53,7 @@ void TestFocusRingStyle::tabShowsWhereTheFocusIs_data() {
     QTest::newRow("check box") << 1;
     QTest::newRow("pop-up menu") << 2;
     QTest::newRow("text field") << 3;
+    QTest::newRow("text area") << 4;
 }
 
 void TestFocusRingStyle::tabShowsWhereTheFocusIs() {
@@ -60,8 +62,11 @@ void TestFocusRingStyle::tabShowsWhereTheFocusIs() {
     auto* layout = new QVBoxLayout(&window);
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("Mots de passe"), QStringLiteral("Cartes")});
+    auto* area = new QTextEdit(QStringLiteral("remarque"));
+    area->setTabChangesFocus(true);
+    area->setFixedSize(120, 48);
     QWidget* const controls[] = {new QPushButton(QStringLiteral("Annuler")), new QCheckBox(QStringLiteral("Afficher")),
-                                 combo, new QLineEdit(QStringLiteral("texte"))};
+                                 combo, new QLineEdit(QStringLiteral("texte")), area};
     auto* start = new QLineEdit;
     layout->addWidget(start);
     for (QWidget* c : controls) {
