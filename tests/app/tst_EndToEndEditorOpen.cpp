@@ -6,9 +6,9 @@
 
 #include <QTest>
 
-// The real program on a private desktop: Ctrl+N opens the record editor with the
-// keyboard in its designation field, so that the user types the new record's name at
-// once, without a click or a Tab, and Return adds it.
+// The real program on a private desktop: Ctrl+N opens the record editor drawn on the
+// screen with the keyboard in its designation field, so that the user types the new
+// record's name at once, without a click or a Tab, and Return adds it.
 class TestEndToEndEditorOpen : public QObject {
     Q_OBJECT
 private slots:
@@ -24,6 +24,24 @@ const QString kPassword = QStringLiteral("Peuplier 7");
 
 QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_editor_open_%1.png").arg(name);
+}
+
+// The share of black pixels in the window's content as the screen shows it: a window
+// mapped but never drawn stays black.
+double blackShare(DesktopSession& desktop, const QString& window) {
+    const QRect geo = desktop.geometry(window);
+    const QImage screen = desktop.screenshot();
+    if (screen.isNull() || geo.isEmpty())
+        return 1.0;
+    int black = 0;
+    int total = 0;
+    for (int y = geo.top(); y <= geo.bottom(); y += 4) {
+        for (int x = geo.left(); x <= geo.right(); x += 4) {
+            ++total;
+            black += screen.pixelColor(x, y) == QColor(Qt::black);
+        }
+    }
+    return double(black) / total;
 }
 
 } // namespace
@@ -44,6 +62,10 @@ void TestEndToEndEditorOpen::newRecordEditorTakesTheKeyboard() {
                  },
                  kWait),
              "the new editor never got the focus");
+
+    QVERIFY2(DesktopSession::waitUntil([&] { return blackShare(desktop, editor) < 0.1; }, kWait),
+             "the screen shows the editor's content black");
+    desktop.saveScreenshot(shot(QStringLiteral("opened")));
 
     QVERIFY(desktop.type(QStringLiteral("Tilleul")));
     desktop.saveScreenshot(shot(QStringLiteral("typed")));
