@@ -4,11 +4,11 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "ui/EditShortcuts.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "windows/main/Main.h"
-#include "windows/record/EditShortcuts.h"
 
 #include <QApplication>
 #include <QComboBox>

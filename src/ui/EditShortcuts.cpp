@@ -1,4 +1,4 @@
-#include "windows/record/EditShortcuts.h"
+#include "ui/EditShortcuts.h"
 
 #include "core/Globale.h"
 #include "ui/EditMenu.h"

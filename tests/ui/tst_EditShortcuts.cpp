@@ -1,7 +1,7 @@
 #include "TestMain.h"
 
+#include "ui/EditShortcuts.h"
 #include "ui/SecretClipboard.h"
-#include "windows/record/EditShortcuts.h"
 
 #include <QApplication>
 #include <QClipboard>
