@@ -5,6 +5,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
 #include "core/Globale.h"
+#include "ui/EditShortcuts.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 
@@ -130,6 +131,9 @@ void WinRestore::buildForm() {
     FieldPass->setGeometry(110 - kPanelLeft, 83, 390, 22);
     FieldPass->setEchoMode(QLineEdit::Password);
     FieldPass->setMaxLength(kPassMaxLength);
+    // The editing keys of the other password fields: a paste is cleaned, nothing is copied
+    // while masked, and no menu shortcut acts behind the field's back.
+    EditShortcuts::Install(FieldPass, EditShortcuts::Role::PasswordField);
     ButtonCancel1 = button(page1, Globale::Cons_Cancel(), 288, 120);
     ButtonOK1 = button(page1, Globale::Cons_OK(), 400, 120);
     ButtonOK1->setEnabled(false);

@@ -1,13 +1,15 @@
 #include "TestMain.h"
 
 #include "RestoreKit.h"
-#include "controls/ProgressWheel.h"
 #include "backup/WinRestore.h"
+#include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Pictures.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,7 @@ private slots:
     void typedPasswordOpensAVersion3File();
     void wrongPasswordLeadsBackToAnEmptyFocusedField();
     void blankPasswordCannotBeTested();
+    void pastedPasswordIsCleanedAndNeverCopied();
     void refusedReplaceBeepsAndLetsTheUserGoOn();
     void replaceOfAVersion3FileUnderTheMasterPassword();
     void cancelClosesWithoutImportingAndRefills_data();
@@ -176,6 +179,20 @@ void TestWinRestore::blankPasswordCannotBeTested() {
     QCOMPARE(w->Page(), 1);
     QTest::keyClicks(w->FieldPass, QString(70, QLatin1Char('z')));
     QCOMPARE(w->FieldPass->text().size(), 64);
+}
+
+void TestWinRestore::pastedPasswordIsCleanedAndNeverCopied() {
+    WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
+    WinRestore* w = WinRestore::existing();
+    QGuiApplication::clipboard()->setText(QStringLiteral("\x01old\tpass\x02 "));
+    QTest::keyClick(w->FieldPass, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w->FieldPass->text(), QStringLiteral("oldpass"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+    w->FieldPass->selectAll();
+    QTest::keyClick(w->FieldPass, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(w->FieldPass, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("other"));
+    QCOMPARE(w->FieldPass->text(), QStringLiteral("oldpass"));
 }
 
 void TestWinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {
