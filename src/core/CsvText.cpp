@@ -1,5 +1,7 @@
 #include "CsvText.h"
 
+#include "Globale.h"
+
 #include <QByteArrayView>
 
 namespace CsvText {
@@ -32,17 +34,7 @@ void appendField(QByteArray& out, QByteArrayView utf8) {
 // Field n (from 1) of a record text as the UTF-8 text the file holds: a field that is
 // not valid UTF-8 is read the way every reader of record fields reads it.
 QByteArray fieldBytes(const QByteArray& record, int n) {
-    qsizetype start = 0;
-    for (int i = 1; i < n; ++i) {
-        const qsizetype bar = record.indexOf('|', start);
-        if (bar < 0)
-            return {};
-        start = bar + 1;
-    }
-    qsizetype end = record.indexOf('|', start);
-    if (end < 0)
-        end = record.size();
-    QByteArray bytes = QByteArray::fromBase64(record.sliced(start, end - start));
+    QByteArray bytes = QByteArray::fromBase64(Globale::FieldSlice(record, n).toByteArray());
     if (!QByteArrayView(bytes).isValidUtf8())
         bytes = QString::fromUtf8(bytes).toUtf8();
     return bytes;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,8 @@ inline bool WinHelpOpen = false;
 QByteArray QVField(const QString& s);
 // Field n (from 1) of a record text, decoded; empty when the record has fewer fields.
 QString QVField(const QByteArray& record, int n);
+// The Base64 text of field n (from 1) of a record text; empty when the record has no such field.
+QByteArrayView FieldSlice(const QByteArray& record, int n);
 
 // Removes codes 1, 2 and 3; for one-line texts also tabs, and turns line breaks into
 // spaces; then trims white space at both ends.

@@ -12,7 +12,7 @@ QByteArray QVField(const QString& s) {
     return s.toUtf8().toBase64();
 }
 
-QString QVField(const QByteArray& record, int n) {
+QByteArrayView FieldSlice(const QByteArray& record, int n) {
     if (n < 1)
         return {};
     qsizetype start = 0;
@@ -25,7 +25,11 @@ QString QVField(const QByteArray& record, int n) {
     qsizetype end = record.indexOf('|', start);
     if (end < 0)
         end = record.size();
-    return QString::fromUtf8(QByteArray::fromBase64(record.sliced(start, end - start)));
+    return QByteArrayView(record).sliced(start, end - start);
+}
+
+QString QVField(const QByteArray& record, int n) {
+    return QString::fromUtf8(QByteArray::fromBase64(FieldSlice(record, n).toByteArray()));
 }
 
 QString SubClearString(const QString& s, bool singleLine) {
