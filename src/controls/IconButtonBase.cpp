@@ -1,6 +1,6 @@
-#include "IconButtonBase.h"
+#include "controls/IconButtonBase.h"
 
-#include "TintedIcon.h"
+#include "controls/TintedIcon.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

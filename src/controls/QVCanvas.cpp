@@ -1,4 +1,4 @@
-#include "QVCanvas.h"
+#include "controls/QVCanvas.h"
 
 #include "ui/Appearance.h"
 #include "ui/QVColor.h"

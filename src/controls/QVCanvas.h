@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TintedIcon.h"
+#include "controls/TintedIcon.h"
 
 #include <QColor>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "QVGraphicLabel.h"
+#include "controls/QVGraphicLabel.h"
 
 #include "core/Globale.h"
 #include "ui/QVColor.h"

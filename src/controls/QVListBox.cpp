@@ -1,6 +1,6 @@
-#include "QVListBox.h"
+#include "controls/QVListBox.h"
 
-#include "QVListBoxCanvas.h"
+#include "controls/QVListBoxCanvas.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

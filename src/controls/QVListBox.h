@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QVListBoxHolder.h"
-#include "QVListRows.h"
+#include "controls/QVListBoxHolder.h"
+#include "controls/QVListRows.h"
 
 #include <QHash>
 #include <QImage>

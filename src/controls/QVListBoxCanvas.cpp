@@ -1,6 +1,6 @@
-#include "QVListBoxCanvas.h"
+#include "controls/QVListBoxCanvas.h"
 
-#include "QVListBox.h"
+#include "controls/QVListBox.h"
 #include "ui/FocusRingStyle.h"
 
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // thumb, the row under the pointer, the keys the list handles itself, and the clicks
 // on the heading strip.
 
-#include "QVListBox.h"
+#include "controls/QVListBox.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // Painting of QVListBox: the rows on the list canvas, the gutter, the thumb and the
 // shadows, and the heading strip.
 
-#include "QVListBox.h"
+#include "controls/QVListBox.h"
 
 #include "ui/Appearance.h"
 #include "ui/QVColor.h"

@@ -1,7 +1,7 @@
 // Scrolling of QVListBox: scroll range, thumb size and place, the fade timers, the
 // settle step after a change of the rows, and the wheel.
 
-#include "QVListBox.h"
+#include "controls/QVListBox.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "QVListButton.h"
+#include "controls/QVListButton.h"
 
 #include "core/Globale.h"
 #include "ui/QVColor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IconButtonBase.h"
-#include "TintedIcon.h"
+#include "controls/IconButtonBase.h"
+#include "controls/TintedIcon.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "QVListRows.h"
+#include "controls/QVListRows.h"
 
 #include <algorithm>
 #include <numeric>

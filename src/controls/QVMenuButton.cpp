@@ -1,4 +1,4 @@
-#include "QVMenuButton.h"
+#include "controls/QVMenuButton.h"
 
 #include "core/Globale.h"
 #include "ui/QVColor.h"

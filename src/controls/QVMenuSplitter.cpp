@@ -1,4 +1,4 @@
-#include "QVMenuSplitter.h"
+#include "controls/QVMenuSplitter.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "QVSearchField.h"
+#include "controls/QVSearchField.h"
 
 #include "core/Globale.h"
 #include "ui/Appearance.h"

@@ -1,4 +1,4 @@
-#include "QVSplit.h"
+#include "controls/QVSplit.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "TintedIcon.h"
+#include "controls/TintedIcon.h"
 
 #include "ui/QVPicture.h"
 

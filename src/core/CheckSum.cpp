@@ -1,6 +1,6 @@
-#include "CheckSum.h"
+#include "core/CheckSum.h"
 
-#include "QVCrypto.h"
+#include "core/QVCrypto.h"
 
 #include <openssl/evp.h>
 

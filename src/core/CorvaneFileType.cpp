@@ -1,4 +1,4 @@
-#include "CorvaneFileType.h"
+#include "core/CorvaneFileType.h"
 
 #include <QStringList>
 

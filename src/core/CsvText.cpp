@@ -1,6 +1,6 @@
-#include "CsvText.h"
+#include "core/CsvText.h"
 
-#include "Globale.h"
+#include "core/Globale.h"
 
 #include <QByteArrayView>
 

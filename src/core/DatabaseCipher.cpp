@@ -1,9 +1,9 @@
-#include "Globale.h"
+#include "core/Globale.h"
 
-#include "Base64.h"
-#include "DatabaseCipher.h"
-#include "DatabaseEncoder.h"
-#include "QVCrypto.h"
+#include "core/Base64.h"
+#include "core/DatabaseCipher.h"
+#include "core/DatabaseEncoder.h"
+#include "core/QVCrypto.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 
 namespace {
 
-#include "DatabaseCipherKey.inc"
+#include "core/DatabaseCipherKey.inc"
 
 constexpr int kStreamBytes = 512;
 constexpr int kWalkPeriod = 2 * kStreamBytes - 2; // 0 … 511 … 1, then again

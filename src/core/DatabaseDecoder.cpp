@@ -1,6 +1,6 @@
-#include "DatabaseDecoder.h"
+#include "core/DatabaseDecoder.h"
 
-#include "Base64.h"
+#include "core/Base64.h"
 
 DatabaseDecoder::DatabaseDecoder(const QByteArray& key, Consumer consumer)
     : m_key(key), m_consumer(std::move(consumer)) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseCipher.h"
+#include "core/DatabaseCipher.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "DatabaseEncoder.h"
+#include "core/DatabaseEncoder.h"
 
-#include "Base64.h"
+#include "core/Base64.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "Globale.h"
+#include "core/Globale.h"
 
-#include "CheckSum.h"
-#include "DatabaseCipher.h"
-#include "DatabaseDecoder.h"
-#include "DatabaseEncoder.h"
-#include "DecodedRecordCache.h"
-#include "QVCrypto.h"
-#include "SecretFile.h"
-#include "VaultRecord.h"
+#include "core/CheckSum.h"
+#include "core/DatabaseCipher.h"
+#include "core/DatabaseDecoder.h"
+#include "core/DatabaseEncoder.h"
+#include "core/DecodedRecordCache.h"
+#include "core/QVCrypto.h"
+#include "core/SecretFile.h"
+#include "core/VaultRecord.h"
 
 #include <QDir>
 #include <QFile>

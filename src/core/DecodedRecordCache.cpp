@@ -1,7 +1,7 @@
-#include "DecodedRecordCache.h"
+#include "core/DecodedRecordCache.h"
 
-#include "ParallelSlices.h"
-#include "QVCrypto.h"
+#include "core/ParallelSlices.h"
+#include "core/QVCrypto.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "Globale.h"
+#include "core/Globale.h"
 
-#include "DecodedRecordCache.h"
+#include "core/DecodedRecordCache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "HelpFile.h"
+#include "core/HelpFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Globale.h"
+#include "core/Globale.h"
 
-#include "QVCrypto.h"
+#include "core/QVCrypto.h"
 
 namespace {
 // The key under which every master password becomes its key text. It must never

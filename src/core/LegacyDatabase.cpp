@@ -1,7 +1,7 @@
-#include "LegacyDatabase.h"
+#include "core/LegacyDatabase.h"
 
-#include "DatabaseCipher.h"
-#include "Globale.h"
+#include "core/DatabaseCipher.h"
+#include "core/Globale.h"
 
 namespace {
 constexpr char kSectionMark = '\x01';

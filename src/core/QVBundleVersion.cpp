@@ -1,4 +1,4 @@
-#include "QVBundleVersion.h"
+#include "core/QVBundleVersion.h"
 
 #include "BuildInfo.h"
 

@@ -1,7 +1,7 @@
-#include "QVConfig.h"
+#include "core/QVConfig.h"
 
-#include "QVBundleVersion.h"
-#include "SecretFile.h"
+#include "core/QVBundleVersion.h"
+#include "core/SecretFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "QVCrypto.h"
+#include "core/QVCrypto.h"
 
-#include "CheckSum.h"
+#include "core/CheckSum.h"
 
 // The check sum's rounds use the SHA256_CTX calls, which OpenSSL 3 keeps but marks as
 // deprecated in favour of EVP (see Hash).

@@ -1,11 +1,11 @@
-#include "RestoreEngine.h"
+#include "core/RestoreEngine.h"
 
-#include "DecodedRecordCache.h"
-#include "Globale.h"
-#include "LegacyDatabase.h"
-#include "ParallelSlices.h"
-#include "QVConfig.h"
-#include "QVCrypto.h"
+#include "core/DecodedRecordCache.h"
+#include "core/Globale.h"
+#include "core/LegacyDatabase.h"
+#include "core/ParallelSlices.h"
+#include "core/QVConfig.h"
+#include "core/QVCrypto.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SecretFile.h"
+#include "core/SecretFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "TextSearch.h"
+#include "core/TextSearch.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "VaultRecord.h"
+#include "core/VaultRecord.h"
 
-#include "Globale.h"
-#include "QVCrypto.h"
+#include "core/Globale.h"
+#include "core/QVCrypto.h"
 
 namespace {
 

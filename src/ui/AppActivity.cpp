@@ -1,4 +1,4 @@
-#include "AppActivity.h"
+#include "ui/AppActivity.h"
 
 #include "core/Globale.h"
 

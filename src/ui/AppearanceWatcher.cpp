@@ -1,8 +1,8 @@
-#include "AppearanceWatcher.h"
+#include "ui/AppearanceWatcher.h"
 
-#include "Appearance.h"
-#include "QVColor.h"
 #include "core/Globale.h"
+#include "ui/Appearance.h"
+#include "ui/QVColor.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVPicture.h"
+#include "ui/QVPicture.h"
 
 #include <QString>
 

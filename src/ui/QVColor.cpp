@@ -1,6 +1,6 @@
-#include "QVColor.h"
+#include "ui/QVColor.h"
 
-#include "Appearance.h"
+#include "ui/Appearance.h"
 
 #include <QGuiApplication>
 

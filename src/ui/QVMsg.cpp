@@ -1,10 +1,10 @@
-#include "QVMsg.h"
+#include "ui/QVMsg.h"
 
-#include "GlobaleTexts.h"
-#include "Pictures.h"
-#include "QVColor.h"
-#include "QVPicture.h"
 #include "core/Globale.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "ui/QVColor.h"
+#include "ui/QVPicture.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "QVPicture.h"
+#include "ui/QVPicture.h"
 
 #include <QPainter>
 

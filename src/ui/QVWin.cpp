@@ -1,4 +1,4 @@
-#include "QVWin.h"
+#include "ui/QVWin.h"
 
 #include <QCursor>
 #include <QEvent>
