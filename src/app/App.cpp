@@ -5,6 +5,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
+#include "ui/AppServices.h"
 #include "ui/AppearanceWatcher.h"
 #include "ui/FocusRingStyle.h"
 #include "ui/QVColor.h"
@@ -18,34 +19,7 @@
 #include "windows/tools/WinSettings.h"
 
 #include <QEvent>
-#include <QEventLoop>
-#include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
-
-namespace {
-bool sQuitting = false;
-std::function<void(int)> sQuitHook;
-std::function<void(const QString&)> sPlainMessageHook;
-std::function<void(QWidget&)> sShowModalHook;
-
-// Ends the modal wait when the window is closed or hidden by the program.
-class ModalWait : public QObject {
-public:
-    ModalWait(QWidget* window, QEventLoop* loop) : m_loop(loop) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // A window the user minimises is hidden too, but still open.
-        if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
-            m_loop->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* m_loop;
-};
-} // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -66,13 +40,13 @@ void App::Event_Open() {
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {
-        PlainMessage(DataFolderErrorText());
-        Quit(0);
+        AppServices::PlainMessage(DataFolderErrorText());
+        AppServices::Quit(0);
         return;
     }
     Globale::DataPath = *folder + QStringLiteral("/CorvaneDB");
 
-    QVVersion = QVBundleVersion();
+    AppServices::QVVersion = QVBundleVersion();
     QVConfig::Init(*folder + QStringLiteral("/Configurations.plist"));
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVConfig::SetDefaults(screen ? screen->availableGeometry() : QRect());
@@ -86,11 +60,11 @@ void App::Event_Open() {
     Globale::AppQuit1 = QVConfig::BoolValue(QStringLiteral("AppQuit1"));
 
     if (!Globale::SubCheckDB()) {
-        ShowModal(WinSetup::instance());
-        if (Quitting())
+        AppServices::ShowModal(WinSetup::instance());
+        if (AppServices::Quitting())
             return;
         if (!Globale::LoginOK) {
-            Quit(0);
+            AppServices::Quit(0);
             return;
         }
         // The set-up may have changed the settings the checker reads.
@@ -98,8 +72,8 @@ void App::Event_Open() {
     }
 
     // Also right after the set-up, so that the new password is typed once more.
-    ShowModal(WinLogin::instance());
-    if (Quitting())
+    AppServices::ShowModal(WinLogin::instance());
+    if (AppServices::Quitting())
         return;
     Main* main = Main::existing();
     if (Globale::LoginOK && main && main->isVisible()) {
@@ -108,7 +82,7 @@ void App::Event_Open() {
         return;
     }
     // The login window was closed without a right password: nothing is left open.
-    Quit(0);
+    AppServices::Quit(0);
 }
 
 void App::RegisterUpdateWindows() {
@@ -128,7 +102,7 @@ void App::RegisterUpdateWindows() {
         Main* main = Main::existing();
         if (main && main->isVisible() && !main->close())
             return;
-        Quit(0);
+        AppServices::Quit(0);
     });
 }
 
@@ -152,62 +126,4 @@ bool App::notify(QObject* receiver, QEvent* event) {
         Event_UnhandledException();
         return false;
     }
-}
-
-void App::Quit(int exitCode) {
-    sQuitting = true;
-    if (sQuitHook) {
-        sQuitHook(exitCode);
-        return;
-    }
-    // exit() ends every event loop of the thread, nested ones included, and keeps
-    // new ones from starting.
-    QCoreApplication::exit(exitCode);
-}
-
-bool App::Quitting() {
-    return sQuitting;
-}
-void App::resetQuitting() {
-    sQuitting = false;
-}
-
-void App::PlainMessage(const QString& text) {
-    if (sPlainMessageHook) {
-        sPlainMessageHook(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("QV Corvane"), text, QMessageBox::Ok);
-    // The text can hold a file's path, which is shown as it is, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void App::ShowModal(QWidget* window) {
-    if (!window)
-        return;
-    if (sShowModalHook) {
-        sShowModalHook(*window);
-        return;
-    }
-    if (sQuitting)
-        return;
-    QPointer<QWidget> guard(window);
-    QEventLoop loop;
-    ModalWait wait(window, &loop);
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->show();
-    if (guard && guard->isVisible())
-        loop.exec();
-}
-
-void App::setQuitHook(std::function<void(int)> hook) {
-    sQuitHook = std::move(hook);
-}
-void App::setPlainMessageHook(std::function<void(const QString&)> hook) {
-    sPlainMessageHook = std::move(hook);
-}
-void App::setShowModalHook(std::function<void(QWidget&)> hook) {
-    sShowModalHook = std::move(hook);
 }

@@ -4,6 +4,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "support/ScriptedMessages.h"
+#include "ui/AppServices.h"
 #include "windows/login/PasswordField.h"
 #include "windows/login/WinLogin.h"
 #include "windows/login/WinSetup.h"
@@ -93,10 +94,10 @@ void TestApp::init() {
     m_quits.clear();
     m_setup = nullptr;
     m_login = nullptr;
-    App::resetQuitting();
-    App::setQuitHook([this](int code) { m_quits << code; });
-    App::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
-    App::setShowModalHook([this](QWidget& window) {
+    AppServices::resetQuitting();
+    AppServices::setQuitHook([this](int code) { m_quits << code; });
+    AppServices::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
+    AppServices::setShowModalHook([this](QWidget& window) {
         if (auto* setup = qobject_cast<WinSetup*>(&window)) {
             m_windowsShown << QStringLiteral("WinSetup page %1").arg(setup->MainPanel->currentIndex());
             if (m_setup)
@@ -115,9 +116,9 @@ void TestApp::init() {
 }
 
 void TestApp::cleanup() {
-    App::setQuitHook({});
-    App::setPlainMessageHook({});
-    App::setShowModalHook({});
+    AppServices::setQuitHook({});
+    AppServices::setPlainMessageHook({});
+    AppServices::setShowModalHook({});
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (Main* main = Main::existing())
         main->hide();
@@ -245,7 +246,7 @@ void TestApp::settingsFileOverridesTheDefaults() {
     QCOMPARE(QVConfig::IntValue(QStringLiteral("MainTop")), (area.height() - area.y() - 400) / 2);
     QVERIFY(Globale::AppQuit);
     QVERIFY(!Globale::AppQuit1);
-    QVERIFY(!App::QVVersion.FullVersion.isEmpty());
+    QVERIFY(!AppServices::QVVersion.FullVersion.isEmpty());
     QVERIFY(App::BundleID.contains(QLatin1Char('.')));
 }
 
@@ -272,7 +273,7 @@ void TestApp::failingHandlerDoesNotEndTheProgram() {
 }
 
 void TestApp::modalWaitEndsWhenTheWindowCloses() {
-    App::setShowModalHook({});
+    AppServices::setShowModalHook({});
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> guard(window);
@@ -287,7 +288,7 @@ void TestApp::modalWaitEndsWhenTheWindowCloses() {
             window->close();
         });
     });
-    App::ShowModal(window);
+    AppServices::ShowModal(window);
     QVERIFY(minimisedStillWaiting);
     QVERIFY(modal);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

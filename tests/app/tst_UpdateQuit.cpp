@@ -3,6 +3,7 @@
 #include "windows/main/MainWindowKit.h"
 
 #include "app/App.h"
+#include "ui/AppServices.h"
 #include "update/UpdateWindows.h"
 #include "windows/record/WinAdd.h"
 #include "windows/tools/WinSettings.h"
@@ -17,12 +18,12 @@ private slots:
         MainKit::freshState(m_dir);
         m = MainKit::open(MainKit::elements({{"TP1", "Mail", "ann", "pw", "", ""}}));
         App::RegisterUpdateWindows();
-        App::resetQuitting();
+        AppServices::resetQuitting();
         m_quits.clear();
-        App::setQuitHook([this](int code) { m_quits << code; });
+        AppServices::setQuitHook([this](int code) { m_quits << code; });
     }
     void cleanup() {
-        App::setQuitHook({});
+        AppServices::setQuitHook({});
         Main::destroyForTests();
     }
 

@@ -1,9 +1,9 @@
 #include "windows/login/WinLogin.h"
 
-#include "app/App.h"
 #include "controls/QVCanvas.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVMsg.h"
@@ -257,9 +257,9 @@ void WinLogin::ButtonOk_Action() {
     if (!Globale::DataPath.isEmpty()) {
         const QFileInfo file(Globale::DataPath);
         if (file.exists() && file.isFile() && file.size() == 0) {
-            App::PlainMessage(QStringLiteral("Error opening file: ") +
-                              QDir::toNativeSeparators(file.absoluteFilePath()));
-            App::Quit(0);
+            AppServices::PlainMessage(QStringLiteral("Error opening file: ") +
+                                      QDir::toNativeSeparators(file.absoluteFilePath()));
+            AppServices::Quit(0);
             return;
         }
     }
@@ -274,7 +274,7 @@ void WinLogin::ButtonOk_Action() {
         FieldPass->clear();
         FieldPass->setFocus();
         if (Globale::TotalError > 2)
-            App::Quit(0);
+            AppServices::Quit(0);
         return;
     }
 
@@ -310,7 +310,7 @@ void WinLogin::ButtonCancel_Action() {
         SubMode(false);
         return;
     }
-    App::Quit(0);
+    AppServices::Quit(0);
 }
 
 void WinLogin::ButtonEdit_Action() {

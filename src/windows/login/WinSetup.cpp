@@ -1,10 +1,10 @@
 #include "windows/login/WinSetup.h"
 
-#include "app/App.h"
 #include "controls/QVCanvas.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
@@ -145,7 +145,7 @@ void WinSetup::buildForm() {
     title.setItalic(true);
     Label1->setFont(title);
     Label1->setGeometry(125, 0, 233, 35);
-    LabelVersion = LoginLook::label(QStringLiteral("Version ") + App::QVVersion.FullVersion, this, 11);
+    LabelVersion = LoginLook::label(QStringLiteral("Version ") + AppServices::QVVersion.FullVersion, this, 11);
     LabelVersion->setGeometry(125, 35, 233, 16);
     MenuButtonQV = new QVMenuButton(Pictures::PicQV(), this);
     MenuButtonQV->setGeometry(470, 0, 100, 50);

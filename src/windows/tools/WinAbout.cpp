@@ -1,7 +1,7 @@
 #include "windows/tools/WinAbout.h"
 
-#include "app/App.h"
 #include "core/Globale.h"
+#include "ui/AppServices.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -79,7 +79,7 @@ void WinAbout::ShowModal() {
     }
     QPointer<WinAbout> guard(w);
     w->Event_Open();
-    App::ShowModal(w);
+    AppServices::ShowModal(w);
     // A modal wait that ended without the window's own close (the program quitting,
     // or a test driving it) still closes it.
     if (guard)
@@ -119,7 +119,7 @@ void WinAbout::buildForm() {
     // run into the version line below.
     TextSoftware = label(about, 240, 20, 360, 40, 24, true);
     TextSoftware->setWordWrap(true);
-    TextSoftware->setText(QStringLiteral("QV Corvane V ") + App::QVVersion.FullVersion);
+    TextSoftware->setText(QStringLiteral("QV Corvane V ") + AppServices::QVVersion.FullVersion);
     LabelCopyright = label(about, 240, 218, 360, 15, 11, false);
     LabelCopyright->setText(Globale::Cons_Copyright());
     // Under the copyright line, in its size: the line the box owes the maker's rights.
@@ -143,7 +143,7 @@ void WinAbout::buildForm() {
     ButtonOk->setAutoDefault(false);
 
     LabelVersion = label(about, 240, 60, 233, 16, 11, false);
-    LabelVersion->setText(QStringLiteral("Version ") + App::QVVersion.FullVersion);
+    LabelVersion->setText(QStringLiteral("Version ") + AppServices::QVVersion.FullVersion);
 
     LabelWeb = label(about, 240, 192, 233, 20, 0, false);
     LabelWeb->setText(QString::fromLatin1(kMakerAddress));

@@ -1,9 +1,9 @@
 #include "TestMain.h"
 
-#include "app/App.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "support/ScriptedMessages.h"
+#include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
 #include "windows/login/PasswordField.h"
 #include "windows/login/WinLogin.h"
@@ -79,16 +79,16 @@ void TestWinLogin::init() {
     QVConfig::SetDefaults(QRect(0, 25, 1440, 875));
     m_quits = m_mainShown = 0;
     m_plainMessages.clear();
-    App::resetQuitting();
-    App::setQuitHook([this](int) { ++m_quits; });
-    App::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
+    AppServices::resetQuitting();
+    AppServices::setQuitHook([this](int) { ++m_quits; });
+    AppServices::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
     WinLogin::setShowMainHook([this] { ++m_mainShown; });
 }
 
 void TestWinLogin::cleanup() {
     closeWindow();
-    App::setQuitHook({});
-    App::setPlainMessageHook({});
+    AppServices::setQuitHook({});
+    AppServices::setPlainMessageHook({});
     WinLogin::setShowMainHook({});
 }
 

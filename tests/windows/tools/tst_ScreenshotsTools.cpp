@@ -4,11 +4,11 @@
 #include "TestMain.h"
 #include "support/ScreenshotKit.h"
 
-#include "app/App.h"
 #include "controls/QVGraphicLabel.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
+#include "ui/AppServices.h"
 #include "windows/tools/WinAbout.h"
 #include "windows/tools/WinDrag.h"
 #include "windows/tools/WinHelp.h"
@@ -65,7 +65,7 @@ private slots:
         QVERIFY(ScreenshotKit::save(*help, "WinHelp_topic" + suffix(dark)));
         WinHelp::CloseIfOpen();
 
-        App::setShowModalHook([&](QWidget& w) {
+        AppServices::setShowModalHook([&](QWidget& w) {
             auto& about = static_cast<WinAbout&>(w);
             QVERIFY(ScreenshotKit::save(about, "WinAbout" + suffix(dark)));
             about.ButtonLicense->click();
@@ -73,7 +73,7 @@ private slots:
             QVERIFY(ScreenshotKit::save(about, "WinAbout_licence" + suffix(dark)));
         });
         WinAbout::ShowModal();
-        App::setShowModalHook({});
+        AppServices::setShowModalHook({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

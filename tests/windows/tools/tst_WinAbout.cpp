@@ -1,8 +1,8 @@
 #include "TestMain.h"
 #include "controls/IconControlTestKit.h"
 
-#include "app/App.h"
 #include "core/Globale.h"
+#include "ui/AppServices.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVColor.h"
@@ -25,9 +25,9 @@ class WinAboutTest : public QObject {
 
     // Opens the box through its modal call and runs step inside it.
     void withBox(const std::function<void(WinAbout&)>& step) {
-        App::setShowModalHook([&](QWidget& w) { step(static_cast<WinAbout&>(w)); });
+        AppServices::setShowModalHook([&](QWidget& w) { step(static_cast<WinAbout&>(w)); });
         WinAbout::ShowModal();
-        App::setShowModalHook({});
+        AppServices::setShowModalHook({});
     }
 
     static void release(QWidget* w, QPoint at, QPoint pressAt = QPoint(5, 5)) {
@@ -155,8 +155,8 @@ private slots:
         withBox([&](WinAbout& w) {
             QCOMPARE(w.windowTitle(), Globale::Cons_About());
             QCOMPARE(w.size(), QSize(620, 300));
-            QCOMPARE(w.TextSoftware->text(), QStringLiteral("QV Corvane V ") + App::QVVersion.FullVersion);
-            QCOMPARE(w.LabelVersion->text(), QStringLiteral("Version ") + App::QVVersion.FullVersion);
+            QCOMPARE(w.TextSoftware->text(), QStringLiteral("QV Corvane V ") + AppServices::QVVersion.FullVersion);
+            QCOMPARE(w.LabelVersion->text(), QStringLiteral("Version ") + AppServices::QVVersion.FullVersion);
             const QImage img = IconKit::render(w);
             QVERIFY(IconKit::near(IconKit::at(img, 5, 100), dark ? QVColor::frameBackground : QColor(Qt::white)));
             QVERIFY(IconKit::near(IconKit::at(img, 5, 260), QColor(128, 128, 128)));
