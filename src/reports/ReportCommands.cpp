@@ -1,0 +1,55 @@
+#include "reports/ReportCommands.h"
+
+#include "core/CorvaneFileType.h"
+#include "core/CsvText.h"
+#include "core/SecretFile.h"
+#include "reports/PainterSurface.h"
+#include "reports/PrintedReport.h"
+#include "reports/ReportPrinter.h"
+#include "ui/FileDialogs.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/QVMsg.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+
+namespace ReportCommands {
+
+Outcome Export(QWidget* parent, const RecordsSource& records) {
+    if (QVMsg::AskExport() != QLatin1String("yes"))
+        return Outcome::Cancelled;
+    const QString path = FileDialogs::SaveFile(parent, Globale::Cons_Backup(), QStringLiteral("QVCorvane_Export"),
+                                               CorvaneFileType::CSV().Name);
+    if (path.isEmpty())
+        return Outcome::Cancelled;
+    QByteArray text = CsvText::File(Globale::Cons_Designation(), records());
+    // The file replaces an existing one only once it is complete, so a failure
+    // leaves that file as it was.
+    const bool written = SecretFile::WriteWhole(path, text);
+    text.fill('\0');
+    return written ? Outcome::Done : Outcome::Failed;
+}
+
+Outcome PrintList(QWidget* parent, const RecordsSource& records) {
+    // The report carries the day the command was started, also when the user confirms
+    // after midnight.
+    const QDate started = QDate::currentDate();
+    if (QVMsg::AskPrint() != QLatin1String("yes"))
+        return Outcome::Cancelled;
+    QPrinter printer(QPrinter::HighResolution);
+    ReportPrinter::Prepare(printer);
+    if (!ReportPrinter::Choose(printer, parent))
+        return Outcome::Cancelled;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return Outcome::Failed;
+    PainterSurface surface(painter, printer);
+    const QString reportLine = Globale::Cons_Report() + QChar(' ') + QLocale().toString(started, QLocale::LongFormat);
+    PrintedReport(surface, records(), reportLine).Print();
+    painter.end();
+    return Outcome::Done;
+}
+
+} // namespace ReportCommands
