@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ContInfo;
@@ -66,6 +67,9 @@ public:
     int SubCheckItem(const QString& name) const;
     void SubEdit();
     void SubDuplicate();
+    // The record editor has closed: after a save the list is refilled and the saved
+    // record's row selected.
+    void editorClosed(const std::optional<QByteArray>& saved);
     void SubResize();
 
     // ---- Tab-copy workflow, clipboard clearing, automatic quit, update timer ------
@@ -175,7 +179,7 @@ public:
     void ButtonAdd_Action();
     void ButtonDBSave_Action();
 
-    // ---- Export and print (src/reports) --------------------------------------------
+    // ---- Export and print ----------------------------------------------------------
     // After a warning, writes the shown records in clear to a CSV file the user names.
     void SubExport();
     // After a warning, prints the shown records as a report grouped by kind.

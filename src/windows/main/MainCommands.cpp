@@ -1,5 +1,6 @@
 // Record commands: add, edit, duplicate and delete through the list's rows, the save
-// with its unsaved-changes mark, and the designation lookup of the record editor.
+// with its unsaved-changes mark, the refresh after the record editor has saved, and the
+// designation lookup.
 
 #include "windows/main/Main.h"
 
@@ -27,19 +28,40 @@ QByteArray Main::RecordText(int index) const {
 }
 
 void Main::ButtonAdd_Action() {
-    WinAdd::Add(selectedType);
+    editorClosed(WinAdd::Add(selectedType, this));
 }
 
 void Main::SubEdit() {
     const int index = RecordIndex(ListItems->ListIndex());
     if (index != -1)
-        WinAdd::Edit(index);
+        editorClosed(WinAdd::Edit(index, this));
 }
 
 void Main::SubDuplicate() {
     const int index = RecordIndex(ListItems->ListIndex());
     if (index != -1)
-        WinAdd::Copy(index);
+        editorClosed(WinAdd::Copy(index, this));
+    AutoQuitReset();
+}
+
+void Main::editorClosed(const std::optional<QByteArray>& saved) {
+    if (saved) {
+        if (!saved->isEmpty())
+            setNeedToSave(true);
+        SubSearch();
+        // The saved record's row, where the search still shows it.
+        const qsizetype index = saved->isEmpty() ? -1 : Globale::ListData.indexOf(*saved);
+        if (index >= 0) {
+            const QString cell = QString::number(index);
+            for (int row = 0; row < ListItems->ListCount(); ++row) {
+                if (ListItems->Cell(row, 0) == cell) {
+                    ListItems->SetListIndex(row);
+                    break;
+                }
+            }
+        }
+    }
+    // Work in the editor is a user action for the automatic quit.
     AutoQuitReset();
 }
 

@@ -10,7 +10,6 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/UrlOpener.h"
 #include "windows/main/MainMenu.h"
-#include "windows/record/WinAdd.h"
 #include "windows/tools/ToolWindows.h"
 
 #include <QAbstractButton>
@@ -112,7 +111,7 @@ void Main::EditCommand(const char* slot) {
 }
 
 bool Main::_FileAdd_Action() {
-    WinAdd::Add(selectedType);
+    ButtonAdd_Action();
     return true;
 }
 

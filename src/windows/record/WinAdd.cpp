@@ -8,7 +8,6 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
-#include "windows/main/Main.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,8 +72,8 @@ void WinAdd::setShowHook(std::function<void(WinAdd&)> hook) {
     showHook() = std::move(hook);
 }
 
-void WinAdd::open(const std::function<void(WinAdd&)>& mode) {
-    QPointer<WinAdd> dialog = new WinAdd(Main::existing());
+WinAdd::Saved WinAdd::open(QWidget* parent, const std::function<void(WinAdd&)>& mode) {
+    QPointer<WinAdd> dialog = new WinAdd(parent);
     sharedInstance() = dialog;
     mode(*dialog);
     if (dialog) {
@@ -83,11 +82,13 @@ void WinAdd::open(const std::function<void(WinAdd&)>& mode) {
         else
             dialog->exec();
     }
+    const Saved saved = dialog ? dialog->mSaved : std::nullopt;
     delete dialog.data();
+    return saved;
 }
 
-void WinAdd::Add(int kind) {
-    open([kind](WinAdd& w) {
+WinAdd::Saved WinAdd::Add(int kind, QWidget* parent) {
+    return open(parent, [kind](WinAdd& w) {
         w.isEditMode = false;
         w.myEditID = -1;
         w.LabelTitle->setText(Globale::Cons_AddNew());
@@ -100,11 +101,11 @@ void WinAdd::Add(int kind) {
     });
 }
 
-void WinAdd::Edit(int index) {
+WinAdd::Saved WinAdd::Edit(int index, QWidget* parent) {
     // Only a record of the list can be edited; anything else opens nothing.
     if (index < 0 || index >= Globale::ListData.size())
-        return;
-    open([index](WinAdd& w) {
+        return std::nullopt;
+    return open(parent, [index](WinAdd& w) {
         w.isEditMode = true;
         w.myEditID = index;
         w.LabelTitle->setText(Globale::Cons_EditData());
@@ -114,10 +115,10 @@ void WinAdd::Edit(int index) {
     });
 }
 
-void WinAdd::Copy(int index) {
+WinAdd::Saved WinAdd::Copy(int index, QWidget* parent) {
     if (index < 0 || index >= Globale::ListData.size())
-        return;
-    open([index](WinAdd& w) {
+        return std::nullopt;
+    return open(parent, [index](WinAdd& w) {
         w.isEditMode = false;
         w.myEditID = -1;
         w.LabelTitle->setText(Globale::Cons_AddNew());

@@ -2,9 +2,11 @@
 
 #include "ui/QVWin.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -19,14 +21,20 @@ class QVMenuButton;
 class WinAdd : public QDialog {
     Q_OBJECT
 public:
-    // Opens the editor empty in add mode, with kind 1 to 4 chosen (else the first);
-    // returns when it has closed.
-    static void Add(int kind);
+    // What an editor did before it closed: std::nullopt when it saved nothing, else the
+    // element it stored in Globale::ListData, which it left sorted. The element is empty
+    // when the record it was editing had gone from the list; then nothing was stored.
+    // The window that opened the editor refreshes itself from this.
+    using Saved = std::optional<QByteArray>;
+
+    // Opens the editor over parent, empty in add mode, with kind 1 to 4 chosen (else the
+    // first); returns when it has closed.
+    static Saved Add(int kind, QWidget* parent = nullptr);
     // Opens the editor on Globale::ListData[index]; saving overwrites that element.
-    static void Edit(int index);
+    static Saved Edit(int index, QWidget* parent = nullptr);
     // Opens the editor in add mode filled from Globale::ListData[index], designation
     // emptied; saving appends a new element.
-    static void Copy(int index);
+    static Saved Copy(int index, QWidget* parent = nullptr);
 
     // The open editor, or nullptr (the update checker closes it before quitting).
     static WinAdd* existing();
@@ -91,8 +99,8 @@ protected:
 private:
     // Runs at once a duplicate check still waiting for the typing to pause.
     void runPendingCheck();
-    // Builds the shared instance, runs mode on it and shows it modally.
-    static void open(const std::function<void(WinAdd&)>& mode);
+    // Builds the shared instance over parent, runs mode on it and shows it modally.
+    static Saved open(QWidget* parent, const std::function<void(WinAdd&)>& mode);
     void buildForm();
     void Event_Open();
     void Event_Paint(QPainter& g);
@@ -104,4 +112,6 @@ private:
     void Field4_LostFocus();
     // Whether what is copied from the field now is a secret of the chosen kind.
     bool holdsSecret(const QWidget* field) const;
+
+    Saved mSaved;
 };

@@ -116,7 +116,7 @@ void tst_WinAddSaveToMain::editSelectsTheRecordAtItsNewPlace() {
 void tst_WinAddSaveToMain::recordHiddenBySearchSelectsNoRow() {
     typeSearch(m, QStringLiteral("diary"));
     QCOMPARE(listedDesignations(m), QStringList{"Diary"});
-    withEditor([] { WinAdd::Add(1); },
+    withEditor([this] { m->ButtonAdd_Action(); },
                [](WinAdd& w) {
                    w.FieldName->setText(QStringLiteral("Aardvark"));
                    w.ButtonAddSave_Action();
