@@ -295,14 +295,14 @@ void WinLogin::ButtonOk_Action() {
 }
 
 void WinLogin::showMainWindow() {
+    // The start-up waits in this window's modal loop: it is closed before the main
+    // window opens, so that nothing of the login stands behind the questions the
+    // opening may ask (the import of an older database).
+    close();
     if (sShowMainHook)
         sShowMainHook();
     else
         Main::instance()->show();
-    // The main window's opening closes this window; should it not have, the start-up
-    // must still go on, so close it here.
-    if (existing() == this && isVisible())
-        close();
 }
 
 void WinLogin::ButtonCancel_Action() {

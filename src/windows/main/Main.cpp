@@ -28,22 +28,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#if __has_include("windows/login/WinLogin.h")
-#include "windows/login/WinLogin.h"
-#define CORVANE_HAVE_WINLOGIN 1
-#endif
-
 namespace {
 
 Main* sInstance = nullptr;
-
-// The login window waits in its modal loop until the main window has opened.
-void closeLoginWindow() {
-#ifdef CORVANE_HAVE_WINLOGIN
-    if (auto* login = WinLogin::existing())
-        login->close();
-#endif
-}
 
 // The total seconds of the platform's dates that the update check compares.
 double dateSeconds(const QDateTime& d) {
@@ -113,8 +100,6 @@ void Main::Event_Open() {
     if (mOpened)
         return;
     mOpened = true;
-
-    closeLoginWindow();
 
     if (firstSetup)
         LegacyImport();
