@@ -45,15 +45,18 @@ int VaultRecord::KindByThirdDigit() const {
 }
 
 int VaultRecord::KindByCode() const {
-    for (int kind = 1; kind <= 4; ++kind) {
-        if (Kind == KindCode(kind))
-            return kind;
-    }
-    return 0;
+    return KindOfCode(Kind);
 }
 
 QString VaultRecord::KindCode(int kind) {
     return QStringLiteral("TP") + QString::number(kind);
+}
+
+int VaultRecord::KindOfCode(const QString& code) {
+    // Called for every record at every keystroke of a search: no text is built here.
+    if (code.size() != 3 || code.at(0) != QLatin1Char('T') || code.at(1) != QLatin1Char('P'))
+        return 0;
+    return kindDigit(code, 2);
 }
 
 qint64 VaultRecord::NowSeconds() {

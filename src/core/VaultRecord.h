@@ -33,8 +33,16 @@ struct VaultRecord {
     int KindByThirdDigit() const;
     // The record list's kind filter and counts compare the whole code.
     int KindByCode() const;
+
+    // The kind numbers: what KindCode writes and KindOfCode reads.
+    static constexpr int KindPassword = 1;
+    static constexpr int KindCreditCard = 2;
+    static constexpr int KindLicence = 3;
+    static constexpr int KindNote = 4;
     // "TP" followed by the kind number.
     static QString KindCode(int kind);
+    // The kind number of a whole code "TP1" to "TP4", else 0 (also for "TP01" or "TP1 ").
+    static int KindOfCode(const QString& code);
 
     // The one clock of the Modified field: seconds since 1970-01-01 UTC, shown to the
     // user in local time.

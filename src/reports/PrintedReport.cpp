@@ -1,6 +1,7 @@
 #include "reports/PrintedReport.h"
 
 #include "core/Globale.h"
+#include "core/VaultRecord.h"
 #include "reports/PageSurface.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -73,11 +74,9 @@ void PrintedReport::Print() {
     m_pageHasContent = false;
 
     for (int position = 0; position < m_records.size(); ++position) {
-        const QString kind = Globale::QVField(m_records.at(position), 1);
-        for (int k = 0; k < 4; ++k) {
-            if (kind == QStringLiteral("TP%1").arg(k + 1))
-                m_lists[k].append(position);
-        }
+        const int kind = VaultRecord::KindOfCode(Globale::QVField(m_records.at(position), 1));
+        if (kind != 0)
+            m_lists[kind - 1].append(position);
     }
     for (Kind kind : {Passwords, CreditCards, SoftwareLicences, SecureNotes})
         Section(kind);

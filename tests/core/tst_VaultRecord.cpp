@@ -109,6 +109,8 @@ void tst_VaultRecord::kindReaders_data() {
     QTest::newRow("two characters") << "TP" << 0 << 0 << 0;
     QTest::newRow("four characters, third is 1") << "TP12" << 2 << 1 << 0;
     QTest::newRow("other prefix") << "XY3" << 3 << 3 << 0;
+    QTest::newRow("trailing space") << "TP1 " << 0 << 1 << 0;
+    QTest::newRow("second letter differs") << "TX2" << 2 << 2 << 0;
     QTest::newRow("lower case") << "tp2" << 2 << 2 << 0;
     QTest::newRow("non-ASCII digit") << QStringLiteral("TP\u0663") << 0 << 0 << 0;
 }

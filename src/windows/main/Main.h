@@ -51,7 +51,7 @@ public:
     ContInfo* ContInfo1 = nullptr;
     QVMenuButton* IcButtonSettings = nullptr;
 
-    // Kind filter: 0 all kinds, 1 to 4 the kinds "TP1" to "TP4".
+    // Kind filter: 0 all kinds, else the kind number (VaultRecord::KindPassword ...).
     int selectedType = 0;
 
     bool needToSave() const { return mneedToSave; }

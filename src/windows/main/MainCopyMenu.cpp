@@ -5,6 +5,7 @@
 
 #include "controls/QVListBox.h"
 #include "core/Globale.h"
+#include "core/VaultRecord.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/SecretClipboard.h"
 
@@ -19,29 +20,33 @@ enum Tag { Designation = 0, OpenLink = 20, EditRecord = 10, DuplicateRecord = 11
 
 // Labels of the copy items of fields 4 to 7 by kind; an empty label offers no item.
 struct KindLabels {
-    const char* kind;
+    int kind;
     QString (*labels[4])();
 };
 
 const KindLabels kKinds[] = {
-    {"TP1", {&Globale::Cons_Name, &Globale::Cons_Pass, &Globale::Cons_URL, &Globale::Cons_Remark}},
-    {"TP2", {&Globale::Cons_CardNo, &Globale::Cons_CardCVV, &Globale::Cons_CardPIN, &Globale::Cons_Remark}},
-    {"TP3", {&Globale::Cons_Name, &Globale::Cons_LicenseNo, &Globale::Cons_URL, &Globale::Cons_Remark}},
-    {"TP4", {nullptr, nullptr, nullptr, &Globale::Cons_SecureNotes}},
+    {VaultRecord::KindPassword, {&Globale::Cons_Name, &Globale::Cons_Pass, &Globale::Cons_URL, &Globale::Cons_Remark}},
+    {VaultRecord::KindCreditCard,
+     {&Globale::Cons_CardNo, &Globale::Cons_CardCVV, &Globale::Cons_CardPIN, &Globale::Cons_Remark}},
+    {VaultRecord::KindLicence,
+     {&Globale::Cons_Name, &Globale::Cons_LicenseNo, &Globale::Cons_URL, &Globale::Cons_Remark}},
+    {VaultRecord::KindNote, {nullptr, nullptr, nullptr, &Globale::Cons_SecureNotes}},
 };
 
 // Fields that must not linger in clipboard histories: passwords, card numbers,
 // security codes, PINs, licence numbers and the text of secure notes.
-bool isSecret(const QString& kind, int tag) {
-    if (kind == QLatin1String("TP1"))
+bool isSecret(int kind, int tag) {
+    switch (kind) {
+    case VaultRecord::KindPassword:
+    case VaultRecord::KindLicence:
         return tag == 2;
-    if (kind == QLatin1String("TP2"))
+    case VaultRecord::KindCreditCard:
         return tag >= 1 && tag <= 3;
-    if (kind == QLatin1String("TP3"))
-        return tag == 2;
-    if (kind == QLatin1String("TP4"))
+    case VaultRecord::KindNote:
         return tag == 4;
-    return false;
+    default:
+        return false;
+    }
 }
 
 QAction* addTagged(QMenu* menu, const QString& text, int tag) {
@@ -67,10 +72,10 @@ bool Main::ListItems_ConstructContextualMenu(QMenu* base, int, int) {
     base->addSeparator();
 
     const QByteArray record = RecordText(RecordIndex(ListItems->ListIndex()));
-    const QString kind = Globale::QVField(record, 1);
+    const int kind = VaultRecord::KindOfCode(Globale::QVField(record, 1));
     const QString prefix = Globale::Cons_Copy() + QStringLiteral(" - ");
     for (const KindLabels& k : kKinds) {
-        if (kind != QLatin1String(k.kind))
+        if (kind != k.kind)
             continue;
         addTagged(base, prefix + Globale::Cons_Designation(), Designation);
         for (int n = 0; n < 4; ++n) {
@@ -97,7 +102,8 @@ bool Main::ListItems_ContextualMenuAction(QAction* item) {
     case 2:
     case 3:
     case 4:
-        SecretClipboard::SetText(Globale::QVField(record, tag + 3), isSecret(Globale::QVField(record, 1), tag));
+        SecretClipboard::SetText(Globale::QVField(record, tag + 3),
+                                 isSecret(VaultRecord::KindOfCode(Globale::QVField(record, 1)), tag));
         break;
     case EditRecord:
         SubEdit();

@@ -9,6 +9,7 @@
 #include "controls/QVSearchField.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "core/VaultRecord.h"
 #include "ui/Appearance.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
@@ -72,21 +73,22 @@ bool Main::BackdropPaint(QVListBox*, QPainter&) {
 
 Main::RowLines Main::RowLinesOf(const QByteArray& record) {
     RowLines lines;
-    const QString kind = Globale::QVField(record, 1);
+    lines.kind = VaultRecord::KindOfCode(Globale::QVField(record, 1));
     QString second;
-    if (kind == QLatin1String("TP1")) {
-        lines.kind = 1;
+    switch (lines.kind) {
+    case VaultRecord::KindPassword:
         second = Globale::QVField(record, 6);
-    } else if (kind == QLatin1String("TP2")) {
-        lines.kind = 2;
+        break;
+    case VaultRecord::KindCreditCard:
+    case VaultRecord::KindLicence:
         second = Globale::QVField(record, 4);
-    } else if (kind == QLatin1String("TP3")) {
-        lines.kind = 3;
-        second = Globale::QVField(record, 4);
-    } else if (kind == QLatin1String("TP4")) {
-        lines.kind = 4;
+        break;
+    case VaultRecord::KindNote:
         // A long note is cut before it is cleaned, so its line breaks count as characters.
         second = Globale::QVField(record, 7).left(128);
+        break;
+    default:
+        break;
     }
     lines.second = Globale::SubClearString(second, true);
     lines.designation = Globale::QVField(record, 3);

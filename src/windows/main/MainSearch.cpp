@@ -172,7 +172,6 @@ void Main::SubSearch() {
     }
 
     int counts[4] = {0, 0, 0, 0};
-    const QString filterKind = selectedType != 0 ? QStringLiteral("TP%1").arg(selectedType) : QString();
     const int total = int(Globale::ListData.size());
     QList<int> listed;
     RefreshSearchEntries();
@@ -181,12 +180,10 @@ void Main::SubSearch() {
         if (!matches[size_t(i)])
             continue;
         const SearchEntry& e = mSearchRows.at(i);
-        if (e.kind.size() == 3 && e.kind.startsWith(QLatin1String("TP"))) {
-            const int k = e.kind.at(2).unicode() - '1';
-            if (k >= 0 && k < 4)
-                ++counts[k];
-        }
-        if (selectedType != 0 && e.kind != filterKind)
+        const int kind = VaultRecord::KindOfCode(e.kind);
+        if (kind != 0)
+            ++counts[kind - 1];
+        if (selectedType != 0 && kind != selectedType)
             continue;
         listed.append(i);
     }
