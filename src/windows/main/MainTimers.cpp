@@ -3,11 +3,13 @@
 #include "controls/QVListBox.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "core/VaultRecord.h"
 #include "ui/KeyStateProbe.h"
 #include "ui/SecretClipboard.h"
 #include "ui/UrlOpener.h"
 #include "update/QVUpdate.h"
 #include "windows/main/TabCopyWorkflow.h"
+#include "windows/record/WinAdd.h"
 #include "windows/tools/ToolWindows.h"
 
 #include <QApplication>
@@ -55,7 +57,7 @@ bool modalWindowOpen() {
         return true;
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* w) { return w->isVisible() && w->inherits("WinAdd"); });
+                       [](const QWidget* w) { return w->isVisible() && qobject_cast<const WinAdd*>(w); });
 }
 
 } // namespace
@@ -73,12 +75,12 @@ void Main::SubOpenURL() {
     if (index >= 0) {
         const QByteArray element = Globale::ListData.at(index);
         const QByteArray record = Globale::DecodedRecord(element);
-        const QString kind = Globale::QVField(record, 1);
+        const int kind = VaultRecord::KindOfCode(Globale::QVField(record, 1));
         const QString address = Globale::QVField(record, 6);
         // Only passwords and software licences hold a web address in field 6; a card
         // keeps its PIN there, which must never reach a browser.
-        const bool password = kind == QLatin1String("TP1");
-        const bool licence = kind == QLatin1String("TP3");
+        const bool password = kind == VaultRecord::KindPassword;
+        const bool licence = kind == VaultRecord::KindLicence;
         if ((password || licence) && !address.isEmpty()) {
             if (password && QVConfig::BoolValue(QStringLiteral("TABCopy")) && KeyStateProbe::Current()) {
                 // A password still waiting for its clearing was replaced by this user
