@@ -80,6 +80,8 @@ private slots:
     void secureNoteSaveEmptiesValueFields();
     void editOverwritesItsRecordOnly();
     void editInsteadSwitchesToTheExistingRecord();
+    void reportsWhatItSaved_data();
+    void reportsWhatItSaved();
     void lostFocusCleansFields();
     void longValuesAreKeptWhole_data();
     void longValuesAreKeptWhole();
@@ -421,6 +423,58 @@ void tst_WinAdd::editOverwritesItsRecordOnly() {
                    w.ButtonAddSave_Action();
                    QCOMPARE(Globale::ListData, before);
                });
+}
+
+// The window that opened the editor refreshes itself from what the editor hands back.
+void tst_WinAdd::reportsWhatItSaved_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("add saved") << "add"
+                               << "stored";
+    QTest::newRow("edit saved") << "edit"
+                                << "stored";
+    QTest::newRow("copy saved") << "copy"
+                                << "stored";
+    QTest::newRow("cancelled") << "cancel"
+                               << "nothing";
+    QTest::newRow("save refused: name taken") << "duplicate"
+                                              << "nothing";
+    QTest::newRow("edited record gone") << "gone"
+                                        << "empty";
+}
+
+void tst_WinAdd::reportsWhatItSaved() {
+    QFETCH(QString, how);
+    QFETCH(QString, outcome);
+    const auto open = [&] {
+        if (how == "edit" || how == "gone")
+            return WinAdd::Edit(2);
+        return how == "copy" ? WinAdd::Copy(0) : WinAdd::Add(1);
+    };
+    WinAdd::setShowHook([&](WinAdd& w) {
+        if (how == "cancel") {
+            w.reject();
+            return;
+        }
+        if (how == "gone")
+            Globale::ListData.removeLast();
+        w.FieldName->setText(how == "duplicate" ? QStringLiteral("Visa") : QStringLiteral("Aaron"));
+        w.ButtonAddSave_Action();
+    });
+    const WinAdd::Saved saved = open();
+    WinAdd::setShowHook({});
+    if (outcome == "nothing") {
+        QVERIFY(!saved);
+        return;
+    }
+    QVERIFY(saved);
+    if (outcome == "empty") {
+        QVERIFY(saved->isEmpty());
+        return;
+    }
+    // The element handed back is the one in the list, at its sorted place.
+    QCOMPARE(Globale::ListData.indexOf(*saved), 0);
+    QCOMPARE(VaultRecord::fromElement(*saved).Designation, QStringLiteral("Aaron"));
 }
 
 void tst_WinAdd::editInsteadSwitchesToTheExistingRecord() {
