@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -332,14 +334,9 @@ void WinAdd::SubGetData(int id) {
 }
 
 bool WinAdd::holdsSecret(const QWidget* field) const {
-    const int kind = SelectedKind();
-    if (field == Field1)
-        return kind == 2; // card number
-    if (field == Field2)
-        return kind >= 1 && kind <= 3; // password, security code, licence number
-    if (field == Field3)
-        return kind == 2;                // PIN
-    return field == Field4 && kind == 4; // the text of a secure note
+    const QWidget* fields[] = {Field1, Field2, Field3, Field4};
+    const auto at = std::find(std::begin(fields), std::end(fields), field);
+    return at != std::end(fields) && VaultRecord::IsSecretField(SelectedKind(), int(at - std::begin(fields)) + 1);
 }
 
 // ---- Painting -------------------------------------------------------------------------
