@@ -59,6 +59,20 @@ int VaultRecord::KindOfCode(const QString& code) {
     return kindDigit(code, 2);
 }
 
+bool VaultRecord::IsSecretField(int kind, int field) {
+    switch (kind) {
+    case KindPassword:
+    case KindLicence:
+        return field == 2;
+    case KindCreditCard:
+        return field >= 1 && field <= 3;
+    case KindNote:
+        return field == 4;
+    default:
+        return false;
+    }
+}
+
 qint64 VaultRecord::NowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
 }

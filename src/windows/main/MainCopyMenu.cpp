@@ -33,22 +33,6 @@ const KindLabels kKinds[] = {
     {VaultRecord::KindNote, {nullptr, nullptr, nullptr, &Globale::Cons_SecureNotes}},
 };
 
-// Fields that must not linger in clipboard histories: passwords, card numbers,
-// security codes, PINs, licence numbers and the text of secure notes.
-bool isSecret(int kind, int tag) {
-    switch (kind) {
-    case VaultRecord::KindPassword:
-    case VaultRecord::KindLicence:
-        return tag == 2;
-    case VaultRecord::KindCreditCard:
-        return tag >= 1 && tag <= 3;
-    case VaultRecord::KindNote:
-        return tag == 4;
-    default:
-        return false;
-    }
-}
-
 QAction* addTagged(QMenu* menu, const QString& text, int tag) {
     QAction* a = menu->addAction(text);
     a->setData(tag);
@@ -103,7 +87,7 @@ bool Main::ListItems_ContextualMenuAction(QAction* item) {
     case 3:
     case 4:
         SecretClipboard::SetText(Globale::QVField(record, tag + 3),
-                                 isSecret(VaultRecord::KindOfCode(Globale::QVField(record, 1)), tag));
+                                 VaultRecord::IsSecretField(VaultRecord::KindOfCode(Globale::QVField(record, 1)), tag));
         break;
     case EditRecord:
         SubEdit();
