@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The process-wide state and the record and file routines that every window uses.
 // One thread reads and writes this state directly; nothing here is locked.
@@ -68,6 +69,9 @@ void SubSortData(bool inverse);
 QByteArray DecodedRecord(const QByteArray& element);
 // Decodes, in parallel, every element of the list that is not remembered yet.
 void PrimeDecodedRecords(const QByteArrayList& elements);
+// DecodedRecord of each element, in their order: those not remembered yet are decoded in
+// parallel, and each element is looked up once.
+std::vector<QByteArray> DecodedRecords(const QByteArrayList& elements);
 // Forgets the results of elements that are no longer in ListData.
 void PruneDecodedRecords();
 // Forgets everything (at logout and quit).
