@@ -1,7 +1,8 @@
 #include "core/VaultRecord.h"
 
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 #include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
 
 namespace {
 
