@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -146,6 +147,8 @@ private slots:
                                                  << QString("\x02"
                                                             "bye")
                                                  << "bye";
+        QTest::newRow("Shift+Insert paste is cleaned the same") << "shift-insert"
+                                                                << " x" << false << QString("y\x01 ") << "xy";
         QTest::newRow("menu paste is cleaned the same") << "menu"
                                                         << " x" << false << QString("y\x01 ") << "xy";
         // A drop replaces the whole text, as it comes.
@@ -184,19 +187,26 @@ private slots:
         } else if (route == "pasted") {
             QGuiApplication::clipboard()->setText(input);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == "shift-insert") {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
         } else if (route == "menu") {
             QGuiApplication::clipboard()->setText(input);
+            // The menu runs its own loop: the choice is made from inside it.
+            bool chosen = false;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                    paste->trigger();
+                    chosen = true;
+                }
+                menu->close();
+            });
             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
             QCoreApplication::sendEvent(field, &e);
-            QMenu* menu = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible())
-                    menu = m;
-            QVERIFY(menu);
-            QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-            QVERIFY(paste);
-            paste->trigger();
-            menu->close();
+            QVERIFY(chosen);
         } else {
             dropText(field, input);
         }
