@@ -3,6 +3,7 @@
 #include "controls/QVListBoxHolder.h"
 #include "controls/QVListRows.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -175,8 +176,6 @@ public:
     const QTimer* TimerHide() const { return m_timerHide; }
     bool SettlePending() const;
 
-    // The clock of the double-click test, in ticks of 1/60 s (tests inject their own).
-    void SetTickClock(std::function<qint64()> clock);
     // The one-character key text the list and its holder work with: the arrows are
     // characters 28 to 31, Home 1, End 4, Page Up 11, Page Down 12, Return 13, Enter 3,
     // Tab 9, Backspace 8, Delete 127, Escape 27; letters stay letters with Ctrl held;
@@ -272,7 +271,7 @@ private:
     QTimer* m_timerOff = nullptr;
     QTimer* m_timerHide = nullptr;
     QTimer* m_timerEndAddRow = nullptr;
-    qint64 m_settleDeadline = 0;
+    QDeadlineTimer m_settleDeadline;
 
     int m_rowHeight = 21;
     bool m_multiSelect = false;
@@ -330,5 +329,4 @@ private:
     QImage m_icShaTop;
     QImage m_icShaBot;
     QImage m_sepHeader;
-    std::function<qint64()> m_tickClock;
 };

@@ -7,6 +7,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
+#include "ui/SingleWindow.h"
 #include "ui/UrlOpener.h"
 #include "windows/main/Main.h"
 
@@ -21,11 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-QPointer<WinAbout>& sharedInstance() {
-    static QPointer<WinAbout> v;
-    return v;
-}
 
 QLabel* label(QWidget* parent, int x, int y, int w, int h, int pixelSize, bool bold) {
     auto* l = new QLabel(parent);
@@ -63,20 +59,15 @@ void autoQuitReset() {
 // ---- Opening and closing --------------------------------------------------------------
 
 WinAbout* WinAbout::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinAbout>::existing();
 }
 
 void WinAbout::ShowModal() {
-    WinAbout* w = existing();
-    if (!w) {
-        w = new WinAbout(Main::existing());
-        sharedInstance() = w;
-        if (const QWidget* over = w->parentWidget(); over && over->isVisible()) {
-            QRect frame(QPoint(), w->size());
-            frame.moveCenter(over->frameGeometry().center());
-            w->move(frame.topLeft());
-        }
-    }
+    WinAbout* w = SingleWindow<WinAbout>::existingOr([] {
+        auto* made = new WinAbout(Main::existing());
+        SingleWindowPlacement::CentreOver(made, made->parentWidget());
+        return made;
+    });
     QPointer<WinAbout> guard(w);
     w->Event_Open();
     App::ShowModal(w);
@@ -180,9 +171,8 @@ void WinAbout::closeEvent(QCloseEvent* event) {
 }
 
 void WinAbout::Event_Close() {
-    if (sharedInstance() != this)
+    if (!SingleWindow<WinAbout>::release(this))
         return;
-    sharedInstance() = nullptr;
     autoQuitReset();
 }
 

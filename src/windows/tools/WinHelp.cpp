@@ -7,6 +7,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
+#include "ui/SingleWindow.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -23,11 +24,6 @@
 #include <QTextEdit>
 
 namespace {
-
-QPointer<WinHelp>& sharedInstance() {
-    static QPointer<WinHelp> v;
-    return v;
-}
 
 QString& helpFolderOverride() {
     static QString v;
@@ -74,24 +70,17 @@ void WinHelp::setHelpFolderForTests(const QString& folder) {
 }
 
 WinHelp* WinHelp::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinHelp>::existing();
 }
 
 void WinHelp::Show() {
-    WinHelp* w = existing();
-    if (!w) {
-        w = new WinHelp(Main::existing());
-        sharedInstance() = w;
-        if (const QWidget* over = w->parentWidget(); over && over->isVisible()) {
-            QRect frame(QPoint(), w->size());
-            frame.moveCenter(over->frameGeometry().center());
-            w->move(frame.topLeft());
-        }
-        w->Event_Open();
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WinHelp* w = SingleWindow<WinHelp>::existingOr([] {
+        auto* made = new WinHelp(Main::existing());
+        SingleWindowPlacement::CentreOver(made, made->parentWidget());
+        made->Event_Open();
+        return made;
+    });
+    SingleWindowPlacement::BringForward(w);
 }
 
 void WinHelp::CloseIfOpen() {
@@ -172,9 +161,8 @@ void WinHelp::closeEvent(QCloseEvent* event) {
 }
 
 void WinHelp::Event_Close() {
-    if (sharedInstance() != this)
+    if (!SingleWindow<WinHelp>::release(this))
         return;
-    sharedInstance() = nullptr;
     Globale::WinHelpOpen = false;
 }
 
