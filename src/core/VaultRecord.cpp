@@ -58,6 +58,20 @@ QString VaultRecord::KindCode(int kind) {
     return QStringLiteral("TP") + QString::number(kind);
 }
 
+bool VaultRecord::IsSecretField(int kind, int field) {
+    switch (kind) {
+    case 1:
+    case 3:
+        return field == 2;
+    case 2:
+        return field >= 1 && field <= 3;
+    case 4:
+        return field == 4;
+    default:
+        return false;
+    }
+}
+
 qint64 VaultRecord::NowSeconds() {
     return Clock::NowSeconds();
 }

@@ -2,8 +2,6 @@
 
 #include <QPointer>
 
-class QWidget;
-
 // The one open window of kind W. The shared windows (settings, help, about, drag,
 // restore, record editor, updates) exist at most once: asking for one while it is open
 // brings that one forward. The slot forgets a window when it is destroyed; a window
@@ -34,13 +32,3 @@ private:
         return open;
     }
 };
-
-namespace SingleWindowPlacement {
-
-// Places window so that its centre lies on the centre of over's frame; nothing when
-// over is absent or hidden.
-void CentreOver(QWidget* window, const QWidget* over);
-// Shows window, raises it and gives it the focus.
-void BringForward(QWidget* window);
-
-} // namespace SingleWindowPlacement

@@ -9,6 +9,7 @@
 #include "ui/RtfDocument.h"
 #include "ui/SingleWindow.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ WinAbout* WinAbout::existing() {
 void WinAbout::ShowModal() {
     WinAbout* w = SingleWindow<WinAbout>::existingOr([] {
         auto* made = new WinAbout(Main::existing());
-        SingleWindowPlacement::CentreOver(made, made->parentWidget());
+        centreOver(made, made->parentWidget());
         return made;
     });
     QPointer<WinAbout> guard(w);

@@ -9,6 +9,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -87,7 +88,7 @@ void WinDrag::Display(const QString& title, const QString& user, const QString& 
     w->QVGFieldPass->setCaption(pass);
     RefreshPass();
     if (!w->isVisible()) {
-        SingleWindowPlacement::CentreOver(w, Main::existing());
+        centreOver(w, Main::existing());
         w->joinAllDesktops();
     }
     w->show();

@@ -8,6 +8,7 @@
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -76,11 +77,11 @@ WinHelp* WinHelp::existing() {
 void WinHelp::Show() {
     WinHelp* w = SingleWindow<WinHelp>::existingOr([] {
         auto* made = new WinHelp(Main::existing());
-        SingleWindowPlacement::CentreOver(made, made->parentWidget());
+        centreOver(made, made->parentWidget());
         made->Event_Open();
         return made;
     });
-    SingleWindowPlacement::BringForward(w);
+    bringForward(w);
 }
 
 void WinHelp::CloseIfOpen() {

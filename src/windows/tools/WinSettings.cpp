@@ -10,6 +10,7 @@
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowPlacement.h"
 #include "update/QVUpdate.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
@@ -114,7 +115,7 @@ void WinSettings::ShowPlain(QWidget* parent) {
         made->setWindowModality(Qt::NonModal);
         return made;
     });
-    SingleWindowPlacement::BringForward(w);
+    bringForward(w);
 }
 
 void WinSettings::CloseIfOpen() {

@@ -1,11 +1,9 @@
-#include "ui/SingleWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QRect>
 #include <QWidget>
 
-namespace SingleWindowPlacement {
-
-void CentreOver(QWidget* window, const QWidget* over) {
+void centreOver(QWidget* window, const QWidget* over) {
     if (!over || !over->isVisible())
         return;
     QRect frame(QPoint(), window->size());
@@ -13,10 +11,8 @@ void CentreOver(QWidget* window, const QWidget* over) {
     window->move(frame.topLeft());
 }
 
-void BringForward(QWidget* window) {
+void bringForward(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
 }
-
-} // namespace SingleWindowPlacement
