@@ -1,9 +1,10 @@
 #include "core/VaultRecord.h"
 
 #include "core/Clock.h"
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 #include "core/LeadingNumber.h"
 #include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
 
 namespace {
 
