@@ -1,5 +1,6 @@
 #include "reports/ReportCommands.h"
 
+#include "core/Clock.h"
 #include "core/CorvaneFileType.h"
 #include "core/CsvText.h"
 #include "core/SecretFile.h"
@@ -35,7 +36,7 @@ Outcome Export(QWidget* parent, const RecordsSource& records) {
 Outcome PrintList(QWidget* parent, const RecordsSource& records) {
     // The report carries the day the command was started, also when the user confirms
     // after midnight.
-    const QDate started = QDate::currentDate();
+    const QDate started = Clock::Now().date();
     if (QVMsg::AskPrint() != QLatin1String("yes"))
         return Outcome::Cancelled;
     QPrinter printer(QPrinter::HighResolution);

@@ -9,6 +9,7 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,11 +34,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 350;
 // The note area ends this far above the window's bottom edge, over the button row.
 constexpr int kNoteBottomGap = 45;
-
-QPointer<WinAdd>& sharedInstance() {
-    static QPointer<WinAdd> instance;
-    return instance;
-}
 
 std::function<void(WinAdd&)>& showHook() {
     static std::function<void(WinAdd&)> hook;
@@ -68,7 +64,7 @@ QLineEdit* lineField(QWidget* parent, int y) {
 // ---- Opening ------------------------------------------------------------------------
 
 WinAdd* WinAdd::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinAdd>::existing();
 }
 
 void WinAdd::setShowHook(std::function<void(WinAdd&)> hook) {
@@ -77,7 +73,7 @@ void WinAdd::setShowHook(std::function<void(WinAdd&)> hook) {
 
 WinAdd::Saved WinAdd::open(QWidget* parent, const std::function<void(WinAdd&)>& mode) {
     QPointer<WinAdd> dialog = new WinAdd(parent);
-    sharedInstance() = dialog;
+    SingleWindow<WinAdd>::hold(dialog);
     mode(*dialog);
     if (dialog) {
         if (const std::function<void(WinAdd&)>& hook = showHook())

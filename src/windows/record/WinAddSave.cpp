@@ -78,7 +78,7 @@ void WinAdd::ButtonAddSave_Action() {
         Globale::ListData.append(element);
         stored = true;
     }
-    Globale::SubSortData(QVConfig::BoolValue(QStringLiteral("InverseSortOrder")));
+    Globale::SubSortData(QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder));
     mSaved = stored ? element : QByteArray();
     accept();
 }
