@@ -216,6 +216,7 @@ public:
         QString kind;
         QString folded;
         QByteArray foldedUtf8; // folded in UTF-8, the piece of the search text
+        int kindIndex = -1;    // the kind number less one (0 to 3), else -1
     };
 
     // ---- Copy menu -----------------------------------------------------------------
@@ -263,6 +264,9 @@ private:
     bool mClosing = false;
     // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> mSearchRows;
+    // The list mSearchRows was made for. While Globale::ListData is unchanged it shares
+    // this copy's buffer (any change detaches it), so a keystroke checks one pointer.
+    QByteArrayList mSearchList;
     // The folded texts of mSearchRows in UTF-8 end to end, each closed by a null
     // character, and where each one begins (one more for the end): a keystroke scans
     // this one text.

@@ -30,6 +30,7 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     Main::SearchEntry e;
     e.element = element;
     e.kind = Globale::QVField(record, 1);
+    e.kindIndex = VaultRecord::KindOfCode(e.kind) - 1;
     // The searchable fields are the designation and the four values.
     QByteArray joined;
     for (int f = 3; f <= 7; ++f) {
@@ -54,6 +55,8 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
 void Main::RefreshSearchEntries() {
     const QByteArrayList& list = Globale::ListData;
     const qsizetype total = list.size();
+    if (list.constData() == mSearchList.constData() && total == mSearchList.size() && mSearchRows.size() == total)
+        return;
     // An unchanged list shares its elements' data with the entries kept here, so a
     // refill by keystroke compares pointers, not texts.
     QList<qsizetype> missing;
@@ -112,9 +115,11 @@ void Main::RefreshSearchEntries() {
         mSearchText += '\0';
     }
     mSearchStarts.push_back(mSearchText.size());
+    mSearchList = list;
 }
 
 void Main::ForgetSearchTexts() {
+    mSearchList.clear();
     mSearchRows.clear();
     mSearchText.clear();
     mSearchStarts.clear();
@@ -193,11 +198,10 @@ void Main::SubSearch() {
     for (int i = 0; i < total; ++i) {
         if (!matches[size_t(i)])
             continue;
-        const SearchEntry& e = mSearchRows.at(i);
-        const int kind = VaultRecord::KindOfCode(e.kind);
-        if (kind != 0)
-            ++counts[kind - 1];
-        if (selectedType != 0 && kind != selectedType)
+        const int kind = mSearchRows.at(i).kindIndex;
+        if (kind >= 0)
+            ++counts[kind];
+        if (selectedType != 0 && kind + 1 != selectedType)
             continue;
         listed.append(i);
     }
