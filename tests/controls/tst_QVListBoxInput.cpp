@@ -37,7 +37,7 @@ struct Fixture {
 
 } // namespace
 
-class TestQVListBoxInput : public QObject {
+class tst_QVListBoxInput : public QObject {
     Q_OBJECT
 
 private slots:
@@ -78,7 +78,7 @@ private slots:
 
 // ---- Presses --------------------------------------------------------------------------
 
-void TestQVListBoxInput::pressRaisesItsEventsInOrder_data() {
+void tst_QVListBoxInput::pressRaisesItsEventsInOrder_data() {
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("rightButton");
@@ -101,7 +101,7 @@ void TestQVListBoxInput::pressRaisesItsEventsInOrder_data() {
         << QStringList{"CancelClick(2,50)", "AltClick(2)", "Change", "Change", "CellClick(2)"} << 2;
 }
 
-void TestQVListBoxInput::pressRaisesItsEventsInOrder() {
+void tst_QVListBoxInput::pressRaisesItsEventsInOrder() {
     QFETCH(QPoint, pos);
     QFETCH(int, modifiers);
     QFETCH(bool, rightButton);
@@ -121,7 +121,7 @@ void TestQVListBoxInput::pressRaisesItsEventsInOrder() {
     QCOMPARE(f.list->MouseOverRow(), -1);
 }
 
-void TestQVListBoxInput::doubleClickByTicksAndDistance_data() {
+void tst_QVListBoxInput::doubleClickByTicksAndDistance_data() {
     QTest::addColumn<int>("gap");
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<bool>("doubleClick");
@@ -132,7 +132,7 @@ void TestQVListBoxInput::doubleClickByTicksAndDistance_data() {
     QTest::newRow("6 points down") << 10 << QPoint(0, 6) << false;
 }
 
-void TestQVListBoxInput::doubleClickByTicksAndDistance() {
+void tst_QVListBoxInput::doubleClickByTicksAndDistance() {
     QFETCH(int, gap);
     QFETCH(QPoint, offset);
     QFETCH(bool, doubleClick);
@@ -152,7 +152,7 @@ void TestQVListBoxInput::doubleClickByTicksAndDistance() {
     QCOMPARE(f.list->SelCount(), 1);
 }
 
-void TestQVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
+void tst_QVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
     Fixture f;
     // Two points 2 apart on either side of the border between rows 2 and 3.
     click(f.canvas(), QPoint(50, 62));
@@ -163,7 +163,7 @@ void TestQVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
     QCOMPARE(f.holder.events, (QStringList{"CancelClick(3,50)", "Change", "CellClick(3)"}));
 }
 
-void TestQVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
+void tst_QVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
     Fixture f;
     click(f.canvas(), rowPoint(1));
     f.ticks += 8;
@@ -180,7 +180,7 @@ void TestQVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
     QVERIFY(!f.holder.events.contains("DoubleClick(1)"));
 }
 
-void TestQVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
+void tst_QVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     f.ticks += 10;
@@ -198,7 +198,7 @@ void TestQVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
     QCOMPARE(f.holder.events.last(), QString("CellClick(2)"));
 }
 
-void TestQVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
+void tst_QVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     press(f.canvas(), rowPoint(4, 60), Qt::ControlModifier);
@@ -217,7 +217,7 @@ void TestQVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
     QCOMPARE(selectedRows(*f.list), QList<int>{3});
 }
 
-void TestQVListBoxInput::ctrlPressToggles() {
+void tst_QVListBoxInput::ctrlPressToggles() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     press(f.canvas(), rowPoint(4), Qt::ControlModifier);
@@ -237,7 +237,7 @@ void TestQVListBoxInput::ctrlPressToggles() {
     QCOMPARE(f.list->SelCount(), 0);
 }
 
-void TestQVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
+void tst_QVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
     Fixture f(10, 105, false);
     click(f.canvas(), rowPoint(1));
     press(f.canvas(), rowPoint(3), Qt::MetaModifier);
@@ -246,7 +246,7 @@ void TestQVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
     QCOMPARE(selectedRows(*f.list), QList<int>{1});
 }
 
-void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
+void tst_QVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
     QTest::addColumn<bool>("dragRows");
     QTest::addColumn<int>("releaseModifiers");
     QTest::addColumn<QList<int>>("selected");
@@ -256,7 +256,7 @@ void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
     QTest::newRow("ctrl at the release") << false << int(Qt::ControlModifier) << QList<int>{1, 3, 5};
 }
 
-void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
+void tst_QVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
     QFETCH(bool, dragRows);
     QFETCH(int, releaseModifiers);
     QFETCH(QList<int>, selected);
@@ -277,7 +277,7 @@ void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
     QVERIFY(!f.list->ListDraged());
 }
 
-void TestQVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
+void tst_QVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
     Fixture f(3);
     click(f.canvas(), rowPoint(1));
     click(f.canvas(), QPoint(50, 90));
@@ -285,7 +285,7 @@ void TestQVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
     QCOMPARE(f.list->SelCount(), 0);
 }
 
-void TestQVListBoxInput::dragThresholdRaisesDragDocument() {
+void tst_QVListBoxInput::dragThresholdRaisesDragDocument() {
     Fixture f(10, 105);
     f.list->SetShowScroll(true);
     press(f.canvas(), QPoint(50, 30));
@@ -308,7 +308,7 @@ void TestQVListBoxInput::dragThresholdRaisesDragDocument() {
     QVERIFY(!f.holder.events.join(' ').contains("DragDocument"));
 }
 
-void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
+void tst_QVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
     QTest::addColumn<int>("pressY");
     QTest::addColumn<int>("dragY");
     QTest::addColumn<int>("topAfterPress");
@@ -323,7 +323,7 @@ void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
     QTest::newRow("drag above the track") << 200 << -100 << 199 << 2906 << 4 << 0;
 }
 
-void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
+void tst_QVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
     QFETCH(int, pressY);
     QFETCH(int, dragY);
     QFETCH(int, topAfterPress);
@@ -348,7 +348,7 @@ void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
     QVERIFY(!list->TimerON()->isActive());
 }
 
-void TestQVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
+void tst_QVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
     for (int rows : {0, 7}) {
         auto list = makeList(400, 366, rows, 52);
         list->SetShowScroll(true);
@@ -366,7 +366,7 @@ void TestQVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
     QCOMPARE(exact->ScrollValue(), 0);
 }
 
-void TestQVListBoxInput::pointerMoveTracksTheRowUnderIt() {
+void tst_QVListBoxInput::pointerMoveTracksTheRowUnderIt() {
     Fixture f;
     QSignalSpy moves(f.list.get(), &QVListBox::CellMouseMove);
     hover(f.canvas(), QPoint(30, 2 * kRow + 3));
@@ -387,7 +387,7 @@ void TestQVListBoxInput::pointerMoveTracksTheRowUnderIt() {
     QCOMPARE(none.count(), 0);
 }
 
-void TestQVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
+void tst_QVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
     auto list = makeList(400, 366, 100, 52);
     list->SetShowScroll(true);
     hover(list->CanvasList(), QPoint(395, 100));
@@ -402,7 +402,7 @@ void TestQVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
 
 // ---- Keys -----------------------------------------------------------------------------
 
-void TestQVListBoxInput::keyTable_data() {
+void tst_QVListBoxInput::keyTable_data() {
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -468,7 +468,7 @@ void TestQVListBoxInput::keyTable_data() {
                                                   << QStringList{"KeyDown(8)"} << 3 << 1 << 42;
 }
 
-void TestQVListBoxInput::keyTable() {
+void tst_QVListBoxInput::keyTable() {
     QFETCH(int, qtKey);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -493,7 +493,7 @@ void TestQVListBoxInput::keyTable() {
     QCOMPARE(f.list->DeltaValue(), scrollAfter);
 }
 
-void TestQVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
+void tst_QVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
     Fixture f(10, 105);
     f.list->SetListIndex(4);
     f.list->SetScrollValue(0);
@@ -510,7 +510,7 @@ void TestQVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
     QCOMPARE(f.list->ScrollValue(), 4 * kRow);
 }
 
-void TestQVListBoxInput::shiftArrowsGrowTheSelection() {
+void tst_QVListBoxInput::shiftArrowsGrowTheSelection() {
     Fixture f;
     f.list->SetListIndex(5);
     f.list->SetSelected(4, true);
@@ -523,7 +523,7 @@ void TestQVListBoxInput::shiftArrowsGrowTheSelection() {
     QCOMPARE(f.list->ListIndex(), 5);
 }
 
-void TestQVListBoxInput::arrowsCollapseSeveralSelectedRows() {
+void tst_QVListBoxInput::arrowsCollapseSeveralSelectedRows() {
     Fixture f;
     f.list->SetListIndex(5);
     f.list->SetSelected(3, true);
@@ -537,7 +537,7 @@ void TestQVListBoxInput::arrowsCollapseSeveralSelectedRows() {
     QCOMPARE(selectedRows(*f.list), QList<int>{7});
 }
 
-void TestQVListBoxInput::tabStaysInTheList() {
+void tst_QVListBoxInput::tabStaysInTheList() {
     QWidget window;
     auto* list = new QVListBox(&window);
     auto* other = new QWidget(&window);
@@ -555,7 +555,7 @@ void TestQVListBoxInput::tabStaysInTheList() {
     QCOMPARE(holder.events.size(), 2);
 }
 
-void TestQVListBoxInput::keyStrings_data() {
+void tst_QVListBoxInput::keyStrings_data() {
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -569,7 +569,7 @@ void TestQVListBoxInput::keyStrings_data() {
     QTest::newRow("a lone modifier has none") << int(Qt::Key_Shift) << 0 << "" << -1;
 }
 
-void TestQVListBoxInput::keyStrings() {
+void tst_QVListBoxInput::keyStrings() {
     QFETCH(int, qtKey);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -584,7 +584,7 @@ void TestQVListBoxInput::keyStrings() {
 
 // ---- Heading strip --------------------------------------------------------------------
 
-void TestQVListBoxInput::headerColumnUnderX_data() {
+void tst_QVListBoxInput::headerColumnUnderX_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("column");
     QTest::newRow("0") << 0 << 0;
@@ -596,7 +596,7 @@ void TestQVListBoxInput::headerColumnUnderX_data() {
     QTest::newRow("400") << 400 << -1;
 }
 
-void TestQVListBoxInput::headerColumnUnderX() {
+void tst_QVListBoxInput::headerColumnUnderX() {
     QFETCH(int, x);
     QFETCH(int, column);
     auto list = makeList(400, 200, 0);
@@ -607,7 +607,7 @@ void TestQVListBoxInput::headerColumnUnderX() {
     QCOMPARE(list->SubHeaderClick(x), -1);
 }
 
-void TestQVListBoxInput::headerClicksTurnTheSortArrow() {
+void tst_QVListBoxInput::headerClicksTurnTheSortArrow() {
     auto list = makeList(500, 200, 0);
     list->SetColumnCount(3);
     list->SetColumnWidths("100,150,150");
@@ -642,7 +642,7 @@ void TestQVListBoxInput::headerClicksTurnTheSortArrow() {
     QCOMPARE(list->SortedColumn(), -1);
 }
 
-void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
+void tst_QVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
     auto list = makeList(400, 200, 0);
     list->SetColumnCount(3);
     list->SetColumnWidths("100,150,150");
@@ -665,7 +665,7 @@ void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
     QCOMPARE(list->ColumnSortDirection(0), 0);
 }
 
-void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
+void tst_QVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
     QTest::addColumn<QString>("deleteOn");
     QTest::addColumn<QString>("script");
     QTest::newRow("Change at a press") << QStringLiteral("Change") << QStringLiteral("press");
@@ -684,7 +684,7 @@ void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
 
 // A holder may close its window from any of the list's events: the list must not touch
 // itself afterwards, and its pending timers must die with it.
-void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
+void tst_QVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
     QFETCH(QString, deleteOn);
     QFETCH(QString, script);
     QPointer<QVListBox> list = makeList(400, 105, 10, kRow).release();
@@ -741,5 +741,5 @@ void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
     QTest::qWait(700);
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVListBoxInput)
+CORVANE_GUI_TEST_MAIN(tst_QVListBoxInput)
 #include "tst_QVListBoxInput.moc"

@@ -103,16 +103,16 @@ int Main::Height() const {
 }
 
 void Main::setNeedToSave(bool value) {
-    mneedToSave = value;
+    m_needToSave = value;
     ButtonDBSave->setSaveDot(value);
 }
 
 // ---- Opening ------------------------------------------------------------------------
 
 void Main::Event_Open() {
-    if (mOpened)
+    if (m_opened)
         return;
-    mOpened = true;
+    m_opened = true;
 
     closeLoginWindow();
 
@@ -196,13 +196,13 @@ void Main::importNotSaved() {
 
 void Main::closeEvent(QCloseEvent* event) {
     // A close asked for while the prompt of an earlier one is up is that same close.
-    if (mClosing) {
+    if (m_closing) {
         event->ignore();
         return;
     }
-    mClosing = true;
+    m_closing = true;
     const bool refuse = Event_CancelClose();
-    mClosing = false;
+    m_closing = false;
     if (refuse) {
         event->ignore();
         return;

@@ -53,7 +53,7 @@ public:
     // Kind filter: 0 all kinds, 1 to 4 the kinds "TP1" to "TP4".
     int selectedType = 0;
 
-    bool needToSave() const { return mneedToSave; }
+    bool needToSave() const { return m_needToSave; }
     // Stores the flag and shows or hides the unsaved mark of the save button.
     void setNeedToSave(bool value);
     // An import took records in that could not be saved: says so and marks them unsaved.
@@ -92,7 +92,7 @@ public:
     class TabCopyWorkflow& TabCopy();
     // Counts every input anywhere in the program as a user action (AutoQuitReset) and
     // holds the workflow; made with the window.
-    class QObject* mTimerParts = MakeTimerParts(this);
+    class QObject* m_timerParts = MakeTimerParts(this);
     static QObject* MakeTimerParts(Main* main);
 
     // ---- The form ------------------------------------------------------------------
@@ -252,23 +252,23 @@ private:
     // For each search entry, whether its folded text holds every word (words folded).
     std::vector<char> SearchMatches(const QStringList& words) const;
 
-    bool mneedToSave = false;
-    bool mOpened = false;
-    bool mClosing = false;
+    bool m_needToSave = false;
+    bool m_opened = false;
+    bool m_closing = false;
     // The search entry of each element of Globale::ListData, by index.
-    QList<SearchEntry> mSearchRows;
-    // The folded texts of mSearchRows in UTF-8 end to end, each closed by a null
+    QList<SearchEntry> m_searchRows;
+    // The folded texts of m_searchRows in UTF-8 end to end, each closed by a null
     // character, and where each one begins (one more for the end): a keystroke scans
     // this one text.
-    QByteArray mSearchText;
-    std::vector<qsizetype> mSearchStarts;
+    QByteArray m_searchText;
+    std::vector<qsizetype> m_searchStarts;
     // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {
         QWidget* widget;
         bool left, top, right, bottom;
     };
-    QList<Anchored> mAnchored;
+    QList<Anchored> m_anchored;
     // The content size the anchored controls were last laid out for.
-    int mLaidOutWidth = 800;
-    int mLaidOutHeight = 432;
+    int m_laidOutWidth = 800;
+    int m_laidOutHeight = 432;
 };

@@ -69,7 +69,7 @@ WinAdd* WinAdd::existing() {
     return sharedInstance().data();
 }
 
-void WinAdd::setShowHook(std::function<void(WinAdd&)> hook) {
+void WinAdd::setShowForTests(std::function<void(WinAdd&)> hook) {
     showHook() = std::move(hook);
 }
 
