@@ -1,6 +1,6 @@
 #include "core/CsvText.h"
 
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 
 #include <QByteArrayView>
 

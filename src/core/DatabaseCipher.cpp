@@ -1,8 +1,5 @@
-#include "core/Globale.h"
-
-#include "core/Base64.h"
 #include "core/DatabaseCipher.h"
-#include "core/DatabaseEncoder.h"
+
 #include "core/QVCrypto.h"
 
 #include <algorithm>
@@ -187,36 +184,6 @@ namespace Globale {
 
 QByteArray SubPicture(const QByteArray& s) {
     return QByteArray(kPictureFront) + s + QByteArray(kPictureBetween) + s + QByteArray(kPictureBack);
-}
-
-QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
-    if (key.isEmpty())
-        return {}; // no key text, no file: callers treat this as a failed save
-    QByteArray out;
-    out.reserve(4 * ((plain.size() + DatabaseCipher::kSeedRoom + 2) / 3));
-    DatabaseEncoder encoder(key, [&out](const char* text, qsizetype n) {
-        out.append(text, n);
-        return true;
-    });
-    encoder.append(plain.constData(), plain.size());
-    encoder.finish();
-    return out;
-}
-
-QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
-    if (key.isEmpty() || data.isEmpty())
-        return {};
-    // Works in the caller's buffer: a database is read once and this is its only copy.
-    DatabaseCipher::DecodeOuter(data.data(), data.size(), 0);
-    QByteArray d = Base64::decode(data);
-    data = QByteArray();
-    if (d.size() < DatabaseCipher::kSeedRoom)
-        return {}; // no seed: not a database
-    const quint32 seed = DatabaseCipher::SeedOf(d.constData(), key);
-    DatabaseCipher::MaskInner(d.data() + DatabaseCipher::kSeedRoom, d.size() - DatabaseCipher::kSeedRoom,
-                              DatabaseCipher::kSeedRoom, seed, key);
-    d.remove(0, DatabaseCipher::kSeedRoom);
-    return d;
 }
 
 } // namespace Globale

@@ -55,3 +55,10 @@ private:
 };
 
 } // namespace DatabaseCipher
+
+namespace Globale {
+
+// The middle piece of the cipher's outer key.
+QByteArray SubPicture(const QByteArray& s);
+
+} // namespace Globale

@@ -25,3 +25,23 @@ DatabaseDecoder::Result DatabaseDecoder::decode(qsizetype n, bool last) {
         return Result::Stopped;
     return Result::Done;
 }
+
+namespace Globale {
+
+QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
+    if (key.isEmpty() || data.isEmpty())
+        return {};
+    // Works in the caller's buffer: a database is read once and this is its only copy.
+    DatabaseCipher::DecodeOuter(data.data(), data.size(), 0);
+    QByteArray d = Base64::decode(data);
+    data = QByteArray();
+    if (d.size() < DatabaseCipher::kSeedRoom)
+        return {}; // no seed: not a database
+    const quint32 seed = DatabaseCipher::SeedOf(d.constData(), key);
+    DatabaseCipher::MaskInner(d.data() + DatabaseCipher::kSeedRoom, d.size() - DatabaseCipher::kSeedRoom,
+                              DatabaseCipher::kSeedRoom, seed, key);
+    d.remove(0, DatabaseCipher::kSeedRoom);
+    return d;
+}
+
+} // namespace Globale

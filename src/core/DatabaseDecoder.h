@@ -34,3 +34,12 @@ private:
     qsizetype m_bytesAt = 0;
     qsizetype m_textAt = 0;
 };
+
+namespace Globale {
+
+// The content of a whole stored text held in memory, read leniently. Garbage, not an
+// error, for a wrong key; the caller checks the header. Takes the buffer by value and
+// works in it.
+QByteArray DecodeDB(QByteArray data, const QByteArray& key);
+
+} // namespace Globale

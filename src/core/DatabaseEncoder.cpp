@@ -43,3 +43,21 @@ bool DatabaseEncoder::flush(bool last) {
         m_ok = false;
     return m_ok;
 }
+
+namespace Globale {
+
+QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key) {
+    if (key.isEmpty())
+        return {}; // no key text, no file: callers treat this as a failed save
+    QByteArray out;
+    out.reserve(4 * ((plain.size() + DatabaseCipher::kSeedRoom + 2) / 3));
+    DatabaseEncoder encoder(key, [&out](const char* text, qsizetype n) {
+        out.append(text, n);
+        return true;
+    });
+    encoder.append(plain.constData(), plain.size());
+    encoder.finish();
+    return out;
+}
+
+} // namespace Globale

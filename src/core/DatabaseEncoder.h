@@ -36,3 +36,10 @@ private:
     qsizetype m_textAt = 0;  // stored position of the piece's first character
     bool m_ok = true;
 };
+
+namespace Globale {
+
+// The stored text of a whole database content held in memory; empty without a key.
+QByteArray EncodeDB(const QByteArray& plain, const QByteArray& key);
+
+} // namespace Globale

@@ -1,12 +1,13 @@
-#include "core/Globale.h"
+#include "core/DatabaseFile.h"
 
 #include "core/CheckSum.h"
 #include "core/DatabaseCipher.h"
 #include "core/DatabaseDecoder.h"
 #include "core/DatabaseEncoder.h"
-#include "core/DecodedRecordCache.h"
+#include "core/GlobaleState.h"
 #include "core/QVCrypto.h"
 #include "core/SecretFile.h"
+#include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
 
 #include <QDir>
@@ -157,28 +158,7 @@ bool readWhole(QFile& file, const QByteArray& key, DatabaseContent& content) {
 
 } // namespace
 
-DecodedRecordCache& sharedDecodedRecords() {
-    static DecodedRecordCache cache;
-    return cache;
-}
-
 namespace Globale {
-
-QByteArray DecodedRecord(const QByteArray& element) {
-    return sharedDecodedRecords().decoded(element);
-}
-
-void PrimeDecodedRecords(const QByteArrayList& elements) {
-    sharedDecodedRecords().prime(elements);
-}
-
-void PruneDecodedRecords() {
-    sharedDecodedRecords().retainOnly(ListData);
-}
-
-void ClearDecodedRecords() {
-    sharedDecodedRecords().clear();
-}
 
 void SetCheckErrorNotice(std::function<void()> notice) {
     checkErrorNotice() = std::move(notice);

@@ -62,6 +62,3 @@ private:
     QByteArrayList m_identifiedElements;
     QHash<QString, qsizetype> m_firstByIdentity;
 };
-
-// The one cache of the record list, shared by the record routines of Globale.
-DecodedRecordCache& sharedDecodedRecords();

@@ -1,6 +1,8 @@
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 
 #include "core/DecodedRecordCache.h"
+#include "core/GlobaleState.h"
+#include "core/SharedDecodedRecords.h"
 
 #include <algorithm>
 #include <cstring>

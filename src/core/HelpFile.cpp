@@ -1,5 +1,7 @@
 #include "core/HelpFile.h"
 
+#include "core/MarkedPieces.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,14 +39,9 @@ Topic topicOf(QStringView piece) {
 
 QList<Topic> Cut(const QString& text) {
     QList<Topic> topics;
-    qsizetype at = text.indexOf(kKey);
-    while (at >= 0) {
-        const qsizetype begin = at + kKey.size();
-        const qsizetype next = text.indexOf(kKey, begin);
-        const qsizetype end = next < 0 ? text.size() : next;
+    forEachMarkedPiece(text, kKey, [&](qsizetype begin, qsizetype end) {
         topics.append(topicOf(QStringView(text).mid(begin, end - begin)));
-        at = next;
-    }
+    });
     return topics;
 }
 

@@ -1,4 +1,4 @@
-#include "core/Globale.h"
+#include "core/KeyText.h"
 
 #include "core/QVCrypto.h"
 

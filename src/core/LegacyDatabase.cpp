@@ -1,7 +1,7 @@
 #include "core/LegacyDatabase.h"
 
 #include "core/DatabaseCipher.h"
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 
 namespace {
 constexpr char kSectionMark = '\x01';

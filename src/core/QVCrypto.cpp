@@ -1,6 +1,7 @@
 #include "core/QVCrypto.h"
 
 #include "core/CheckSum.h"
+#include "core/HexDigit.h"
 
 // The check sum's rounds use the SHA256_CTX calls, which OpenSSL 3 keeps but marks as
 // deprecated in favour of EVP (see Hash).
@@ -37,16 +38,6 @@ QByteArray xorWithKey(const QByteArray& data, const QByteArray& key) {
     return out;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Strict hexadecimal decoding: any odd length or foreign character fails.
 bool fromHexStrict(const char* text, qsizetype length, QByteArray& out) {
     if (length % 2 != 0)
@@ -54,8 +45,8 @@ bool fromHexStrict(const char* text, qsizetype length, QByteArray& out) {
     out.resize(length / 2);
     char* o = out.data();
     for (qsizetype i = 0; i < length; i += 2) {
-        const int hi = hexValue(text[i]);
-        const int lo = hexValue(text[i + 1]);
+        const int hi = hexDigitValue(static_cast<unsigned char>(text[i]));
+        const int lo = hexDigitValue(static_cast<unsigned char>(text[i + 1]));
         if (hi < 0 || lo < 0)
             return false;
         o[i / 2] = char((hi << 4) | lo);

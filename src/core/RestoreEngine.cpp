@@ -1,11 +1,15 @@
 #include "core/RestoreEngine.h"
 
+#include "core/DatabaseDecoder.h"
+#include "core/DatabaseFile.h"
 #include "core/DecodedRecordCache.h"
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
+#include "core/GlobaleState.h"
 #include "core/LegacyDatabase.h"
 #include "core/ParallelSlices.h"
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "core/UpdateFeed.h"
 
+#include "core/MarkedPieces.h"
 #include "core/QVCrypto.h"
 
 #include <QUrl>
@@ -53,19 +54,14 @@ QList<QStringList> Releases(const QByteArray& feed) {
     static const QByteArray open("<item>");
     static const QByteArray close("</item>");
     QList<QStringList> releases;
-    qsizetype at = feed.indexOf(open);
-    while (at >= 0) {
-        const qsizetype start = at + open.size();
-        const qsizetype next = feed.indexOf(open, start);
-        const qsizetype end = next < 0 ? feed.size() : next;
+    forEachMarkedPiece(feed, open, [&](qsizetype start, qsizetype end) {
         const qsizetype closing = feed.indexOf(close, start);
         const qsizetype dataEnd = closing >= 0 && closing < end ? closing : end;
         const QByteArray record = QVCrypto::Decode(feed.mid(start, dataEnd - start), QByteArray());
         const QStringList fields = QString::fromUtf8(record).split(QLatin1Char('|'));
         if (fields.size() == FieldCount)
             releases.append(fields);
-        at = next;
-    }
+    });
     return releases;
 }
 

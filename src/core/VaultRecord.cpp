@@ -1,7 +1,8 @@
 #include "core/VaultRecord.h"
 
-#include "core/Globale.h"
+#include "core/GlobaleRecords.h"
 #include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
 
 namespace {
 
@@ -54,6 +55,20 @@ int VaultRecord::KindByCode() const {
 
 QString VaultRecord::KindCode(int kind) {
     return QStringLiteral("TP") + QString::number(kind);
+}
+
+bool VaultRecord::IsSecretField(int kind, int field) {
+    switch (kind) {
+    case 1:
+    case 3:
+        return field == 2;
+    case 2:
+        return field >= 1 && field <= 3;
+    case 4:
+        return field == 4;
+    default:
+        return false;
+    }
 }
 
 qint64 VaultRecord::NowSeconds() {

@@ -35,6 +35,10 @@ struct VaultRecord {
     int KindByCode() const;
     // "TP" followed by the kind number.
     static QString KindCode(int kind);
+    // Whether field 1 to 4 of a record of kind 1 to 4 holds a secret that must not linger
+    // in clipboard histories: the password, the card number, security code and PIN, the
+    // licence number and the text of a secure note.
+    static bool IsSecretField(int kind, int field);
 
     // The one clock of the Modified field: seconds since 1970-01-01 UTC, shown to the
     // user in local time.

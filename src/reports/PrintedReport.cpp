@@ -141,20 +141,13 @@ void PrintedReport::Section(Kind kind) {
     }
 }
 
-void PrintedReport::BlockStart() {
+void PrintedReport::BlockStart(const QByteArray& record) {
     m_v = whole(m_v + d(80));
     if (m_v + d(80) > H()) {
         PageBreak();
         m_v = whole(d(60));
         m_pageHasContent = false;
     }
-}
-
-void PrintedReport::RecordBlock(Kind kind, const QByteArray& record, bool last) {
-    BlockStart();
-    const QString f4 = Globale::QVField(record, 4);
-    const QString f5 = Globale::QVField(record, 5);
-    const QString f6 = Globale::QVField(record, 6);
     m_surface.SetColor(rgb(0, 0, 0));
     m_surface.SetTextSize(d(16));
     m_surface.SetBold(true);
@@ -162,6 +155,13 @@ void PrintedReport::RecordBlock(Kind kind, const QByteArray& record, bool last) 
     m_surface.SetColor(rgb(63, 63, 63));
     m_surface.SetTextSize(d(11));
     m_surface.SetBold(false);
+}
+
+void PrintedReport::RecordBlock(Kind kind, const QByteArray& record, bool last) {
+    BlockStart(record);
+    const QString f4 = Globale::QVField(record, 4);
+    const QString f5 = Globale::QVField(record, 5);
+    const QString f6 = Globale::QVField(record, 6);
 
     const QString sep = QStringLiteral(": ");
     const QString slash = QStringLiteral(" / ");
@@ -260,15 +260,8 @@ bool PrintedReport::NoteTallerThanRoom(const QString& rest, double width, int hi
 }
 
 void PrintedReport::NoteBlock(const QByteArray& record, bool last) {
-    BlockStart();
+    BlockStart(record);
     QString rest = Globale::QVField(record, 7);
-    m_surface.SetColor(rgb(0, 0, 0));
-    m_surface.SetTextSize(d(16));
-    m_surface.SetBold(true);
-    m_surface.DrawText(Globale::QVField(record, 3), m_u, m_v);
-    m_surface.SetColor(rgb(63, 63, 63));
-    m_surface.SetTextSize(d(11));
-    m_surface.SetBold(false);
 
     const double width = W() - 2 * m_u;
     const auto height = [&](const QString& text) { return m_surface.TextHeight(text, width); };

@@ -48,7 +48,9 @@ private:
     void WrapTest(const QString& text, double dy);
     void NoteBlock(const QByteArray& record, bool last);
     bool NoteTallerThanRoom(const QString& rest, double width, int hint);
-    void BlockStart();
+    // Room for a record (on a new page when this one is full) and its designation as the
+    // block's title; leaves the body text's look set.
+    void BlockStart(const QByteArray& record);
     void SeparatorBelow(bool last);
     void PageBreak();
     void Footer();

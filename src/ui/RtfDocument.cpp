@@ -1,9 +1,12 @@
 #include "ui/RtfDocument.h"
 
+#include "core/HexDigit.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -26,17 +29,6 @@ char16_t fromCodePage1252(unsigned char byte) {
     return byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte);
 }
 
-int hexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 bool isAsciiLetter(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
@@ -49,21 +41,16 @@ bool isAsciiDigit(QChar c) {
 // Destinations whose text is never shown: document information, styles, pictures,
 // headers and the like.
 const QSet<QString>& skippedDestinations() {
-    static const QSet<QString> names = {
-        QStringLiteral("stylesheet"), QStringLiteral("info"),       QStringLiteral("pict"),
-        QStringLiteral("object"),     QStringLiteral("header"),     QStringLiteral("headerl"),
-        QStringLiteral("headerr"),    QStringLiteral("headerf"),    QStringLiteral("footer"),
-        QStringLiteral("footerl"),    QStringLiteral("footerr"),    QStringLiteral("footerf"),
-        QStringLiteral("footnote"),   QStringLiteral("annotation"), QStringLiteral("listtable"),
-        QStringLiteral("revtbl"),     QStringLiteral("rsidtbl"),    QStringLiteral("listoverridetable"),
-        QStringLiteral("filetbl"),    QStringLiteral("fldinst"),    QStringLiteral("xe"),
-        QStringLiteral("tc"),         QStringLiteral("nonshppict"), QStringLiteral("shpinst"),
-        QStringLiteral("generator"),  QStringLiteral("themedata"),  QStringLiteral("colorschememapping"),
-        QStringLiteral("author"),     QStringLiteral("operator"),   QStringLiteral("title"),
-        QStringLiteral("subject"),    QStringLiteral("keywords"),   QStringLiteral("comment"),
-        QStringLiteral("doccomm"),    QStringLiteral("company"),    QStringLiteral("creatim"),
-        QStringLiteral("revtim"),     QStringLiteral("printim"),    QStringLiteral("buptim"),
-        QStringLiteral("bkmkstart"),  QStringLiteral("bkmkend"),    QStringLiteral("latentstyles")};
+    static const QSet<QString> names = [] {
+        const QStringList list =
+            QStringLiteral("stylesheet info pict object header headerl headerr headerf footer footerl footerr "
+                           "footerf footnote annotation listtable revtbl rsidtbl listoverridetable filetbl fldinst "
+                           "xe tc nonshppict shpinst generator themedata colorschememapping author operator title "
+                           "subject keywords comment doccomm company creatim revtim printim buptim bkmkstart bkmkend "
+                           "latentstyles")
+                .split(QLatin1Char(' '));
+        return QSet<QString>(list.begin(), list.end());
+    }();
     return names;
 }
 
@@ -231,8 +218,8 @@ private:
     void readHexEscape() {
         int value = 0;
         int digits = 0;
-        while (digits < 2 && pos < text.size() && hexValue(text.at(pos)) >= 0) {
-            value = value * 16 + hexValue(text.at(pos));
+        while (digits < 2 && pos < text.size() && hexDigitValue(text.at(pos).unicode()) >= 0) {
+            value = value * 16 + hexDigitValue(text.at(pos).unicode());
             ++pos;
             ++digits;
         }

@@ -18,6 +18,8 @@ private slots:
     void equalRecordsGiveDifferentElements();
     void kindReaders_data();
     void kindReaders();
+    void secretFields_data();
+    void secretFields();
     void modifiedTime_data();
     void modifiedTime();
     void sameDesignation_data();
@@ -91,6 +93,29 @@ void tst_VaultRecord::equalRecordsGiveDifferentElements() {
     QVERIFY(a != b);
     QCOMPARE(QVCrypto::Decode(a, {}), r.toText());
     QCOMPARE(QVCrypto::Decode(b, {}), r.toText());
+}
+
+void tst_VaultRecord::secretFields_data() {
+    QTest::addColumn<int>("kind");
+    // The secret fields among 1 to 4, as a string of their numbers.
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("password: the password only") << 1 << "2";
+    QTest::newRow("card: number, security code and PIN") << 2 << "123";
+    QTest::newRow("licence: the licence number only") << 3 << "2";
+    QTest::newRow("note: the text only") << 4 << "4";
+    QTest::newRow("no kind: none") << 0 << "";
+    QTest::newRow("unknown kind: none") << 5 << "";
+}
+
+void tst_VaultRecord::secretFields() {
+    QFETCH(int, kind);
+    QFETCH(QString, secret);
+    QString found;
+    for (int field = 0; field <= 5; ++field) {
+        if (VaultRecord::IsSecretField(kind, field))
+            found += QString::number(field);
+    }
+    QCOMPARE(found, secret);
 }
 
 void tst_VaultRecord::kindReaders_data() {

@@ -70,6 +70,7 @@ void Main::destroyForTests() {
 }
 
 Main::Main(QWidget* parent) : QVWin(parent) {
+    Globale::SaveMain = false;
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildMenu();
     buildForm();
@@ -77,8 +78,11 @@ Main::Main(QWidget* parent) : QVWin(parent) {
     QVMsg::setMainWindowProvider([] { return static_cast<QWidget*>(sInstance); });
     MainWindowLink::Install({[] { return static_cast<QWidget*>(sInstance); },
                              [] {
-                                 if (sInstance)
+                                 if (sInstance) {
                                      sInstance->SubSearch();
+                                     // A restore that saved the database leaves nothing unsaved.
+                                     sInstance->setNeedToSave(Globale::SaveMain);
+                                 }
                              },
                              [] {
                                  if (sInstance)
@@ -102,8 +106,12 @@ int Main::Height() const {
     return height() - TitleBand;
 }
 
+bool Main::needToSave() const {
+    return Globale::SaveMain;
+}
+
 void Main::setNeedToSave(bool value) {
-    m_needToSave = value;
+    Globale::SaveMain = value;
     ButtonDBSave->setSaveDot(value);
 }
 

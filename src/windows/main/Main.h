@@ -53,8 +53,9 @@ public:
     // Kind filter: 0 all kinds, 1 to 4 the kinds "TP1" to "TP4".
     int selectedType = 0;
 
-    bool needToSave() const { return m_needToSave; }
-    // Stores the flag and shows or hides the unsaved mark of the save button.
+    // The unsaved-changes mark is Globale::SaveMain, which a save of the database file clears.
+    bool needToSave() const;
+    // Sets the mark and shows or hides the unsaved dot of the save button.
     void setNeedToSave(bool value);
     // An import took records in that could not be saved: says so and marks them unsaved.
     void importNotSaved();
@@ -252,7 +253,6 @@ private:
     // For each search entry, whether its folded text holds every word (words folded).
     std::vector<char> SearchMatches(const QStringList& words) const;
 
-    bool m_needToSave = false;
     bool m_opened = false;
     bool m_closing = false;
     // The search entry of each element of Globale::ListData, by index.

@@ -6,6 +6,7 @@
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
 #include "ui/EditShortcuts.h"
+#include "ui/FieldCaption.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
@@ -320,12 +321,6 @@ void ContInfo::ShowItem(int id) {
         static const QVPicture* (*const pictures[])() = {Pictures::PicID, Pictures::PicCard, Pictures::PicCD};
         const QString kindNames[] = {Globale::Cons_Passwords(), Globale::Cons_CreditCards(),
                                      Globale::Cons_SoftwareLicenses()};
-        const QString captions[3][3] = {
-            {Globale::Cons_Name(), Globale::Cons_Pass(), Globale::Cons_URL()},
-            {Globale::Cons_CardNo(), Globale::Cons_CardCVV(), Globale::Cons_CardPIN()},
-            {Globale::Cons_Name(), Globale::Cons_LicenseNo(), Globale::Cons_URL()},
-        };
-        const QString* caption = captions[kind - 1];
         CanvasLogo->show();
         CanvasLogo->NewBackground(pictures[kind - 1]());
         LabelType->show();
@@ -338,7 +333,7 @@ void ContInfo::ShowItem(int id) {
         } else {
             LabelField1->show();
             place(LabelField1, y);
-            LabelField1->setText(caption[0]);
+            LabelField1->setText(fieldCaption(kind, 1));
             QVGraphicField1->show();
             place(QVGraphicField1, y + 20);
             QVGraphicField1->setCaption(r.Field1);
@@ -358,7 +353,7 @@ void ContInfo::ShowItem(int id) {
             const bool masked = row == maskedRow;
             cap->show();
             place(cap, y);
-            cap->setText(caption[row - 1]);
+            cap->setText(fieldCaption(kind, row));
             value->show();
             value->setIsPass(masked && hidePass);
             place(value, y + 20, LabelName->width() - (masked ? 10 : 0));
@@ -375,7 +370,7 @@ void ContInfo::ShowItem(int id) {
         };
         valueRow(2, LabelField2, QVGraphicField2, ButtonLockPass, r.Field2);
         valueRow(3, LabelField3, QVGraphicField3, ButtonLockCard, r.Field3);
-        remark(Globale::Cons_Remark(), r.Field4, false);
+        remark(fieldCaption(kind, 4), r.Field4, false);
     } else {
         // A note shows its text alone; a record of no kind (damaged, or a code this program
         // does not know) shows only its name and date, never values left by the record before.
@@ -390,7 +385,7 @@ void ContInfo::ShowItem(int id) {
             CanvasLogo->NewBackground(Pictures::PicNotes());
             LabelType->show();
             LabelType->setText(Globale::Cons_SecureNotes());
-            remark(Globale::Cons_SecureNotes(), r.Field4, true);
+            remark(fieldCaption(kind, 4), r.Field4, true);
         } else {
             CanvasLogo->hide();
             LabelType->hide();

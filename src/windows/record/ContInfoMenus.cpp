@@ -5,6 +5,7 @@
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
+#include "core/VaultRecord.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/SecretClipboard.h"
 
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QTextOption>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -59,13 +62,9 @@ void ContInfo::setDragRunnerForTests(DragRunner runner) {
 }
 
 bool ContInfo::holdsSecret(const QVGraphicLabel* label) const {
-    if (label == QVGraphicField1)
-        return m_shownKind == 2; // card number
-    if (label == QVGraphicField2)
-        return m_shownKind >= 1 && m_shownKind <= 3; // password, security code, licence number
-    if (label == QVGraphicField3)
-        return m_shownKind == 2; // PIN
-    return false;
+    const QVGraphicLabel* fields[] = {QVGraphicField1, QVGraphicField2, QVGraphicField3};
+    const auto at = std::find(std::begin(fields), std::end(fields), label);
+    return at != std::end(fields) && VaultRecord::IsSecretField(m_shownKind, int(at - std::begin(fields)) + 1);
 }
 
 void ContInfo::QVGraphicField_MenuAction(QVGraphicLabel* label) {

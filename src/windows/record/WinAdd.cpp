@@ -5,6 +5,7 @@
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
 #include "ui/EditShortcuts.h"
+#include "ui/FieldCaption.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -285,34 +288,17 @@ void WinAdd::SetType(int kind) {
         place(Field4, y, height() - y - kNoteBottomGap);
     }
 
-    switch (kind) {
-    case 1:
-        CanvasType->NewBackground(Pictures::IcID());
-        Label1->setText(Globale::Cons_Name());
-        Label2->setText(Globale::Cons_Pass());
-        Label3->setText(Globale::Cons_URL());
-        Label4->setText(Globale::Cons_Remark());
-        break;
-    case 2:
-        CanvasType->NewBackground(Pictures::IcCard());
-        Label1->setText(Globale::Cons_CardNo());
-        Label2->setText(Globale::Cons_CardCVV());
-        Label3->setText(Globale::Cons_CardPIN());
-        Label4->setText(Globale::Cons_Remark());
-        break;
-    case 3:
-        CanvasType->NewBackground(Pictures::IcCd());
-        Label1->setText(Globale::Cons_Name());
-        Label2->setText(Globale::Cons_LicenseNo());
-        Label3->setText(Globale::Cons_URL());
-        Label4->setText(Globale::Cons_Remark());
-        break;
-    case 4:
-        CanvasType->NewBackground(Pictures::IcNote());
-        Label1->setText(Globale::Cons_SecureNotes());
-        break;
-    default:
-        break;
+    static const QVPicture* (*const icons[])() = {Pictures::IcID, Pictures::IcCard, Pictures::IcCd, Pictures::IcNote};
+    if (kind >= 1 && kind <= 3) {
+        CanvasType->NewBackground(icons[kind - 1]());
+        Label1->setText(fieldCaption(kind, 1));
+        Label2->setText(fieldCaption(kind, 2));
+        Label3->setText(fieldCaption(kind, 3));
+        Label4->setText(fieldCaption(kind, 4));
+    } else if (kind == 4) {
+        // The note's text stands where the first row would: its caption takes the first label.
+        CanvasType->NewBackground(icons[kind - 1]());
+        Label1->setText(fieldCaption(kind, 4));
     }
 }
 
@@ -332,14 +318,9 @@ void WinAdd::SubGetData(int id) {
 }
 
 bool WinAdd::holdsSecret(const QWidget* field) const {
-    const int kind = SelectedKind();
-    if (field == Field1)
-        return kind == 2; // card number
-    if (field == Field2)
-        return kind >= 1 && kind <= 3; // password, security code, licence number
-    if (field == Field3)
-        return kind == 2;                // PIN
-    return field == Field4 && kind == 4; // the text of a secure note
+    const QWidget* fields[] = {Field1, Field2, Field3, Field4};
+    const auto at = std::find(std::begin(fields), std::end(fields), field);
+    return at != std::end(fields) && VaultRecord::IsSecretField(SelectedKind(), int(at - std::begin(fields)) + 1);
 }
 
 // ---- Painting -------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -71,11 +72,7 @@ void WinAbout::ShowModal() {
     if (!w) {
         w = new WinAbout(Main::existing());
         sharedInstance() = w;
-        if (const QWidget* over = w->parentWidget(); over && over->isVisible()) {
-            QRect frame(QPoint(), w->size());
-            frame.moveCenter(over->frameGeometry().center());
-            w->move(frame.topLeft());
-        }
+        centreOver(w, w->parentWidget());
     }
     QPointer<WinAbout> guard(w);
     w->Event_Open();

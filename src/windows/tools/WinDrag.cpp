@@ -8,6 +8,7 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -95,11 +96,7 @@ void WinDrag::Display(const QString& title, const QString& user, const QString& 
     w->QVGFieldPass->setCaption(pass);
     RefreshPass();
     if (!w->isVisible()) {
-        if (const QWidget* over = Main::existing(); over && over->isVisible()) {
-            QRect frame(QPoint(), w->size());
-            frame.moveCenter(over->frameGeometry().center());
-            w->move(frame.topLeft());
-        }
+        centreOver(w, Main::existing());
         w->joinAllDesktops();
     }
     w->show();

@@ -7,6 +7,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
@@ -82,11 +83,7 @@ void WinHelp::Show() {
     if (!w) {
         w = new WinHelp(Main::existing());
         sharedInstance() = w;
-        if (const QWidget* over = w->parentWidget(); over && over->isVisible()) {
-            QRect frame(QPoint(), w->size());
-            frame.moveCenter(over->frameGeometry().center());
-            w->move(frame.topLeft());
-        }
+        centreOver(w, w->parentWidget());
         w->Event_Open();
     }
     w->show();

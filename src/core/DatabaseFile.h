@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The database file and the data folder that holds it.
+namespace Globale {
+
+// Writes ListData to path (DataPath when path is empty), replacing the old file only
+// once the new one is complete. False when nothing was written.
+bool SubSave(const QString& path = QString());
+// Loads DataPath into ListData under the key text UserPass. False for a missing file,
+// a folder, an unreadable file or a wrong key; ListData is then left as it was.
+bool SubOpen();
+// True when DataPath is set, exists and holds more than 10 bytes.
+bool SubCheckDB();
+// Replaces ListData by the two sample records and saves it to DataPath.
+bool SubCreateNewDB();
+
+// The notice shown when a database opens with a wrong check sum. The message-dialog
+// code installs it; until then nothing is shown.
+void SetCheckErrorNotice(std::function<void()> notice);
+
+// "QuilorSoftware/Corvane" in the user's application-data folder, created where
+// missing; no value when it can't be had.
+std::optional<QString> SubDataFolder();
+
+} // namespace Globale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+class DecodedRecordCache;
+
+// The one cache of the record list, shared by the record routines of Globale.
+DecodedRecordCache& sharedDecodedRecords();
+
+// Decoded records, memoised by element.
+namespace Globale {
+
+// QVCrypto::Decode(element, empty key), remembered by element text. Elements never
+// change (an edit makes a new element), so a remembered result stays right.
+QByteArray DecodedRecord(const QByteArray& element);
+// Decodes, in parallel, every element of the list that is not remembered yet.
+void PrimeDecodedRecords(const QByteArrayList& elements);
+// Forgets the results of elements that are no longer in ListData.
+void PruneDecodedRecords();
+// Forgets everything (at logout and quit).
+void ClearDecodedRecords();
+
+} // namespace Globale
