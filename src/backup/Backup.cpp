@@ -7,9 +7,9 @@
 #include "core/RestoreEngine.h"
 #include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/QVMsg.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -28,10 +28,7 @@ bool reported(RestoreOutcome outcome) {
     return RestoreEngine::Succeeded(outcome);
 }
 
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("Backup", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("Backup");
 
 } // namespace
 

@@ -177,10 +177,8 @@ public:
 
     // The clock of the double-click test, in ticks of 1/60 s (tests inject their own).
     void SetTickClock(std::function<qint64()> clock);
-    // The one-character key text the list and its holder work with: the arrows are
-    // characters 28 to 31, Home 1, End 4, Page Up 11, Page Down 12, Return 13, Enter 3,
-    // Tab 9, Backspace 8, Delete 127, Escape 27; letters stay letters with Ctrl held;
-    // otherwise the key's own text ("" for keys without one).
+    // The one-character key text the list and its holder work with (see KeyCharacter);
+    // the keypad's Enter is code 3.
     static QString KeyString(const QKeyEvent& event);
 
     // ---- Handlers of the control's own events -------------------------------------

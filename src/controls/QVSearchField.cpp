@@ -1,76 +1,18 @@
 #include "controls/QVSearchField.h"
 
-#include "core/Globale.h"
+#include "controls/KeyCharacter.h"
 #include "ui/Appearance.h"
+#include "ui/EditShortcuts.h"
 #include "ui/QVColor.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
-#include <functional>
 #include <limits>
-
-namespace {
-
-// The one-character text a holder sees for a key: the typed character, or the control
-// character that the editing and arrow keys have always had in text handlers.
-QString keyText(const QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Left:
-        return QString(QChar(28));
-    case Qt::Key_Right:
-        return QString(QChar(29));
-    case Qt::Key_Up:
-        return QString(QChar(30));
-    case Qt::Key_Down:
-        return QString(QChar(31));
-    case Qt::Key_Home:
-        return QString(QChar(1));
-    case Qt::Key_End:
-        return QString(QChar(4));
-    case Qt::Key_PageUp:
-        return QString(QChar(11));
-    case Qt::Key_PageDown:
-        return QString(QChar(12));
-    case Qt::Key_Backspace:
-        return QString(QChar(8));
-    case Qt::Key_Delete:
-        return QString(QChar(127));
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return QString(QChar(9));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QString(QChar(13));
-    case Qt::Key_Escape:
-        return QString(QChar(27));
-    default:
-        break;
-    }
-    const QString t = e->text();
-    return t.isEmpty() ? QString() : t.left(t.at(0).isHighSurrogate() ? 2 : 1);
-}
-
-// The Ctrl shortcuts that the field performs itself; every other Ctrl key is left to the
-// menus, and does nothing in the field when no menu takes it.
-bool isFieldShortcut(int key) {
-    return key == Qt::Key_V || key == Qt::Key_C || key == Qt::Key_A || key == Qt::Key_D || key == Qt::Key_X;
-}
-
-bool ctrlHeld(const QKeyEvent* e) {
-    return e->modifiers().testFlag(Qt::ControlModifier);
-}
-
-} // namespace
 
 bool QVSearchField::Holder::QVSearchField_KeyDown(QVSearchField*, const QString&) {
     return false;
@@ -97,6 +39,15 @@ QVSearchField::QVSearchField(QWidget* parent) : QWidget(parent) {
     FieldSearch->setPlaceholderText(QStringLiteral("Search"));
     FieldSearch->setAcceptDrops(true);
     FieldSearch->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The field's editing shortcuts: a search is no secret; its paste cleans the whole text
+    // in the cleaner's multi-line mode, Meta makes no shortcut, and the menus keep their
+    // Ctrl keys. Installed first, so that the field's own handling below sees keys first.
+    EditShortcuts::Options shortcuts;
+    shortcuts.paste = EditShortcuts::Options::Paste::WholeTextCleaned;
+    shortcuts.singleLine = false;
+    shortcuts.menuShortcutsPass = true;
+    shortcuts.middleClickPastes = true;
+    m_shortcuts = EditShortcuts::Install(FieldSearch, std::move(shortcuts));
     FieldSearch->installEventFilter(this);
     connect(FieldSearch, &QLineEdit::textChanged, this, &QVSearchField::FieldSearch_TextChange);
 
@@ -180,58 +131,24 @@ bool QVSearchField::FieldSearch_KeyDown(QKeyEvent* e) {
         FieldSearch->setText(QString());
         return true;
     }
-    if (ctrlHeld(e)) {
-        switch (e->key()) {
-        case Qt::Key_V:
-            SubPaste(QClipboard::Clipboard);
-            break;
-        case Qt::Key_C:
-            FieldSearch->copy();
-            break;
-        case Qt::Key_A:
-            FieldSearch->selectAll();
-            break;
-        case Qt::Key_D:
-            FieldSearch->setCursorPosition(0);
-            FieldSearch->deselect();
-            break;
-        case Qt::Key_X:
-            FieldSearch->copy();
-            if (FieldSearch->hasSelectedText())
-                FieldSearch->insert(QString());
-            break;
-        default:
-            break;
-        }
-        return true;
-    }
-    const QString key = keyText(e);
+    if (m_shortcuts->Takes(*e))
+        return false;
+    const QString key = KeyCharacter::Of(*e, KeyCharacter::Enter::AsReturn);
     if (key.isEmpty() || !m_holder)
         return false;
     return m_holder->QVSearchField_KeyDown(this, key);
 }
 
 bool QVSearchField::FieldSearch_ShortcutOverride(QKeyEvent* e) {
-    // Accepting the override gives the key to the field instead of a menu shortcut.
-    if (ctrlHeld(e)) {
-        e->setAccepted(isFieldShortcut(e->key()));
-        return true;
-    }
+    if (m_shortcuts->Takes(*e))
+        return false;
+    // Accepting the override gives Escape to the field instead of a window shortcut.
     if (e->key() == Qt::Key_Escape) {
         e->accept();
         return true;
     }
     // Plain keys: the field takes what it would type or edit, as any text field does.
     return false;
-}
-
-void QVSearchField::SubPaste(QClipboard::Mode mode) {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    FieldSearch->insert(clipboard->text(mode));
-    const QString before = FieldSearch->text();
-    const QString cleaned = Globale::SubClearString(before, false);
-    if (cleaned != before)
-        FieldSearch->setText(cleaned);
 }
 
 void QVSearchField::FieldSearch_DropObject(QDropEvent* e) {
@@ -241,36 +158,6 @@ void QVSearchField::FieldSearch_DropObject(QDropEvent* e) {
     }
     e->acceptProposedAction();
     FieldSearch->setText(e->mimeData()->text());
-}
-
-void QVSearchField::FieldSearch_ContextMenu(QContextMenuEvent* e) {
-    // The field's own editing commands only: no undo (it would bring back what Escape or the
-    // clear button took away), and a paste that goes through the input cleaner.
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto add = [menu](const char* name, const char* text, QKeySequence::StandardKey key, bool enabled,
-                      const std::function<void()>& run) {
-        // Qt's own translations of its line-edit menu serve these texts.
-        const QString label = QCoreApplication::translate("QLineEdit", text) + QLatin1Char('\t') +
-                              QKeySequence(key).toString(QKeySequence::NativeText);
-        QAction* a = menu->addAction(label);
-        a->setObjectName(QLatin1String(name));
-        a->setEnabled(enabled);
-        QObject::connect(a, &QAction::triggered, menu, run);
-    };
-    const bool selection = FieldSearch->hasSelectedText();
-    add("edit-cut", "Cu&t", QKeySequence::Cut, selection, [this] {
-        FieldSearch->copy();
-        if (FieldSearch->hasSelectedText())
-            FieldSearch->insert(QString());
-    });
-    add("edit-copy", "&Copy", QKeySequence::Copy, selection, [this] { FieldSearch->copy(); });
-    add("edit-paste", "&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
-        [this] { SubPaste(QClipboard::Clipboard); });
-    menu->addSeparator();
-    add("select-all", "Select All", QKeySequence::SelectAll, !FieldSearch->text().isEmpty(),
-        [this] { FieldSearch->selectAll(); });
-    menu->popup(e->globalPos());
 }
 
 // ---- Clear button and magnifier ------------------------------------------------
@@ -418,22 +305,6 @@ bool QVSearchField::eventFilter(QObject* watched, QEvent* event) {
         if (de->source() == FieldSearch)
             return false;
         FieldSearch_DropObject(de);
-        return true;
-    }
-    case QEvent::ContextMenu:
-        FieldSearch_ContextMenu(static_cast<QContextMenuEvent*>(event));
-        return true;
-    case QEvent::MouseButtonPress:
-        // The selection paste of X11 happens on release; keep the press from starting anything.
-        return static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::MiddleButton)
-            return false;
-        if (QGuiApplication::clipboard()->supportsSelection()) {
-            FieldSearch->setCursorPosition(FieldSearch->cursorPositionAt(me->position().toPoint()));
-            SubPaste(QClipboard::Selection);
-        }
         return true;
     }
     default:

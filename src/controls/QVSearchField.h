@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QClipboard>
 #include <QString>
 #include <QWidget>
 
+class EditShortcuts;
 class QLineEdit;
 class QPainter;
 
@@ -20,7 +20,8 @@ public:
     class Holder {
     public:
         virtual ~Holder() = default;
-        // A key typed in the field without Ctrl (Escape excepted); key is one character.
+        // A key typed in the field without Ctrl (Escape excepted); key is its one-character
+        // text (see KeyCharacter), the keypad's Enter giving the code of Return.
         // True: the holder used it and the field does nothing with it.
         virtual bool QVSearchField_KeyDown(QVSearchField* sender, const QString& key);
     };
@@ -69,13 +70,10 @@ private:
     // True when the control decided who gets the key.
     bool FieldSearch_ShortcutOverride(QKeyEvent* event);
     void FieldSearch_DropObject(QDropEvent* event);
-    void FieldSearch_ContextMenu(QContextMenuEvent* event);
     bool CanvasDelete_Event(QEvent* event);
     void CanvasDelete_Paint();
     void CanvasSearch_Paint();
     void CanvasSearch_MouseDown();
-    // The field's own paste at the selection, then the whole text through the input cleaner.
-    void SubPaste(QClipboard::Mode mode);
     // Text and background of the field for the appearance in force.
     void SubApplyFieldColours(bool dark);
     static void SubDrawMagnifier(QPainter& g, bool dark);
@@ -84,6 +82,7 @@ private:
     QWidget* CanvasDelete = nullptr;
     QLineEdit* FieldSearch = nullptr;
     QWidget* CanvasSearch = nullptr;
+    EditShortcuts* m_shortcuts = nullptr;
     Holder* m_holder = nullptr;
     bool m_hasMenu = false;
     int m_radius = 8;

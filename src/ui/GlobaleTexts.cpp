@@ -1,18 +1,12 @@
 #include "ui/GlobaleTexts.h"
 
-#include <QCoreApplication>
+#include "ui/Localisation.h"
 
 namespace Globale {
 
 namespace {
 
-// QCoreApplication::translate answers the source text itself when no table holds the
-// key, which here is the function's name, never a real text; that is the signal to
-// fall back to the French default.
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("Globale", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("Globale");
 
 // The end-user licence agreement: RTF in 7-bit characters only (other characters as
 // \uN escapes without fallback), with no line breaks in it, and "$$$" where the

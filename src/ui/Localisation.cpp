@@ -27,6 +27,18 @@ QString tablePath(const QString& language) {
     return QFile::exists(path) ? path : QString();
 }
 
+// QCoreApplication::translate answers the source text itself when no table holds the
+// key. The source text is a function's name, never a real text, so that answer means
+// "not translated".
+bool ModuleTexts::translates(const char* key) const {
+    return QCoreApplication::translate(m_module, key) != QLatin1String(key);
+}
+
+QString ModuleTexts::operator()(const char* key, const QString& frenchDefault) const {
+    const QString found = QCoreApplication::translate(m_module, key);
+    return found == QLatin1String(key) ? frenchDefault : found;
+}
+
 QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages) {
     if (installed) {
         QCoreApplication::removeTranslator(installed);

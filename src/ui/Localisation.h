@@ -19,4 +19,22 @@ QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages 
 // The bundled table for a language code ("en"), or an empty text when there is none.
 QString tablePath(const QString& language);
 
+// The texts of one module in the installed tables: context = the module's name, source
+// text = the text function's name, so Globale's Cons_Add is ("Globale", "Cons_Add"). A
+// module binds its own once (const Localisation::ModuleTexts text("Main");) and every
+// one of its text functions asks through it.
+class ModuleTexts {
+public:
+    constexpr explicit ModuleTexts(const char* module) : m_module(module) {}
+
+    // The installed tables' text for key, or the French default, exactly as written,
+    // when no table holds the key.
+    QString operator()(const char* key, const QString& frenchDefault) const;
+    // True when an installed table holds key.
+    bool translates(const char* key) const;
+
+private:
+    const char* m_module;
+};
+
 } // namespace Localisation

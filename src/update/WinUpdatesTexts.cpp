@@ -1,14 +1,10 @@
 #include "update/WinUpdates.h"
 
-#include <QCoreApplication>
+#include "ui/Localisation.h"
 
 namespace {
 
-// The table answers the key itself when it has no entry: then the French default holds.
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("WinUpdates", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("WinUpdates");
 
 // The release-notes page in French. The dark variant has its own background and
 // white text, and a lighter green for the note.

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -186,17 +187,21 @@ private slots:
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
         } else if (route == "menu") {
             QGuiApplication::clipboard()->setText(input);
+            // The menu runs its own loop: the choice is made from inside it.
+            bool chosen = false;
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+                    paste->trigger();
+                    chosen = true;
+                }
+                menu->close();
+            });
             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
             QCoreApplication::sendEvent(field, &e);
-            QMenu* menu = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* m = qobject_cast<QMenu*>(top); m && m->isVisible())
-                    menu = m;
-            QVERIFY(menu);
-            QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-            QVERIFY(paste);
-            paste->trigger();
-            menu->close();
+            QVERIFY(chosen);
         } else {
             dropText(field, input);
         }

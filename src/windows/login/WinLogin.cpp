@@ -5,6 +5,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVMsg.h"
 #include "windows/login/LoginLook.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,10 +35,7 @@ constexpr int kStepMs = 16;
 WinLogin* sInstance = nullptr;
 std::function<void()> sShowMainHook;
 
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("WinLogin", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("WinLogin");
 } // namespace
 
 WinLogin* WinLogin::instance() {

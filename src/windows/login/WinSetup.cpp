@@ -6,6 +6,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -43,10 +43,7 @@ enum Page { Welcome = 0, Agreement = 1, Password = 2, NoDatabase = 3 };
 
 WinSetup* sInstance = nullptr;
 
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("WinSetup", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("WinSetup");
 
 // The frame around the agreement: a rounded rectangle with a thin grey border.
 class LicenseFrame : public QWidget {

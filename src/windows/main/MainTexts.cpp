@@ -1,16 +1,12 @@
 #include "windows/main/MainTexts.h"
 
-#include <QCoreApplication>
+#include "ui/Localisation.h"
 
 namespace MainTexts {
 
 namespace {
 
-// The table answers the key itself when it has no entry: then the French default holds.
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("Main", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("Main");
 
 } // namespace
 

@@ -8,11 +8,11 @@
 #include "ui/EditShortcuts.h"
 #include "ui/FieldCaption.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
@@ -93,8 +93,7 @@ QImage shadowStrip() {
 // program's texts are in the user's language, else the forms of the built-in French.
 QLocale dateLocale() {
     const QLocale user;
-    const bool translated = QCoreApplication::translate("Globale", "Cons_Modified") != QLatin1String("Cons_Modified");
-    if (translated)
+    if (Localisation::ModuleTexts("Globale").translates("Cons_Modified"))
         return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
     return user.language() == QLocale::French ? user : QLocale(QLocale::French, QLocale::France);
 }

@@ -4,6 +4,7 @@
 #include "core/HelpFile.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
@@ -64,10 +65,9 @@ private:
 // ---- Opening and closing --------------------------------------------------------------
 
 QString WinHelp::HelpFile() {
-    const char* key = QT_TRANSLATE_NOOP("WinHelp", "HelpFile");
-    const QString found = QCoreApplication::translate("WinHelp", key);
     // French is the language of the built-in texts, so it is also the guide's.
-    return found == QLatin1String(key) ? QStringLiteral("help_fr.xml") : found;
+    return Localisation::ModuleTexts("WinHelp")(QT_TRANSLATE_NOOP("WinHelp", "HelpFile"),
+                                                QStringLiteral("help_fr.xml"));
 }
 
 void WinHelp::setHelpFolderForTests(const QString& folder) {

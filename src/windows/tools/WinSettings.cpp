@@ -6,6 +6,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -42,10 +42,7 @@ std::function<void(WinSettings&)>& showHook() {
     return v;
 }
 
-QString text(const char* key, const QString& frenchDefault) {
-    const QString found = QCoreApplication::translate("WinSettings", key);
-    return found == QLatin1String(key) ? frenchDefault : found;
-}
+const Localisation::ModuleTexts text("WinSettings");
 
 QCheckBox* checkBox(QWidget* window, const QString& caption, int top) {
     auto* box = new QCheckBox(caption, window);
