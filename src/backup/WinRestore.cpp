@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cstddef>
+
 namespace {
 
 constexpr int kWidth = 520;
@@ -56,6 +58,11 @@ QPushButton* button(QWidget* page, const QString& text, int x, int y) {
     b->setGeometry(x - kPanelLeft, y, 100, 20);
     b->setAutoDefault(false);
     return b;
+}
+
+// The button of page among the buttons of pages 0, 1, ...; none past them.
+template <std::size_t N> QPushButton* buttonOfPage(QPushButton* const (&buttons)[N], int page) {
+    return page >= 0 && page < int(N) ? buttons[page] : nullptr;
 }
 
 QByteArray legacyKeyOf(const QString& password) {
@@ -209,29 +216,12 @@ void WinRestore::MainPanel_Change() {
 }
 
 QPushButton* WinRestore::defaultButtonOfPage() const {
-    switch (Page()) {
-    case 0:
-        return ButtonOK;
-    case 1:
-        return ButtonOK1;
-    case 2:
-        return ButtonOK2;
-    case 3:
-        return ButtonOK3;
-    default:
-        return nullptr;
-    }
+    return buttonOfPage({ButtonOK, ButtonOK1, ButtonOK2, ButtonOK3}, Page());
 }
 
+// Pages 2 and 3 only report an outcome: they have nothing to cancel.
 QPushButton* WinRestore::cancelButtonOfPage() const {
-    switch (Page()) {
-    case 0:
-        return ButtonCancel;
-    case 1:
-        return ButtonCancel1;
-    default:
-        return nullptr;
-    }
+    return buttonOfPage({ButtonCancel, ButtonCancel1}, Page());
 }
 
 void WinRestore::keyPressEvent(QKeyEvent* event) {

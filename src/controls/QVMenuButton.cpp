@@ -47,17 +47,17 @@ void QVMenuButton::setIsActive(bool on) {
 }
 
 void QVMenuButton::Reset() {
-    QPointer<QVMenuButton> alive(this);
-    setSelected(false);
-    if (!alive)
-        return;
-    m_over = false;
-    update();
+    SelectClearingOver(false);
 }
 
 void QVMenuButton::Set() {
+    SelectClearingOver(true);
+}
+
+void QVMenuButton::SelectClearingOver(bool on) {
     QPointer<QVMenuButton> alive(this);
-    setSelected(true);
+    setSelected(on);
+    // A handler of SelectChanged may have closed the window and deleted the button.
     if (!alive)
         return;
     m_over = false;

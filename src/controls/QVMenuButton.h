@@ -77,6 +77,8 @@ protected:
     void refreshMask();
 
 private:
+    // Set and Reset: Selected := on, then Over := false and a redraw.
+    void SelectClearingOver(bool on);
     bool inside(int x, int y) const;
     // Enabled, and the application in front or isActive on.
     bool active() const;

@@ -147,6 +147,8 @@ private slots:
                                                  << QString("\x02"
                                                             "bye")
                                                  << "bye";
+        QTest::newRow("Shift+Insert paste is cleaned the same") << "shift-insert"
+                                                                << " x" << false << QString("y\x01 ") << "xy";
         QTest::newRow("menu paste is cleaned the same") << "menu"
                                                         << " x" << false << QString("y\x01 ") << "xy";
         // A drop replaces the whole text, as it comes.
@@ -185,6 +187,9 @@ private slots:
         } else if (route == "pasted") {
             QGuiApplication::clipboard()->setText(input);
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else if (route == "shift-insert") {
+            QGuiApplication::clipboard()->setText(input);
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
         } else if (route == "menu") {
             QGuiApplication::clipboard()->setText(input);
             // The menu runs its own loop: the choice is made from inside it.

@@ -5,6 +5,7 @@
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/PlacedLabel.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
 #include "ui/UrlOpener.h"
@@ -26,19 +27,6 @@ namespace {
 QPointer<WinAbout>& sharedInstance() {
     static QPointer<WinAbout> v;
     return v;
-}
-
-QLabel* label(QWidget* parent, int x, int y, int w, int h, int pixelSize, bool bold) {
-    auto* l = new QLabel(parent);
-    l->setGeometry(x, y, w, h);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (pixelSize > 0) {
-        QFont f = l->font();
-        f.setPixelSize(pixelSize);
-        f.setBold(bold);
-        l->setFont(f);
-    }
-    return l;
 }
 
 void setTextColour(QWidget* w, const QColor& colour) {
@@ -105,7 +93,7 @@ void WinAbout::buildForm() {
     PagePanel1->addWidget(about);
     PagePanel1->addWidget(agreement);
 
-    CanvasLogo = label(about, 20, 20, 160, 160, 0, false);
+    CanvasLogo = placedLabel(about, {20, 20, 160, 160}, 0, false);
     if (const QVPicture* logo = Pictures::PicCorvaneAbout()) {
         const qreal dpr = devicePixelRatioF();
         CanvasLogo->setPixmap(QPixmap::fromImage(logo->image(QSize(160, 160), dpr)));
@@ -114,13 +102,13 @@ void WinAbout::buildForm() {
     // As wide as the copyright lines: at 24 points the product line and its version
     // don't fit in one line of the logo column's 233 points, and a second line would
     // run into the version line below.
-    TextSoftware = label(about, 240, 20, 360, 40, 24, true);
+    TextSoftware = placedLabel(about, {240, 20, 360, 40}, 24, true);
     TextSoftware->setWordWrap(true);
     TextSoftware->setText(QStringLiteral("QV Corvane V ") + App::QVVersion.FullVersion);
-    LabelCopyright = label(about, 240, 218, 360, 15, 11, false);
+    LabelCopyright = placedLabel(about, {240, 218, 360, 15}, 11, false);
     LabelCopyright->setText(Globale::Cons_Copyright());
     // Under the copyright line, in its size: the line the box owes the maker's rights.
-    LabelAllRight = label(about, 240, 234, 360, 15, 11, false);
+    LabelAllRight = placedLabel(about, {240, 234, 360, 15}, 11, false);
     LabelAllRight->setText(Globale::Cons_AllRights());
 
     ButtonLicense = new QPushButton(Globale::Cons_ContratLicense(), about);
@@ -139,10 +127,10 @@ void WinAbout::buildForm() {
     ButtonOk->setGeometry(270, 270, 80, 20);
     ButtonOk->setAutoDefault(false);
 
-    LabelVersion = label(about, 240, 60, 233, 16, 11, false);
+    LabelVersion = placedLabel(about, {240, 60, 233, 16}, 11, false);
     LabelVersion->setText(QStringLiteral("Version ") + App::QVVersion.FullVersion);
 
-    LabelWeb = label(about, 240, 192, 233, 20, 0, false);
+    LabelWeb = placedLabel(about, {240, 192, 233, 20}, 0, false);
     LabelWeb->setText(QString::fromLatin1(kMakerAddress));
     QFont underlined = LabelWeb->font();
     underlined.setUnderline(true);

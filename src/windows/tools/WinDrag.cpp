@@ -7,6 +7,7 @@
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/PlacedLabel.h"
 #include "ui/QVColor.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
@@ -31,15 +32,9 @@ QPointer<WinDrag>& sharedInstance() {
 }
 
 QLabel* label(QWidget* parent, int x, int y, int w, int h, int pixelSize, bool bold) {
-    auto* l = new QLabel(parent);
-    l->setGeometry(x, y, w, h);
+    QLabel* l = placedLabel(parent, {x, y, w, h}, pixelSize, bold);
     l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setAttribute(Qt::WA_TranslucentBackground);
-    QFont f = l->font();
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    l->setFont(f);
     return l;
 }
 
