@@ -12,18 +12,28 @@ namespace {
 constexpr size_t kParallelThreshold = 64;
 } // namespace
 
+std::pair<DecodedRecordCache::Entry*, bool> DecodedRecordCache::lookUp(const QByteArray& element) {
+    const auto known = m_entryByAddress.constFind(addressOf(element));
+    if (known != m_entryByAddress.constEnd())
+        return {*known, false};
+    const auto [it, made] = m_records.try_emplace(element);
+    // Bytes a key doesn't own (raw data, capacity 0) may be freed and their address reused.
+    if (made && it->first.capacity() > 0)
+        m_entryByAddress.insert(addressOf(it->first), &it->second);
+    return {&it->second, made};
+}
+
 QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
-    const auto it = m_records.constFind(element);
-    if (it != m_records.constEnd())
-        return it->record;
-    QByteArray record = QVCrypto::Decode(element, {});
-    m_records.insert(element, Entry{record, {}, false, {}, false});
-    return record;
+    const auto [entry, made] = lookUp(element);
+    if (made)
+        entry->record = QVCrypto::Decode(element, {});
+    return entry->record;
 }
 
 void DecodedRecordCache::remember(const QByteArray& element, const QByteArray& record) {
-    if (!m_records.contains(element))
-        m_records.insert(element, Entry{record, {}, false, {}, false});
+    const auto [entry, made] = lookUp(element);
+    if (made)
+        entry->record = record;
 }
 
 std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
@@ -80,19 +90,22 @@ void DecodedRecordCache::fillOnce(const std::vector<Entry*>& found, bool Entry::
 
 std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByteArrayList& elements) {
     std::vector<Entry*> found(size_t(elements.size()), nullptr);
-    bool missing = false;
+    // New entries are made empty here and decoded below; an element listed twice gets
+    // one entry, decoded once.
+    std::vector<std::pair<const QByteArray*, Entry*>> fresh;
+    m_records.reserve(m_records.size() + size_t(elements.size()));
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        const auto it = m_records.find(elements[i]);
-        if (it == m_records.end())
-            missing = true;
-        else
-            found[size_t(i)] = &it.value();
+        const auto [entry, made] = lookUp(elements[i]);
+        found[size_t(i)] = entry;
+        if (made)
+            fresh.emplace_back(&elements[i], entry);
     }
-    if (missing) {
-        prime(elements);
-        for (qsizetype i = 0; i < elements.size(); ++i)
-            found[size_t(i)] = &m_records.find(elements[i]).value();
-    }
+    // Decode is a pure function of its arguments; each slice writes only the entries of
+    // its own elements.
+    ParallelSlices(fresh.size(), kParallelThreshold, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            fresh[i].second->record = QVCrypto::Decode(*fresh[i].first, {});
+    });
     return found;
 }
 
@@ -104,7 +117,7 @@ qsizetype DecodedRecordCache::firstWithIdentity(const QByteArrayList& elements, 
     if (!same) {
         forgetIdentities();
         if (identityOf != m_identityOf) {
-            for (Entry& e : m_records)
+            for (auto& [element, e] : m_records)
                 e.identified = false;
         }
         const std::vector<Entry*> found = entriesOf(elements);
@@ -131,47 +144,40 @@ void DecodedRecordCache::forgetKeyedElements() {
 }
 
 void DecodedRecordCache::prime(const QByteArrayList& elements) {
-    std::vector<QByteArray> todo;
-    QSet<QByteArray> queued;
-    for (const QByteArray& e : elements) {
-        if (!m_records.contains(e) && !queued.contains(e)) {
-            queued.insert(e);
-            todo.push_back(e);
-        }
-    }
-    if (todo.empty())
-        return;
-    // Decode is a pure function of its arguments; each slice writes only its own slots
-    // of results, and the hash is filled afterwards on this thread.
-    std::vector<QByteArray> results(todo.size());
-    ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            results[i] = QVCrypto::Decode(todo[i], {});
-    });
-    m_records.reserve(m_records.size() + qsizetype(todo.size()));
-    for (size_t i = 0; i < todo.size(); ++i)
-        m_records.insert(todo[i], Entry{results[i], {}, false, {}, false});
+    entriesOf(elements);
+}
+
+std::vector<QByteArray> DecodedRecordCache::records(const QByteArrayList& elements) {
+    const std::vector<Entry*> found = entriesOf(elements);
+    std::vector<QByteArray> out;
+    out.reserve(found.size());
+    for (const Entry* e : found)
+        out.push_back(e->record);
+    return out;
 }
 
 void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
     // After a prime every listed element is remembered, so no more entries than
     // elements means nothing is left to drop (bar the odd identical element).
-    if (m_records.size() <= elements.size())
+    if (m_records.size() <= size_t(elements.size()))
         return;
     forgetKeyedElements();
     forgetIdentities();
     QSet<QByteArray> keep(elements.cbegin(), elements.cend());
     for (auto it = m_records.begin(); it != m_records.end();) {
-        if (keep.contains(it.key()))
+        if (keep.contains(it->first)) {
             ++it;
-        else
+        } else {
+            m_entryByAddress.remove(addressOf(it->first));
             it = m_records.erase(it);
+        }
     }
 }
 
 void DecodedRecordCache::clear() {
     forgetKeyedElements();
     forgetIdentities();
-    m_records.clear();
-    m_records.squeeze();
+    m_entryByAddress.clear();
+    m_entryByAddress.squeeze();
+    m_records = {};
 }

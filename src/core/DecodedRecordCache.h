@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,13 @@ public:
                                 QString (*identityOf)(const QByteArray& record));
     // Decodes every element not yet remembered, spread over the processor's cores.
     void prime(const QByteArrayList& elements);
+    // What the elements decode to, in their order; those not yet remembered are decoded
+    // first, in parallel. One look-up per element.
+    std::vector<QByteArray> records(const QByteArrayList& elements);
     // Keeps only the entries of the given elements.
     void retainOnly(const QByteArrayList& elements);
     void clear();
-    qsizetype size() const { return m_records.size(); }
+    qsizetype size() const { return qsizetype(m_records.size()); }
 
 private:
     using Address = std::pair<const char*, qsizetype>;
@@ -46,12 +50,26 @@ private:
         QString identity;
         bool identified = false;
     };
-    // The entries of elements, in their order; elements not yet remembered are decoded.
+    // Not noexcept on purpose: the standard library then keeps each element's hash in
+    // its node, so growing the map and comparing entries never hash a kilobyte again.
+    struct ElementHash {
+        size_t operator()(const QByteArray& element) const { return size_t(qHash(element)); }
+    };
+    // The entries of elements, in their order, found in one look-up each; elements not
+    // yet remembered are decoded, in parallel.
     std::vector<Entry*> entriesOf(const QByteArrayList& elements);
+    // The entry of element, made empty (and true) when there was none.
+    std::pair<Entry*, bool> lookUp(const QByteArray& element);
     // Runs fill once on every entry of found whose flag done is not set yet, and sets it;
     // spread over the cores, each fill writing only its own entry.
     template <typename Fill> static void fillOnce(const std::vector<Entry*>& found, bool Entry::*done, Fill fill);
-    QHash<QByteArray, Entry> m_records;
+    // A node of this map never moves, so an entry's address stays valid while the
+    // entries that follow it are added.
+    std::unordered_map<QByteArray, Entry, ElementHash> m_records;
+    // Each entry by the address of its key's bytes. An element that shares its bytes with
+    // a key (every element of a loaded list does) is found without hashing its text; the
+    // key holds those bytes, so no other text can have their address while it lives.
+    QHash<Address, Entry*> m_entryByAddress;
     // The elements of the last keys() call and their keys by address.
     QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;
     QHash<Address, QByteArray> m_keyByAddress;

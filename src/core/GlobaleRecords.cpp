@@ -3,6 +3,7 @@
 #include "core/DecodedRecordCache.h"
 #include "core/GlobaleState.h"
 #include "core/SharedDecodedRecords.h"
+#include "core/TextSearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,10 @@ namespace {
 struct SortEntry {
     QByteArray designation; // lower-cased, UTF-8: byte order is code-point order
     QByteArray element;
+    // The first 16 bytes of "designation + byte 1 + element", big-endian: most pairs are
+    // told apart by them without reaching for the texts.
+    quint64 head = 0;
+    quint64 head2 = 0;
 };
 
 uchar sortKeyAt(const SortEntry& e, qsizetype i) {
@@ -105,8 +110,22 @@ uchar sortKeyAt(const SortEntry& e, qsizetype i) {
     return i == d ? uchar(1) : uchar(e.element[i - d - 1]);
 }
 
+// Bytes from..from + 7 of the text; a shorter text is filled with zero bytes, so it
+// still orders before every text it begins.
+quint64 headOf(const SortEntry& e, qsizetype from) {
+    const qsizetype length = e.designation.size() + 1 + e.element.size();
+    quint64 head = 0;
+    for (qsizetype i = from; i < from + 8; ++i)
+        head = head << 8 | (i < length ? sortKeyAt(e, i) : 0);
+    return head;
+}
+
 // Orders as the texts "designation + byte 1 + element" are ordered, without building them.
 bool sortKeyLess(const SortEntry& a, const SortEntry& b) {
+    if (a.head != b.head)
+        return a.head < b.head;
+    if (a.head2 != b.head2)
+        return a.head2 < b.head2;
     const qsizetype common = std::min(a.designation.size(), b.designation.size());
     const int c = common ? std::memcmp(a.designation.constData(), b.designation.constData(), size_t(common)) : 0;
     if (c != 0)
@@ -123,7 +142,10 @@ bool sortKeyLess(const SortEntry& a, const SortEntry& b) {
 }
 
 QByteArray designationKey(const QByteArray& record) {
-    return QVField(record, 3).toLower().toUtf8();
+    QByteArray bytes = QByteArray::fromBase64(FieldSlice(record, 3).toByteArray());
+    if (TextSearch::FoldAscii(bytes))
+        return bytes;
+    return QString::fromUtf8(bytes).toLower().toUtf8();
 }
 
 } // namespace
@@ -132,8 +154,11 @@ void SubSortData(bool inverse) {
     std::vector<QByteArray> keys = sharedDecodedRecords().keys(ListData, designationKey);
     std::vector<SortEntry> entries;
     entries.reserve(size_t(ListData.size()));
-    for (qsizetype i = 0; i < ListData.size(); ++i)
+    for (qsizetype i = 0; i < ListData.size(); ++i) {
         entries.push_back({std::move(keys[size_t(i)]), ListData.at(i)});
+        entries.back().head = headOf(entries.back(), 0);
+        entries.back().head2 = headOf(entries.back(), 8);
+    }
     std::stable_sort(entries.begin(), entries.end(), sortKeyLess);
     ListData.clear();
     ListData.reserve(qsizetype(entries.size()));

@@ -18,6 +18,10 @@ void PrimeDecodedRecords(const QByteArrayList& elements) {
     sharedDecodedRecords().prime(elements);
 }
 
+std::vector<QByteArray> DecodedRecords(const QByteArrayList& elements) {
+    return sharedDecodedRecords().records(elements);
+}
+
 void PruneDecodedRecords() {
     sharedDecodedRecords().retainOnly(ListData);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <vector>
+
 class DecodedRecordCache;
 
 // The one cache of the record list, shared by the record routines of Globale.
@@ -16,6 +18,9 @@ namespace Globale {
 QByteArray DecodedRecord(const QByteArray& element);
 // Decodes, in parallel, every element of the list that is not remembered yet.
 void PrimeDecodedRecords(const QByteArrayList& elements);
+// DecodedRecord of each element, in their order: those not remembered yet are decoded in
+// parallel, and each element is looked up once.
+std::vector<QByteArray> DecodedRecords(const QByteArrayList& elements);
 // Forgets the results of elements that are no longer in ListData.
 void PruneDecodedRecords();
 // Forgets everything (at logout and quit).

@@ -43,4 +43,19 @@ qsizetype Find(QByteArrayView text, qsizetype from, QByteArrayView needle) {
     return -1;
 }
 
+bool FoldAscii(QByteArray& text) {
+    const char* bytes = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (uchar(bytes[i]) >= 0x80)
+            return false;
+    }
+    char* out = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z')
+            out[i] = char(out[i] + ('a' - 'A'));
+    }
+    return true;
+}
+
 } // namespace TextSearch

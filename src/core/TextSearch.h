@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 // Finding a word in a long text: the search of the main window looks for each typed
@@ -11,5 +12,10 @@ namespace TextSearch {
 // text.indexOf(needle, from) gives, found by comparing sixteen positions at a time
 // against the needle's first and last bytes.
 qsizetype Find(QByteArrayView text, qsizetype from, QByteArrayView needle);
+
+// For a UTF-8 text that is all ASCII (every byte below 128): lower-cases A to Z in place
+// and returns true. That is exactly what QString's toCaseFolded and toLower give for such
+// a text, without going through UTF-16. Any other text is left as it was (false).
+bool FoldAscii(QByteArray& text);
 
 } // namespace TextSearch

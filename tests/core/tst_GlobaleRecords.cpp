@@ -27,6 +27,7 @@ private slots:
     void sortOrder_data();
     void sortOrder();
     void undecodableElementSortsAsEmptyName();
+    void shortElementsSortByTheirText();
     void equalNamesKeepOneOrderBothWays();
     void sortOfEmptyListStaysEmpty();
     void sortingAgainFollowsChangesToTheList_data();
@@ -99,6 +100,9 @@ void tst_GlobaleRecords::sortOrder_data() {
     QTest::newRow("prefix first") << QStringList{"bank card", "Bank"} << false << QStringList{"Bank", "bank card"};
     QTest::newRow("letter case ignored") << QStringList{"zeta", "Alpha", "beta"} << false
                                          << QStringList{"Alpha", "beta", "zeta"};
+    QTest::newRow("long shared beginnings")
+        << QStringList{"account 1234567", "Account 123456", "account 12345678", "account 1234566"} << false
+        << QStringList{"Account 123456", "account 1234566", "account 1234567", "account 12345678"};
     QTest::newRow("accented after plain")
         << QStringList{"\u00c9cole", "ecole", "zoo"} << false << QStringList{"ecole", "zoo", "\u00c9cole"};
 }
@@ -120,6 +124,15 @@ void tst_GlobaleRecords::undecodableElementSortsAsEmptyName() {
     Globale::SubSortData(true);
     QCOMPARE(Globale::ListData.last(), QByteArray(120, 'Q'));
     QCOMPARE(Globale::ListData.size(), 3);
+}
+
+// Elements too short to hold a record, the empty one included, still order by their
+// text after the (empty) designation.
+void tst_GlobaleRecords::shortElementsSortByTheirText() {
+    Globale::ListData = {"b", element("a"), "ab", "", "b"};
+    Globale::SubSortData(false);
+    QCOMPARE(Globale::ListData.mid(0, 4), QByteArrayList({"", "ab", "b", "b"}));
+    QCOMPARE(Globale::QVField(QVCrypto::Decode(Globale::ListData.last(), {}), 3), QString("a"));
 }
 
 void tst_GlobaleRecords::equalNamesKeepOneOrderBothWays() {

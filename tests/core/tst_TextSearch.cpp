@@ -3,6 +3,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 // The word finder must find exactly what QByteArrayView::indexOf finds, wherever the
 // word falls against the sixteen-byte steps of its scan.
 class tst_TextSearch : public QObject {
@@ -34,6 +36,31 @@ private slots:
         QFETCH(QByteArray, needle);
         QFETCH(int, from);
         QCOMPARE(TextSearch::Find(text, from, needle), QByteArrayView(text).indexOf(needle, from));
+    }
+
+    // An all-ASCII text folds as QString folds and lower-cases it; any other text is
+    // refused and left untouched.
+    void foldAsciiAgreesWithQString_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("letters, digits, signs") << QByteArray("Account 17 @ Web-Shop [Z] {a} `x` ~");
+        QTest::newRow("control and null bytes") << QByteArray("A\0B\x01\x7f", 5);
+        QTest::newRow("accented") << QString::fromUtf8("Été").toUtf8();
+        QTest::newRow("Kelvin sign") << QString::fromUtf8("\u212A").toUtf8();
+        QTest::newRow("a byte of a cut character") << QByteArray("AB\xC3");
+    }
+
+    void foldAsciiAgreesWithQString() {
+        QFETCH(QByteArray, text);
+        QByteArray folded = text;
+        const bool ascii = TextSearch::FoldAscii(folded);
+        QCOMPARE(ascii, std::all_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) < 0x80; }));
+        if (ascii) {
+            QCOMPARE(QString::fromLatin1(folded), QString::fromUtf8(text).toCaseFolded());
+            QCOMPARE(QString::fromLatin1(folded), QString::fromUtf8(text).toLower());
+        } else {
+            QCOMPARE(folded, text);
+        }
     }
 
     // Every cut of a text over a small alphabet, from many starting points, so hits fall

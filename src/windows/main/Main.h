@@ -210,6 +210,7 @@ public:
         QByteArray element;
         QString kind;
         QString folded;
+        QByteArray foldedUtf8; // folded in UTF-8, the piece of the search text
     };
 
     // ---- Copy menu -----------------------------------------------------------------

@@ -27,11 +27,25 @@ namespace {
 constexpr size_t kParallelThreshold = 256;
 
 Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
-    const VaultRecord r = VaultRecord::fromText(record);
     Main::SearchEntry e;
     e.element = element;
-    e.kind = r.Kind;
-    e.folded = (r.Designation + r.Field1 + r.Field2 + r.Field3 + r.Field4).toCaseFolded();
+    e.kind = Globale::QVField(record, 1);
+    // The searchable fields are the designation and the four values.
+    QByteArray joined;
+    for (int f = 3; f <= 7; ++f) {
+        QByteArray bytes = QByteArray::fromBase64(Globale::FieldSlice(record, f).toByteArray());
+        // Only all-ASCII texts may be joined as bytes: a broken UTF-8 sequence at the end
+        // of one field must not run into the next.
+        if (!TextSearch::FoldAscii(bytes)) {
+            const VaultRecord r = VaultRecord::fromText(record);
+            e.folded = (r.Designation + r.Field1 + r.Field2 + r.Field3 + r.Field4).toCaseFolded();
+            e.foldedUtf8 = e.folded.toUtf8();
+            return e;
+        }
+        joined += bytes;
+    }
+    e.folded = QString::fromLatin1(joined);
+    e.foldedUtf8 = joined;
     return e;
 }
 
@@ -75,11 +89,7 @@ void Main::RefreshSearchEntries() {
         }
     }
     // The record cache decodes what it has not seen yet on every core.
-    Globale::PrimeDecodedRecords(fresh);
-    std::vector<QByteArray> records;
-    records.reserve(todo.size());
-    for (qsizetype i : todo)
-        records.push_back(Globale::DecodedRecord(list.at(i)));
+    const std::vector<QByteArray> records = Globale::DecodedRecords(fresh);
     // Reading the fields is a pure function of the record text: each slice fills only
     // its own rows.
     SearchEntry* out = rows.data();
@@ -92,9 +102,13 @@ void Main::RefreshSearchEntries() {
     m_searchText.clear();
     m_searchStarts.clear();
     m_searchStarts.reserve(size_t(total) + 1);
+    qsizetype length = 0;
+    for (const SearchEntry& e : std::as_const(m_searchRows))
+        length += e.foldedUtf8.size() + 1;
+    m_searchText.reserve(length);
     for (const SearchEntry& e : std::as_const(m_searchRows)) {
         m_searchStarts.push_back(m_searchText.size());
-        m_searchText += e.folded.toUtf8();
+        m_searchText += e.foldedUtf8;
         m_searchText += '\0';
     }
     m_searchStarts.push_back(m_searchText.size());

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "core/QVCrypto.h"
 #include "ui/GlobaleTexts.h"
 
 using namespace MainKit;
@@ -98,9 +99,22 @@ private slots:
     }
 
     void caseFoldingReachesAccentedLetters() {
-        Globale::ListData.append(element({"TP4", "Été à Paris", "", "", "", ""}));
+        Globale::ListData.append(element({"TP4", "Été à Paris", "Jean", "", "", ""}));
         typeSearch(m, "ÉTÉ");
         QCOMPARE(listedDesignations(m), QStringList{"Été à Paris"});
+        typeSearch(m, "PARISJEAN");
+        QCOMPARE(listedDesignations(m), QStringList{"Été à Paris"});
+    }
+
+    // Each field's bytes are read as UTF-8 on their own: a character cut between two
+    // fields reads as two replacement characters, not as the character.
+    void aCharacterCutBetweenFieldsIsNotJoined() {
+        const QByteArray text = "VFA0|MA==|" + QByteArray("CafÃ").toBase64() + "|" + QByteArray("©").toBase64() + "|||";
+        Globale::ListData.append(QVCrypto::Encode(text, {}));
+        typeSearch(m, "café");
+        QCOMPARE(m->ListItems->ListCount(), 0);
+        typeSearch(m, "caf");
+        QCOMPARE(m->ListItems->ListCount(), 1);
     }
 
     // A word that the scan of all texts leaves aside (a question mark) is looked for in
