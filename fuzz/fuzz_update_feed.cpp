@@ -4,6 +4,7 @@
 // (as the feed's maker does), so that the choice sees every kind of field.
 #include "FuzzTarget.h"
 
+#include "core/LeadingNumber.h"
 #include "core/QVCrypto.h"
 #include "core/UpdateFeed.h"
 
@@ -30,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList* newest = nullptr;
     for (const QStringList& r : releases) {
         FUZZ_CHECK(r.size() == UpdateFeed::FieldCount);
-        if (UpdateFeed::Fits(r, target) && (!newest || UpdateFeed::LeadingNumber(r[UpdateFeed::Version]) >
-                                                           UpdateFeed::LeadingNumber((*newest)[UpdateFeed::Version])))
+        if (UpdateFeed::Fits(r, target) && (!newest || LeadingNumber::Whole(r[UpdateFeed::Version]) >
+                                                           LeadingNumber::Whole((*newest)[UpdateFeed::Version])))
             newest = &r;
     }
     FUZZ_CHECK(chosen.has_value() == (newest != nullptr));

@@ -82,8 +82,8 @@ void App::Event_Open() {
     QVUpdate::Init(BundleID);
 
     Globale::LoginOK = false;
-    Globale::AppQuit = QVConfig::BoolValue(QStringLiteral("AppQuit"));
-    Globale::AppQuit1 = QVConfig::BoolValue(QStringLiteral("AppQuit1"));
+    Globale::AppQuit = QVConfig::BoolValue(QVConfig::Setting::AppQuit);
+    Globale::AppQuit1 = QVConfig::BoolValue(QVConfig::Setting::AppQuit1);
 
     if (!Globale::SubCheckDB()) {
         ShowModal(WinSetup::instance());

@@ -8,6 +8,7 @@
 #include "ui/EditShortcuts.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,11 +31,6 @@ constexpr int kHeight = 160;
 // The pages stand at x = 100 of the window; the form's positions are the window's.
 constexpr int kPanelLeft = 100;
 constexpr int kPassMaxLength = 64;
-
-QPointer<WinRestore>& sharedInstance() {
-    static QPointer<WinRestore> instance;
-    return instance;
-}
 
 std::function<void()>& beepHook() {
     static std::function<void()> hook;
@@ -74,7 +70,7 @@ QByteArray legacyKeyOf(const QString& password) {
 // ---- Opening ------------------------------------------------------------------------
 
 WinRestore* WinRestore::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinRestore>::existing();
 }
 
 void WinRestore::setBeepForTests(std::function<void()> beep) {
@@ -89,9 +85,7 @@ void WinRestore::beep() {
 }
 
 void WinRestore::Display(const QString& path, int page) {
-    if (!sharedInstance())
-        sharedInstance() = new WinRestore(MainWindowLink::Window());
-    WinRestore* w = sharedInstance();
+    WinRestore* w = SingleWindow<WinRestore>::existingOr([] { return new WinRestore(MainWindowLink::Window()); });
     w->RestoreFile = path;
     if (page == 10) {
         w->importV3 = true;

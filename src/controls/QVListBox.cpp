@@ -2,8 +2,8 @@
 
 #include "controls/KeyCharacter.h"
 #include "controls/QVListBoxCanvas.h"
+#include "core/LeadingNumber.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -12,43 +12,15 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
 constexpr int kHeaderHeight = 23;
 constexpr int kSettleMs = 20;
 
-// Milliseconds on a steady clock, for the settle deadline.
-qint64 steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-qint64 steadyTicks() {
-    return steadyMs() * 60 / 1000;
-}
-
-// The leading number of a text, 0 when it has none ("120", " 80.5", "*" -> 0).
-double leadingNumber(const QString& text) {
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    bool dot = false;
-    while (end < t.size() && (t[end].isDigit() || (!dot && t[end] == u'.'))) {
-        if (t[end] == u'.')
-            dot = true;
-        ++end;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
 } // namespace
 
-QVListBox::QVListBox(QWidget* parent) : QWidget(parent), m_tickClock(steadyTicks) {
+QVListBox::QVListBox(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     resize(400, 200);
 
@@ -70,7 +42,7 @@ QVListBox::QVListBox(QWidget* parent) : QWidget(parent), m_tickClock(steadyTicks
     m_timerEndAddRow->setTimerType(Qt::PreciseTimer);
     // A burst of row changes only moves the deadline; the timer itself is started once.
     connect(m_timerEndAddRow, &QTimer::timeout, this, [this] {
-        const qint64 left = m_settleDeadline - steadyMs();
+        const qint64 left = m_settleDeadline.remainingTime();
         if (left > 0)
             m_timerEndAddRow->start(int(left));
         else
@@ -202,10 +174,6 @@ void QVListBox::SetFocus() {
     m_canvasList->setFocus(Qt::OtherFocusReason);
 }
 
-void QVListBox::SetTickClock(std::function<qint64()> clock) {
-    m_tickClock = clock ? std::move(clock) : std::function<qint64()>(steadyTicks);
-}
-
 // ---- Settings ---------------------------------------------------------------------
 
 void QVListBox::SetRowHeight(int height) {
@@ -255,14 +223,14 @@ void QVListBox::updateColumnWidth() {
         if (f.trimmed() == u"*")
             ++stars;
         else
-            sum = qint64(double(sum) + leadingNumber(f));
+            sum = qint64(double(sum) + LeadingNumber::Decimal(f, LeadingNumber::Exponent::Ignore));
     }
     qint64 share = 0;
     if (stars > 0)
         share = std::max<qint64>(0, (width() - sum) / stars);
     for (int j = 0; j < m_columnCount; ++j) {
         const QString f = j < fields.size() ? fields[j] : QString();
-        const double n = leadingNumber(f);
+        const double n = LeadingNumber::Decimal(f, LeadingNumber::Exponent::Ignore);
         const qint64 w = (f.trimmed() == u"*" || qint64(n) == 0) ? share : qint64(n);
         m_colWidth[j] = int(std::clamp<qint64>(w, -1000000, 1000000));
     }
@@ -339,7 +307,7 @@ QImage QVListBox::RowPicture(int row) const {
 }
 
 void QVListBox::RestartSettle() {
-    m_settleDeadline = steadyMs() + kSettleMs;
+    m_settleDeadline.setRemainingTime(kSettleMs, Qt::PreciseTimer);
     if (!m_timerEndAddRow->isActive())
         m_timerEndAddRow->start(kSettleMs);
 }

@@ -3,6 +3,7 @@
 #include "controls/QVListBoxHolder.h"
 #include "controls/QVListRows.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -175,8 +176,6 @@ public:
     const QTimer* TimerHide() const { return m_timerHide; }
     bool SettlePending() const;
 
-    // The clock of the double-click test, in ticks of 1/60 s (tests inject their own).
-    void SetTickClock(std::function<qint64()> clock);
     // The one-character key text the list and its holder work with (see KeyCharacter);
     // the keypad's Enter is code 3.
     static QString KeyString(const QKeyEvent& event);
@@ -270,7 +269,7 @@ private:
     QTimer* m_timerOff = nullptr;
     QTimer* m_timerHide = nullptr;
     QTimer* m_timerEndAddRow = nullptr;
-    qint64 m_settleDeadline = 0;
+    QDeadlineTimer m_settleDeadline;
 
     int m_rowHeight = 21;
     bool m_multiSelect = false;
@@ -328,5 +327,4 @@ private:
     QImage m_icShaTop;
     QImage m_icShaBot;
     QImage m_sepHeader;
-    std::function<qint64()> m_tickClock;
 };

@@ -3,6 +3,7 @@
 // on the heading strip.
 
 #include "controls/QVListBox.h"
+#include "core/Clock.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -92,7 +93,7 @@ bool QVListBox::CanvasList_MouseDown(int x, int y, Qt::KeyboardModifiers modifie
     Invalidate();
 
     if (SelCount() == 1) {
-        const qint64 now = m_tickClock();
+        const qint64 now = Clock::SteadyMs() * 60 / 1000;
         if (now - m_lastClickTicks <= kDoubleClickTicks && ListIndex() != -1 &&
             std::abs(x - m_lastClickX) <= kClickSlop && std::abs(y - m_lastClickY) <= kClickSlop) {
             SetListIndex(r);

@@ -1,5 +1,6 @@
 #include "core/QVConfig.h"
 
+#include "core/LeadingNumber.h"
 #include "core/QVBundleVersion.h"
 #include "core/SecretFile.h"
 
@@ -27,47 +28,51 @@ std::optional<Store>& store() {
     return s;
 }
 
+struct SettingEntry {
+    QVConfig::Setting setting;
+    const char* name;
+    // The value of start-up, from the main screen's available area; none when null.
+    QVariant (*initial)(const QRect& area);
+};
+
+QVariant whole(qint64 v) {
+    return QVariant(v);
+}
+
+using QVConfig::Setting;
+
+constexpr SettingEntry kSettings[] = {
+    {Setting::CheckUpdate, "CheckUpdate", [](const QRect&) { return whole(0); }},
+    // Integer division cuts toward zero, as the placement rule asks.
+    {Setting::MainTop, "MainTop", [](const QRect& a) { return whole((qint64(a.height()) - a.y() - 400) / 2); }},
+    {Setting::MainLeft, "MainLeft", [](const QRect& a) { return whole((qint64(a.width()) - a.x() - 800) / 2); }},
+    {Setting::MainWidth, "MainWidth", [](const QRect&) { return whole(860); }},
+    {Setting::MainHeight, "MainHeight", [](const QRect&) { return whole(440); }},
+    {Setting::ShowRecInfo, "ShowRecInfo", [](const QRect&) { return QVariant(true); }},
+    {Setting::SepListInfo, "SepListInfo", [](const QRect&) { return whole(580); }},
+    {Setting::AppQuit, "AppQuit", [](const QRect&) { return QVariant(false); }},
+    {Setting::AppQuit1, "AppQuit1", [](const QRect&) { return QVariant(false); }},
+    {Setting::ShowInfoPass, "ShowInfoPass", [](const QRect&) { return QVariant(false); }},
+    {Setting::TABCopy, "TABCopy", [](const QRect&) { return QVariant(true); }},
+    {Setting::WinDrag, "WinDrag", [](const QRect&) { return QVariant(false); }},
+    {Setting::DoubleClick, "DoubleClick", [](const QRect&) { return whole(1); }},
+    {Setting::CheckForUpdates, "CheckForUpdates", [](const QRect&) { return QVariant(true); }},
+    {Setting::InverseSortOrder, "InverseSortOrder", nullptr},
+    {Setting::LastUpdateCheck, "LastUpdateCheck", nullptr},
+};
+
+constexpr bool tableFollowsSettings() {
+    int k = 0;
+    for (const SettingEntry& e : kSettings)
+        if (int(e.setting) != k++)
+            return false;
+    return k == int(Setting::LastUpdateCheck) + 1;
+}
+static_assert(tableFollowsSettings(), "one entry per setting, in the order of the enumeration");
+
 QString& rememberedFile() {
     static QString f;
     return f;
-}
-
-// The leading number of a text, as a text-to-number conversion reads it: optional
-// blanks and sign, digits with an optional fraction and exponent; 0 when the text
-// does not begin with a number.
-double leadingNumber(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    const qsizetype n = t.size();
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        ++i;
-    const qsizetype digitsStart = i;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128)
-        ++i;
-    qsizetype mantissaDigits = i - digitsStart;
-    if (i < n && t[i] == u'.') {
-        ++i;
-        const qsizetype f = i;
-        while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            ++i;
-        mantissaDigits += i - f;
-    }
-    if (mantissaDigits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (t[j] == u'+' || t[j] == u'-'))
-            ++j;
-        const qsizetype e = j;
-        while (j < n && t[j].unicode() >= '0' && t[j].unicode() <= '9')
-            ++j;
-        if (j > e)
-            end = j;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
 }
 
 // The text between the first open tag and the next close tag after it; the rest of the
@@ -123,7 +128,8 @@ bool BoolValue(const QString& name) {
     case QMetaType::Int:
         return v.toDouble() != 0;
     case QMetaType::QString:
-        return leadingNumber(v.toString()) != 0 || v.toString().trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
+        return LeadingNumber::Decimal(v.toString()) != 0 ||
+               v.toString().trimmed().compare(u"true", Qt::CaseInsensitive) == 0;
     default:
         return false;
     }
@@ -139,7 +145,7 @@ double DoubleValue(const QString& name) {
     case QMetaType::Int:
         return v.toDouble();
     case QMetaType::QString:
-        return leadingNumber(v.toString());
+        return LeadingNumber::Decimal(v.toString());
     default:
         return 0;
     }
@@ -206,9 +212,10 @@ void FromText(const QString& text) {
         // Each test looks at the whole piece, and a later hit overrides an earlier one.
         // A piece without any value tag keeps the value of the entry before it.
         if (const qsizetype at = piece.indexOf(QStringLiteral("<integer>")); at >= 0)
-            value = leadingNumber(between(piece, at, QStringLiteral("<integer>"), QStringLiteral("</integer>")));
+            value =
+                LeadingNumber::Decimal(between(piece, at, QStringLiteral("<integer>"), QStringLiteral("</integer>")));
         if (const qsizetype at = piece.indexOf(QStringLiteral("<double>")); at >= 0)
-            value = leadingNumber(between(piece, at, QStringLiteral("<double>"), QStringLiteral("</double>")));
+            value = LeadingNumber::Decimal(between(piece, at, QStringLiteral("<double>"), QStringLiteral("</double>")));
         if (piece.contains(QStringLiteral("<true/>")))
             value = true;
         if (piece.contains(QStringLiteral("<false/>")))
@@ -246,23 +253,33 @@ bool Write() {
 }
 
 void SetDefaults(const QRect& availableArea) {
-    const qint64 h = availableArea.height(), t = availableArea.y();
-    const qint64 w = availableArea.width(), l = availableArea.x();
-    SetValue(QStringLiteral("CheckUpdate"), qint64(0));
-    // Integer division cuts toward zero, as the placement rule asks.
-    SetValue(QStringLiteral("MainTop"), qint64((h - t - 400) / 2));
-    SetValue(QStringLiteral("MainLeft"), qint64((w - l - 800) / 2));
-    SetValue(QStringLiteral("MainWidth"), qint64(860));
-    SetValue(QStringLiteral("MainHeight"), qint64(440));
-    SetValue(QStringLiteral("ShowRecInfo"), true);
-    SetValue(QStringLiteral("SepListInfo"), qint64(580));
-    SetValue(QStringLiteral("AppQuit"), false);
-    SetValue(QStringLiteral("AppQuit1"), false);
-    SetValue(QStringLiteral("ShowInfoPass"), false);
-    SetValue(QStringLiteral("TABCopy"), true);
-    SetValue(QStringLiteral("WinDrag"), false);
-    SetValue(QStringLiteral("DoubleClick"), qint64(1));
-    SetValue(QStringLiteral("CheckForUpdates"), true);
+    for (const SettingEntry& e : kSettings)
+        if (e.initial)
+            SetValue(QLatin1String(e.name), e.initial(availableArea));
+}
+
+QString Name(Setting setting) {
+    return QLatin1String(kSettings[int(setting)].name);
+}
+
+QVariant Value(Setting setting) {
+    return Value(Name(setting));
+}
+
+void SetValue(Setting setting, const QVariant& value) {
+    SetValue(Name(setting), value);
+}
+
+bool BoolValue(Setting setting) {
+    return BoolValue(Name(setting));
+}
+
+qint64 IntValue(Setting setting) {
+    return IntValue(Name(setting));
+}
+
+double DoubleValue(Setting setting) {
+    return DoubleValue(Name(setting));
 }
 
 } // namespace QVConfig

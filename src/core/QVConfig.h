@@ -9,6 +9,30 @@
 // A value is a bool, a qint64, a double, a QString, or an invalid QVariant ("nothing").
 namespace QVConfig {
 
+// Every setting the program keeps, in the order a new settings file lists them.
+enum class Setting {
+    CheckUpdate,
+    MainTop,
+    MainLeft,
+    MainWidth,
+    MainHeight,
+    ShowRecInfo,
+    SepListInfo,
+    AppQuit,
+    AppQuit1,
+    ShowInfoPass,
+    TABCopy,
+    WinDrag,
+    DoubleClick,
+    CheckForUpdates,
+    // No default: stored once the user or the program first sets them.
+    InverseSortOrder,
+    LastUpdateCheck,
+};
+
+// The name a setting is stored under in the settings file.
+QString Name(Setting setting);
+
 // A new, empty store; file becomes the settings file unless it is empty.
 void Init(const QString& file);
 // The stored value, or an invalid QVariant when absent or before Init.
@@ -22,6 +46,12 @@ bool BoolValue(const QString& name);
 qint64 IntValue(const QString& name);
 double DoubleValue(const QString& name);
 QString TextValue(const QString& name);
+
+QVariant Value(Setting setting);
+void SetValue(Setting setting, const QVariant& value);
+bool BoolValue(Setting setting);
+qint64 IntValue(Setting setting);
+double DoubleValue(Setting setting);
 
 // Fills the store from the settings file over what it holds. False, with the store
 // left as it was, when the file exists but can't be read or is larger than 1 MB (no

@@ -53,7 +53,7 @@ QSet<QString> designationsOfList() {
 }
 
 RestoreOutcome sortAndSave() {
-    Globale::SubSortData(QVConfig::BoolValue(QStringLiteral("InverseSortOrder")));
+    Globale::SubSortData(QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder));
     return Globale::SubSave() ? RestoreOutcome::Loaded : RestoreOutcome::SaveFailed;
 }
 

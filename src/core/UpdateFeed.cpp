@@ -1,25 +1,12 @@
 #include "core/UpdateFeed.h"
 
+#include "core/LeadingNumber.h"
 #include "core/MarkedPieces.h"
 #include "core/QVCrypto.h"
 
 #include <QUrl>
 
-#include <limits>
-
 namespace UpdateFeed {
-
-qint64 LeadingNumber(QStringView text) {
-    constexpr qint64 largest = std::numeric_limits<qint64>::max();
-    qint64 n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            break;
-        const int digit = c.unicode() - u'0';
-        n = n > (largest - digit) / 10 ? largest : n * 10 + digit;
-    }
-    return n;
-}
 
 namespace {
 
@@ -30,7 +17,7 @@ QString twoDigitsAtLeast(qint64 n) {
 } // namespace
 
 qint64 AppVersionCode(int major, int minor, int patch) {
-    return LeadingNumber(twoDigitsAtLeast(major) + twoDigitsAtLeast(minor) + twoDigitsAtLeast(patch));
+    return LeadingNumber::Whole(twoDigitsAtLeast(major) + twoDigitsAtLeast(minor) + twoDigitsAtLeast(patch));
 }
 
 qint64 SystemVersionCode(const QString& versionText) {
@@ -38,14 +25,14 @@ qint64 SystemVersionCode(const QString& versionText) {
     QString digits;
     for (int k = 0; k < 3; ++k) {
         const QStringView part = k < parts.size() ? QStringView(parts[k]) : QStringView();
-        digits += twoDigitsAtLeast(LeadingNumber(part)).left(2);
+        digits += twoDigitsAtLeast(LeadingNumber::Whole(part)).left(2);
     }
-    return LeadingNumber(digits);
+    return LeadingNumber::Whole(digits);
 }
 
 QString VersionText(const QString& code) {
-    const QString s = QStringLiteral("%1").arg(LeadingNumber(code), 6, 10, QLatin1Char('0'));
-    const auto number = [](QStringView part) { return QString::number(LeadingNumber(part)); };
+    const QString s = QStringLiteral("%1").arg(LeadingNumber::Whole(code), 6, 10, QLatin1Char('0'));
+    const auto number = [](QStringView part) { return QString::number(LeadingNumber::Whole(part)); };
     return number(QStringView(s).mid(0, 2)) + QLatin1Char('.') + number(QStringView(s).mid(2, 2)) + QLatin1Char('.') +
            number(QStringView(s).right(2));
 }
@@ -68,8 +55,8 @@ QList<QStringList> Releases(const QByteArray& feed) {
 bool Fits(const QStringList& release, const Target& target) {
     return release.size() == FieldCount && release[BundleId].compare(target.bundleId, Qt::CaseInsensitive) == 0 &&
            release[Platform].compare(target.platform, Qt::CaseInsensitive) == 0 &&
-           LeadingNumber(release[Version]) > target.appVersion &&
-           LeadingNumber(release[MinSystem]) <= target.systemVersion;
+           LeadingNumber::Whole(release[Version]) > target.appVersion &&
+           LeadingNumber::Whole(release[MinSystem]) <= target.systemVersion;
 }
 
 std::optional<QStringList> Choose(const QByteArray& feed, const Target& target) {
@@ -77,7 +64,7 @@ std::optional<QStringList> Choose(const QByteArray& feed, const Target& target) 
     for (const QStringList& release : Releases(feed)) {
         if (!Fits(release, target))
             continue;
-        if (!candidate || LeadingNumber(release[Version]) > LeadingNumber((*candidate)[Version]))
+        if (!candidate || LeadingNumber::Whole(release[Version]) > LeadingNumber::Whole((*candidate)[Version]))
             candidate = release;
     }
     return candidate;

@@ -19,10 +19,6 @@ namespace UpdateFeed {
 enum Field { BundleId = 0, Platform = 1, Version = 2, MinSystem = 3, Notes = 5, Link = 6, Checksum = 7 };
 inline constexpr int FieldCount = 8;
 
-// The leading decimal number of text, 0 when it does not begin with a digit. Numbers
-// too large for 64 bits stop growing at the largest value.
-qint64 LeadingNumber(QStringView text);
-
 // The version code of a program version: each number written with at least two
 // digits, run together and read as one number (4.2.0 gives 40200, 4.1.2 gives 40102).
 qint64 AppVersionCode(int major, int minor, int patch);

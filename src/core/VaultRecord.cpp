@@ -1,6 +1,8 @@
 #include "core/VaultRecord.h"
 
+#include "core/Clock.h"
 #include "core/GlobaleRecords.h"
+#include "core/LeadingNumber.h"
 #include "core/QVCrypto.h"
 #include "core/SharedDecodedRecords.h"
 
@@ -72,14 +74,11 @@ bool VaultRecord::IsSecretField(int kind, int field) {
 }
 
 qint64 VaultRecord::NowSeconds() {
-    return QDateTime::currentSecsSinceEpoch();
+    return Clock::NowSeconds();
 }
 
 QDateTime VaultRecord::ModifiedTime() const {
-    qsizetype digits = 0;
-    while (digits < Modified.size() && digits < 18 && Modified.at(digits).isDigit() &&
-           Modified.at(digits).unicode() < 128)
-        ++digits;
-    const qint64 seconds = digits ? Modified.left(digits).toLongLong() : 0;
+    // Eighteen digits at most: a damaged stamp must not grow past any date.
+    const qint64 seconds = LeadingNumber::Whole(QStringView(Modified).left(18));
     return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
 }

@@ -40,8 +40,8 @@ struct VaultRecord {
     // licence number and the text of a secure note.
     static bool IsSecretField(int kind, int field);
 
-    // The one clock of the Modified field: seconds since 1970-01-01 UTC, shown to the
-    // user in local time.
+    // The stamp of the Modified field: seconds since 1970-01-01 UTC by the program's
+    // clock, shown to the user in local time.
     static qint64 NowSeconds();
     // Modified as a local date and time; a field that starts with no digit reads as 0.
     QDateTime ModifiedTime() const;

@@ -1,6 +1,7 @@
 #include "windows/main/Main.h"
 
 #include "controls/QVListBox.h"
+#include "core/Clock.h"
 #include "core/CorvaneFileType.h"
 #include "core/CsvText.h"
 #include "core/Globale.h"
@@ -61,7 +62,7 @@ void Main::SubExport() {
 void Main::SubPrintList() {
     // The report carries the day the command was started, also when the user confirms
     // after midnight.
-    const QDate started = QDate::currentDate();
+    const QDate started = Clock::Now().date();
     if (QVMsg::AskPrint() != QLatin1String("yes"))
         return;
     QPrinter printer(QPrinter::HighResolution);

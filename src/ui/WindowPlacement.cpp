@@ -10,3 +10,9 @@ void centreOver(QWidget* window, const QWidget* over) {
     frame.moveCenter(over->frameGeometry().center());
     window->move(frame.topLeft());
 }
+
+void bringForward(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -1,6 +1,8 @@
 #include "update/QVUpdate.h"
 
 #include "BuildInfo.h"
+#include "core/Clock.h"
+#include "core/QVConfig.h"
 #include "core/UpdateFeed.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
@@ -69,6 +71,11 @@ void Init(const QString& bundleId) {
     myHTTPS = new QNetworkAccessManager(QCoreApplication::instance());
     myHTTPS->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     myHTTPS->setTransferTimeout(kStallTimeoutMs);
+}
+
+void StampLastCheck() {
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, static_cast<double>(Clock::NowSeconds()));
+    QVConfig::Write();
 }
 
 void CheckUpdate(bool userAsked) {

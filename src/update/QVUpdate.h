@@ -26,6 +26,9 @@ void Init(const QString& bundleId);
 // says the user chose it: only then is the user told that nothing newer exists, or
 // that the check failed.
 void CheckUpdate(bool userAsked);
+// Notes in the settings file that a check starts now, so the weekly check counts from
+// here. A note that can't be written only makes the next start check again.
+void StampLastCheck();
 // Evaluates the finished feed download (connected by CheckUpdate).
 void DownloadComplete(QNetworkReply* reply);
 // True while a check waits for the feed.

@@ -7,6 +7,7 @@
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/SingleWindow.h"
 #include "update/QVUpdate.h"
 #include "update/ReleaseNotesView.h"
 #include "update/UpdateWindows.h"
@@ -22,23 +23,21 @@
 #include <QScreen>
 
 namespace {
-WinUpdates* sInstance = nullptr;
-
 constexpr int kWidth = 620;
 constexpr int kHeight = 340;
 const QRect kViewer(15, 80, 590, 205);
 } // namespace
 
 WinUpdates* WinUpdates::instance() {
-    if (!sInstance) {
-        sInstance = new WinUpdates();
-        sInstance->show();
-    }
-    return sInstance;
+    return SingleWindow<WinUpdates>::existingOr([] {
+        auto* made = new WinUpdates();
+        made->show();
+        return made;
+    });
 }
 
 WinUpdates* WinUpdates::existing() {
-    return sInstance;
+    return SingleWindow<WinUpdates>::existing();
 }
 
 WinUpdates::WinUpdates() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -53,16 +52,13 @@ WinUpdates::WinUpdates() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Q
 
 WinUpdates::~WinUpdates() {
     abortDownload();
-    if (sInstance == this)
-        sInstance = nullptr;
 }
 
 void WinUpdates::done(int result) {
     // Closing, however it happens, stops the download and releases the window; the
     // next check builds a fresh one.
     abortDownload();
-    if (sInstance == this)
-        sInstance = nullptr;
+    SingleWindow<WinUpdates>::release(this);
     QDialog::done(result);
     deleteLater();
 }

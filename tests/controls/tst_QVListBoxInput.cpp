@@ -4,6 +4,8 @@
 
 #include "TestMain.h"
 #include "controls/ListBoxTestKit.h"
+#include "core/Clock.h"
+#include "support/ManualClock.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -28,9 +30,13 @@ struct Fixture {
     explicit Fixture(int rows = 10, int height = 105, bool multiSelect = true) {
         list = makeList(400, height, rows, kRow);
         list->SetMultiSelect(multiSelect);
-        list->SetTickClock([this] { return ticks; });
+        // The program's clock in milliseconds, read by the list in ticks of 1/60 s.
+        Clock::setForTests([this] { return ticks * 1000 / 60 + 1; });
         holder.attach(list.get());
     }
+    ~Fixture() { Clock::setForTests({}); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
     QWidget* canvas() const { return list->CanvasList(); }
     void clear() { holder.events.clear(); }
 };
@@ -690,7 +696,7 @@ void tst_QVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
     QPointer<QVListBox> list = makeList(400, 105, 10, kRow).release();
     list->SetMultiSelect(true);
     list->SetShowScroll(true);
-    list->SetTickClock([] { return qint64(1000); });
+    const ManualClock stopped;
     list->SetHasHeading(script == "heading");
     list->SetListIndex(3);
     hover(list->CanvasList(), QPoint(395, 40)); // the thumb starts fading in

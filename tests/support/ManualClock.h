@@ -1,17 +1,18 @@
 #pragma once
 
-#include "windows/main/TabCopyWorkflow.h"
+#include "core/Clock.h"
 
-// The workflow's clock while it lives, moved on only by the test.
+// The program's clock while it lives, moved on only by the test.
 class ManualClock {
 public:
     ManualClock() {
-        TabCopyWorkflow::SetClockForTests([this] { return now; });
+        Clock::setForTests([this] { return now; });
     }
-    ~ManualClock() { TabCopyWorkflow::SetClockForTests({}); }
+    ~ManualClock() { Clock::setForTests({}); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
     void advance(qint64 ms) { now += ms; }
-    qint64 now = 1000;
+    // A fixed working day, so dates read from it look like any other.
+    qint64 now = 1765540000000;
 };

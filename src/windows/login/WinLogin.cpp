@@ -144,10 +144,10 @@ void WinLogin::Event_Open() {
     SubMode(false);
     Globale::LoginOK = false;
 
-    const QRect saved(
-        QPoint(int(QVConfig::IntValue(QStringLiteral("MainLeft"))), int(QVConfig::IntValue(QStringLiteral("MainTop")))),
-        QSize(int(QVConfig::IntValue(QStringLiteral("MainWidth"))),
-              int(QVConfig::IntValue(QStringLiteral("MainHeight")))));
+    const QRect saved(QPoint(int(QVConfig::IntValue(QVConfig::Setting::MainLeft)),
+                             int(QVConfig::IntValue(QVConfig::Setting::MainTop))),
+                      QSize(int(QVConfig::IntValue(QVConfig::Setting::MainWidth)),
+                            int(QVConfig::IntValue(QVConfig::Setting::MainHeight))));
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());

@@ -10,6 +10,7 @@
 #include "controls/QVMenuButton.h"
 #include "controls/QVSearchField.h"
 #include "controls/QVSplit.h"
+#include "core/Clock.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
@@ -131,23 +132,23 @@ void Main::Event_Open() {
     resize(width(), 440 + TitleBand);
     TopHeight = TitleBand + 42;
 
-    NewSize(int(QVConfig::IntValue(QStringLiteral("MainLeft"))), int(QVConfig::IntValue(QStringLiteral("MainTop"))),
-            int(QVConfig::IntValue(QStringLiteral("MainWidth"))),
-            int(QVConfig::IntValue(QStringLiteral("MainHeight"))) + TitleBand);
+    NewSize(int(QVConfig::IntValue(QVConfig::Setting::MainLeft)), int(QVConfig::IntValue(QVConfig::Setting::MainTop)),
+            int(QVConfig::IntValue(QVConfig::Setting::MainWidth)),
+            int(QVConfig::IntValue(QVConfig::Setting::MainHeight)) + TitleBand);
     layoutAnchored();
 
     SepListInfo->setPosMin(Width() - 420);
     SepListInfo->setPosMax(Width() - 180);
 
-    const bool showInfo = QVConfig::BoolValue(QStringLiteral("ShowRecInfo"));
+    const bool showInfo = QVConfig::BoolValue(QVConfig::Setting::ShowRecInfo);
     ContInfo1->setVisible(showInfo);
     SepListInfo->setVisible(showInfo);
-    SepListInfo->move(int(QVConfig::IntValue(QStringLiteral("SepListInfo"))), SepListInfo->y());
+    SepListInfo->move(int(QVConfig::IntValue(QVConfig::Setting::SepListInfo)), SepListInfo->y());
     ButtonInfo->setSelected(showInfo);
-    ContInfo1->hidePass = !QVConfig::BoolValue(QStringLiteral("ShowInfoPass"));
+    ContInfo1->hidePass = !QVConfig::BoolValue(QVConfig::Setting::ShowInfoPass);
     SubResize();
 
-    const bool inverse = QVConfig::BoolValue(QStringLiteral("InverseSortOrder"));
+    const bool inverse = QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder);
     ButtonSort->NewBackground(inverse ? Pictures::PicButZA() : Pictures::PicButAZ());
     Globale::SubSortData(inverse);
 
@@ -157,11 +158,11 @@ void Main::Event_Open() {
     QVSearchField1->SetFocus();
 
     // Weekly update check: due when the last one is more than seven days old.
-    const QDateTime weekAgo = QDateTime::currentDateTime().addDays(-7);
-    if (QVConfig::IntValue(QStringLiteral("LastUpdateCheck")) == 0)
-        QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), dateSeconds(weekAgo));
-    if (QVConfig::BoolValue(QStringLiteral("CheckForUpdates")) &&
-        dateSeconds(weekAgo) > QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck")))
+    const QDateTime weekAgo = Clock::Now().addDays(-7);
+    if (QVConfig::IntValue(QVConfig::Setting::LastUpdateCheck) == 0)
+        QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, dateSeconds(weekAgo));
+    if (QVConfig::BoolValue(QVConfig::Setting::CheckForUpdates) &&
+        dateSeconds(weekAgo) > QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck))
         TimerCheckUpdate->start();
 
     if (Globale::AppQuit)
@@ -245,13 +246,13 @@ void Main::Event_Close() {
     if (!wasMaximed && !wasMinimized) {
         // The content's place, as the opening applies it: the frame's own border and
         // title bar would move the window by their size at every run.
-        QVConfig::SetValue(QStringLiteral("MainTop"), qint64(frame.y()));
-        QVConfig::SetValue(QStringLiteral("MainLeft"), qint64(frame.x()));
-        QVConfig::SetValue(QStringLiteral("MainWidth"), qint64(frame.width()));
-        QVConfig::SetValue(QStringLiteral("MainHeight"), qint64(frame.height() - TitleBand));
+        QVConfig::SetValue(QVConfig::Setting::MainTop, qint64(frame.y()));
+        QVConfig::SetValue(QVConfig::Setting::MainLeft, qint64(frame.x()));
+        QVConfig::SetValue(QVConfig::Setting::MainWidth, qint64(frame.width()));
+        QVConfig::SetValue(QVConfig::Setting::MainHeight, qint64(frame.height() - TitleBand));
     }
-    QVConfig::SetValue(QStringLiteral("ShowRecInfo"), !ContInfo1->isHidden());
-    QVConfig::SetValue(QStringLiteral("SepListInfo"), qint64(SepListInfo->x()));
+    QVConfig::SetValue(QVConfig::Setting::ShowRecInfo, !ContInfo1->isHidden());
+    QVConfig::SetValue(QVConfig::Setting::SepListInfo, qint64(SepListInfo->x()));
     QVConfig::Write();
 
     if (Globale::WinDragOpen)

@@ -161,7 +161,8 @@ public:
     bool _HelpOnWeb_Action();
     bool _HelpHelp_Action();
     // The standard edit commands act on the focused text field, or on the list.
-    void EditCommand(const char* slot);
+    enum class EditAction { Cut, Copy, Paste, SelectAll };
+    void EditCommand(EditAction action);
 
     // ---- Search, kind filter and sort ----------------------------------------------
     void ButtonKind_Action(int kind);

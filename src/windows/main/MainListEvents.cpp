@@ -37,7 +37,7 @@ bool Main::KeyDown(QVListBox*, const QString& key) {
     AutoQuitReset();
     const ushort c = key.isEmpty() ? 0 : key.at(0).unicode();
     if (c == 13 || c == 3) {
-        if (QVConfig::BoolValue(QStringLiteral("DoubleClick")))
+        if (QVConfig::BoolValue(QVConfig::Setting::DoubleClick))
             SubOpenURL();
         else
             SubEdit();
@@ -59,7 +59,7 @@ bool Main::KeyDown(QVListBox*, const QString& key) {
 }
 
 void Main::ListItems_DoubleClick(int) {
-    if (QVConfig::BoolValue(QStringLiteral("DoubleClick")))
+    if (QVConfig::BoolValue(QVConfig::Setting::DoubleClick))
         SubOpenURL();
     else
         SubEdit();

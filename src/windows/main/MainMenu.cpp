@@ -62,13 +62,10 @@ QAction* MainMenu::Item(const QString& name) const {
     return nullptr;
 }
 
-QAction* MainMenu::addItem(const QString& menuName, const QString& name, const QString& text, const QString& shortcut,
+QAction* MainMenu::addItem(QMenu* menu, const QString& name, const QString& text, const QString& shortcut,
                            bool autoEnable) {
-    QMenu* menu = MenuNamed(menuName);
-    QAction* a = text == QLatin1String("-") ? menu->addSeparator() : menu->addAction(text);
+    QAction* a = menu->addAction(text);
     a->setObjectName(name);
-    a->setProperty("AutoEnable", autoEnable);
-    a->setProperty("KeyboardShortcut", shortcut);
     if (!autoEnable)
         a->setEnabled(false);
     if (!shortcut.isEmpty()) {
@@ -79,54 +76,56 @@ QAction* MainMenu::addItem(const QString& menuName, const QString& name, const Q
     return a;
 }
 
+void MainMenu::addSeparator(QMenu* menu, const QString& name) {
+    menu->addSeparator()->setObjectName(name);
+}
+
 void MainMenu::Untitled0() {
-    const QString m = QStringLiteral("FileMenu");
-    addNamedMenu(m, Globale::Cons_File());
-    addItem(m, QStringLiteral("FileAdd"), Globale::Cons_Add(), QStringLiteral("Cmd+N"));
-    addItem(m, QStringLiteral("UntitledSeparator"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("FileEdit"), Globale::Cons_Edit(), QStringLiteral("Cmd+e"));
-    addItem(m, QStringLiteral("FileDuplicate"), Globale::Cons_Duplicate(), QStringLiteral("Cmd+d"));
-    addItem(m, QStringLiteral("FileDelete"), Globale::Cons_Del(), {});
-    addItem(m, QStringLiteral("UntitledSeparator0"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("FileBackup"), Globale::Cons_Backup(), {});
-    addItem(m, QStringLiteral("FileRestore"), Globale::Cons_Restore(), {});
-    addItem(m, QStringLiteral("UntitledSeparator3"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("FileExport"), Globale::Cons_Export(), {});
-    addItem(m, QStringLiteral("FilePrint"), Globale::Cons_Print(), QStringLiteral("Cmd+p"));
-    addItem(m, QStringLiteral("UntitledSeparator1"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("FileSave"), Globale::Cons_Save(), QStringLiteral("Cmd+s"));
-    addItem(m, QStringLiteral("UntitledSeparator4"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("FileQuit"), Globale::Cons_Quit(), QStringLiteral("Cmd+Q"))
-        ->setMenuRole(QAction::QuitRole);
+    QMenu* m = addNamedMenu(QStringLiteral("FileMenu"), Globale::Cons_File());
+    FileAdd = addItem(m, QStringLiteral("FileAdd"), Globale::Cons_Add(), QStringLiteral("Cmd+N"));
+    addSeparator(m, QStringLiteral("UntitledSeparator"));
+    FileEdit = addItem(m, QStringLiteral("FileEdit"), Globale::Cons_Edit(), QStringLiteral("Cmd+e"));
+    FileDuplicate = addItem(m, QStringLiteral("FileDuplicate"), Globale::Cons_Duplicate(), QStringLiteral("Cmd+d"));
+    FileDelete = addItem(m, QStringLiteral("FileDelete"), Globale::Cons_Del(), {});
+    addSeparator(m, QStringLiteral("UntitledSeparator0"));
+    FileBackup = addItem(m, QStringLiteral("FileBackup"), Globale::Cons_Backup(), {});
+    FileRestore = addItem(m, QStringLiteral("FileRestore"), Globale::Cons_Restore(), {});
+    addSeparator(m, QStringLiteral("UntitledSeparator3"));
+    FileExport = addItem(m, QStringLiteral("FileExport"), Globale::Cons_Export(), {});
+    FilePrint = addItem(m, QStringLiteral("FilePrint"), Globale::Cons_Print(), QStringLiteral("Cmd+p"));
+    addSeparator(m, QStringLiteral("UntitledSeparator1"));
+    FileSave = addItem(m, QStringLiteral("FileSave"), Globale::Cons_Save(), QStringLiteral("Cmd+s"));
+    addSeparator(m, QStringLiteral("UntitledSeparator4"));
+    FileQuit = addItem(m, QStringLiteral("FileQuit"), Globale::Cons_Quit(), QStringLiteral("Cmd+Q"));
+    FileQuit->setMenuRole(QAction::QuitRole);
 }
 
 void MainMenu::Untitled1() {
-    const QString m = QStringLiteral("EditMenu");
-    addNamedMenu(m, Globale::Cons_Edition());
-    addItem(m, QStringLiteral("EditCut"), Globale::Cons_Cut(), QStringLiteral("Cmd+X"));
-    addItem(m, QStringLiteral("EditCopy"), Globale::Cons_Copy(), QStringLiteral("Cmd+C"));
-    addItem(m, QStringLiteral("EditPaste"), Globale::Cons_Paste(), QStringLiteral("Cmd+V"));
-    addItem(m, QStringLiteral("UntitledMenu0"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("EditSelectAll"), Globale::Cons_SelAll(), QStringLiteral("Cmd+A"));
-    addItem(m, QStringLiteral("EditPrefs"), Globale::Cons_Settings(), QStringLiteral("Cmd+,"), false)
-        ->setMenuRole(QAction::PreferencesRole);
+    QMenu* m = addNamedMenu(QStringLiteral("EditMenu"), Globale::Cons_Edition());
+    EditCut = addItem(m, QStringLiteral("EditCut"), Globale::Cons_Cut(), QStringLiteral("Cmd+X"));
+    EditCopy = addItem(m, QStringLiteral("EditCopy"), Globale::Cons_Copy(), QStringLiteral("Cmd+C"));
+    EditPaste = addItem(m, QStringLiteral("EditPaste"), Globale::Cons_Paste(), QStringLiteral("Cmd+V"));
+    addSeparator(m, QStringLiteral("UntitledMenu0"));
+    EditSelectAll = addItem(m, QStringLiteral("EditSelectAll"), Globale::Cons_SelAll(), QStringLiteral("Cmd+A"));
+    EditPrefs = addItem(m, QStringLiteral("EditPrefs"), Globale::Cons_Settings(), QStringLiteral("Cmd+,"), false);
+    EditPrefs->setMenuRole(QAction::PreferencesRole);
 }
 
 void MainMenu::Untitled2() {
-    const QString m = QStringLiteral("WindowMenu");
-    addNamedMenu(m, Globale::Cons_Windows());
-    addItem(m, QStringLiteral("WindowDock"), Globale::Cons_Dock(), QStringLiteral("Cmd+M"));
-    addItem(m, QStringLiteral("WindowZoom"), Globale::Cons_Zoom(), {});
-    addItem(m, QStringLiteral("UntitledSeparator2"), QStringLiteral("-"), {});
-    addItem(m, QStringLiteral("WindowFullScreen"), Globale::Cons_FullScreenON(), QStringLiteral("Cmd+Control+F"));
+    QMenu* m = addNamedMenu(QStringLiteral("WindowMenu"), Globale::Cons_Windows());
+    WindowDock = addItem(m, QStringLiteral("WindowDock"), Globale::Cons_Dock(), QStringLiteral("Cmd+M"));
+    WindowZoom = addItem(m, QStringLiteral("WindowZoom"), Globale::Cons_Zoom(), {});
+    addSeparator(m, QStringLiteral("UntitledSeparator2"));
+    WindowFullScreen =
+        addItem(m, QStringLiteral("WindowFullScreen"), Globale::Cons_FullScreenON(), QStringLiteral("Cmd+Control+F"));
 }
 
 void MainMenu::Untitled3() {
-    const QString m = QStringLiteral("HelpMenu");
-    addNamedMenu(m, Globale::Cons_Help());
-    addItem(m, QStringLiteral("HelpAbout"), Globale::Cons_About(), {})->setMenuRole(QAction::AboutRole);
-    addItem(m, QStringLiteral("HelpOnWeb"), Globale::Cons_WebSite(), {});
-    QAction* help = addItem(m, QStringLiteral("HelpHelp"), Globale::Cons_HelpItem(), QStringLiteral("Cmd+?"));
+    QMenu* m = addNamedMenu(QStringLiteral("HelpMenu"), Globale::Cons_Help());
+    HelpAbout = addItem(m, QStringLiteral("HelpAbout"), Globale::Cons_About(), {});
+    HelpAbout->setMenuRole(QAction::AboutRole);
+    HelpOnWeb = addItem(m, QStringLiteral("HelpOnWeb"), Globale::Cons_WebSite(), {});
+    HelpHelp = addItem(m, QStringLiteral("HelpHelp"), Globale::Cons_HelpItem(), QStringLiteral("Cmd+?"));
     // Desktops other than the Mac open a program's guide with F1 as well.
-    help->setShortcuts({ShortcutFor(QStringLiteral("Cmd+?")), QKeySequence(Qt::Key_F1)});
+    HelpHelp->setShortcuts({ShortcutFor(QStringLiteral("Cmd+?")), QKeySequence(Qt::Key_F1)});
 }

@@ -1,5 +1,5 @@
-// The main window's menu commands: the handlers bound to the menu bar's items by
-// name, the enabling rules, and the standard edit commands.
+// The main window's menu commands: the handlers bound to the menu bar's items, the
+// enabling rules, and the standard edit commands.
 
 #include "windows/main/Main.h"
 
@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace {
 
 // The maker's web site, opened by the help menu.
@@ -27,48 +29,61 @@ const char kMakerWebSite[] = "https://www.quilorsoftware.com";
 
 using Handler = bool (Main::*)();
 
-struct Binding {
-    const char* name;
-    Handler handler;
+// Each item of the menu bar with the window's handler, in the order they are bound.
+const std::pair<QAction * MainMenu::*, Handler> kBindings[] = {
+    {&MainMenu::HelpAbout, &Main::_HelpAbout_Action},
+    {&MainMenu::EditPrefs, &Main::_EditPrefs_Action},
+    {&MainMenu::FileDelete, &Main::_FileDelete_Action},
+    {&MainMenu::FileAdd, &Main::_FileAdd_Action},
+    {&MainMenu::FileEdit, &Main::_FileEdit_Action},
+    {&MainMenu::FileBackup, &Main::_FileBackup_Action},
+    {&MainMenu::FileRestore, &Main::_FileRestore_Action},
+    {&MainMenu::HelpHelp, &Main::_HelpHelp_Action},
+    {&MainMenu::HelpOnWeb, &Main::_HelpOnWeb_Action},
+    {&MainMenu::WindowDock, &Main::_WindowDock_Action},
+    {&MainMenu::WindowFullScreen, &Main::_WindowFullScreen_Action},
+    {&MainMenu::WindowZoom, &Main::_WindowZoom_Action},
+    {&MainMenu::FileDuplicate, &Main::_FileDuplicate_Action},
+    {&MainMenu::FileSave, &Main::_FileSave_Action},
+    {&MainMenu::FileExport, &Main::_fileExport_Action},
+    {&MainMenu::FilePrint, &Main::_FilePrint_Action},
 };
 
-// Registered in this order; names are matched to items without regard to case.
-const Binding kBindings[] = {
-    {"HelpAbout", &Main::_HelpAbout_Action},
-    {"EditPrefs", &Main::_EditPrefs_Action},
-    {"FileDelete", &Main::_FileDelete_Action},
-    {"FileAdd", &Main::_FileAdd_Action},
-    {"FileEdit", &Main::_FileEdit_Action},
-    {"FileBackup", &Main::_FileBackup_Action},
-    {"FileRestore", &Main::_FileRestore_Action},
-    {"HelpHelp", &Main::_HelpHelp_Action},
-    {"HelpOnWeb", &Main::_HelpOnWeb_Action},
-    {"WindowDock", &Main::_WindowDock_Action},
-    {"WindowFullScreen", &Main::_WindowFullScreen_Action},
-    {"WindowZoom", &Main::_WindowZoom_Action},
-    {"FileDuplicate", &Main::_FileDuplicate_Action},
-    {"FileSave", &Main::_FileSave_Action},
-    {"fileExport", &Main::_fileExport_Action},
-    {"FilePrint", &Main::_FilePrint_Action},
-};
+// Runs one of the standard edit commands on a text field of type Field; false when the
+// field is of another type.
+template <class Field> bool editField(QWidget* focus, Main::EditAction action) {
+    auto* field = qobject_cast<Field*>(focus);
+    if (!field)
+        return false;
+    switch (action) {
+    case Main::EditAction::Cut:
+        field->cut();
+        break;
+    case Main::EditAction::Copy:
+        field->copy();
+        break;
+    case Main::EditAction::Paste:
+        field->paste();
+        break;
+    case Main::EditAction::SelectAll:
+        field->selectAll();
+        break;
+    }
+    return true;
+}
 
 } // namespace
 
 void Main::buildMenu() {
     Menu = new MainMenu(this);
     Menu->setGeometry(0, 0, 700, TitleBand);
-    for (const Binding& b : kBindings) {
-        if (QAction* item = Menu->Item(QString::fromLatin1(b.name))) {
-            const Handler handler = b.handler;
-            connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        }
-    }
-    connect(Menu->Item(QStringLiteral("FileQuit")), &QAction::triggered, this, &QWidget::close);
-    connect(Menu->Item(QStringLiteral("EditCut")), &QAction::triggered, this, [this] { EditCommand("cut"); });
-    connect(Menu->Item(QStringLiteral("EditCopy")), &QAction::triggered, this, [this] { EditCommand("copy"); });
-    connect(Menu->Item(QStringLiteral("EditPaste")), &QAction::triggered, this, [this] { EditCommand("paste"); });
-    connect(Menu->Item(QStringLiteral("EditSelectAll")), &QAction::triggered, this,
-            [this] { EditCommand("selectAll"); });
+    for (const auto& [item, handler] : kBindings)
+        connect(Menu->*item, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+    connect(Menu->FileQuit, &QAction::triggered, this, &QWidget::close);
+    connect(Menu->EditCut, &QAction::triggered, this, [this] { EditCommand(EditAction::Cut); });
+    connect(Menu->EditCopy, &QAction::triggered, this, [this] { EditCommand(EditAction::Copy); });
+    connect(Menu->EditPaste, &QAction::triggered, this, [this] { EditCommand(EditAction::Paste); });
+    connect(Menu->EditSelectAll, &QAction::triggered, this, [this] { EditCommand(EditAction::SelectAll); });
     for (QMenu* m : Menu->findChildren<QMenu*>())
         connect(m, &QMenu::aboutToShow, this, &Main::Event_EnableMenuItems);
 }
@@ -76,32 +91,27 @@ void Main::buildMenu() {
 void Main::Event_EnableMenuItems() {
     if (!Menu)
         return;
-    auto set = [this](const char* name, bool on) {
-        if (QAction* a = Menu->Item(QString::fromLatin1(name)))
-            a->setEnabled(on);
-    };
-    set("FileAdd", ButtonAdd->isEnabled());
-    set("FileEdit", ButtonEdit->isEnabled());
-    set("FileDuplicate", ButtonEdit->isEnabled());
-    set("FileDelete", ButtonDelete->isEnabled());
-    set("FileBackup", ButtonAdd->isEnabled());
-    set("FileRestore", ButtonAdd->isEnabled());
-    set("EditPrefs", true);
-    set("WindowDock", !MainMinimized);
-    set("WindowZoom", !MainMinimized);
-    set("WindowFullScreen", true);
-    set("HelpHelp", true);
-    set("HelpOnWeb", true);
+    Menu->FileAdd->setEnabled(ButtonAdd->isEnabled());
+    Menu->FileEdit->setEnabled(ButtonEdit->isEnabled());
+    Menu->FileDuplicate->setEnabled(ButtonEdit->isEnabled());
+    Menu->FileDelete->setEnabled(ButtonDelete->isEnabled());
+    Menu->FileBackup->setEnabled(ButtonAdd->isEnabled());
+    Menu->FileRestore->setEnabled(ButtonAdd->isEnabled());
+    Menu->EditPrefs->setEnabled(true);
+    Menu->WindowDock->setEnabled(!MainMinimized);
+    Menu->WindowZoom->setEnabled(!MainMinimized);
+    Menu->WindowFullScreen->setEnabled(true);
+    Menu->HelpHelp->setEnabled(true);
+    Menu->HelpOnWeb->setEnabled(true);
 }
 
-void Main::EditCommand(const char* slot) {
+void Main::EditCommand(EditAction action) {
     QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) {
-        QMetaObject::invokeMethod(focus, slot);
+    if (editField<QLineEdit>(focus, action) || editField<QTextEdit>(focus, action) ||
+        editField<QPlainTextEdit>(focus, action))
         return;
-    }
     // On the list, Select All selects every row, as the list's own key does.
-    if (focus == ListItems->CanvasList() && qstrcmp(slot, "selectAll") == 0 && ListItems->ListCount() > 0) {
+    if (focus == ListItems->CanvasList() && action == EditAction::SelectAll && ListItems->ListCount() > 0) {
         if (ListItems->ListIndex() == -1)
             ListItems->SetListIndex(0);
         for (int row = 0; row < ListItems->ListCount(); ++row)

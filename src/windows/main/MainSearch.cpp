@@ -242,9 +242,9 @@ void Main::ButtonKind_Action(int kind) {
 }
 
 void Main::ButtonSort_Action() {
-    const QString name = QStringLiteral("InverseSortOrder");
-    QVConfig::SetValue(name, !QVConfig::BoolValue(name));
-    const bool inverse = QVConfig::BoolValue(name);
+    constexpr QVConfig::Setting order = QVConfig::Setting::InverseSortOrder;
+    QVConfig::SetValue(order, !QVConfig::BoolValue(order));
+    const bool inverse = QVConfig::BoolValue(order);
     ButtonSort->NewBackground(inverse ? Pictures::PicButZA() : Pictures::PicButAZ());
     ListItems->SetListIndex(-1);
     Globale::SubSortData(inverse);

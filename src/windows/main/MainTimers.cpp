@@ -11,7 +11,6 @@
 #include "windows/tools/ToolWindows.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QTimer>
 
@@ -80,7 +79,7 @@ void Main::SubOpenURL() {
         const bool password = kind == QLatin1String("TP1");
         const bool licence = kind == QLatin1String("TP3");
         if ((password || licence) && !address.isEmpty()) {
-            if (password && QVConfig::BoolValue(QStringLiteral("TABCopy")) && KeyStateProbe::Current()) {
+            if (password && QVConfig::BoolValue(QVConfig::Setting::TABCopy) && KeyStateProbe::Current()) {
                 // A password still waiting for its clearing was replaced by this user
                 // name; that clearing must not end the workflow starting now. A close
                 // promised after it still comes: without the automatic quit no user
@@ -92,7 +91,7 @@ void Main::SubOpenURL() {
                     TimerScan->start();
             }
             UrlOpener::Open(address);
-            if (password && QVConfig::BoolValue(QStringLiteral("WinDrag")))
+            if (password && QVConfig::BoolValue(QVConfig::Setting::WinDrag))
                 ToolWindows::ShowDrag(Globale::QVField(record, 3), Globale::QVField(record, 4),
                                       Globale::QVField(record, 5));
         }
@@ -141,9 +140,7 @@ void Main::TimerQuit_Action() {
 }
 
 void Main::TimerCheckUpdate_Action() {
-    QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), static_cast<double>(QDateTime::currentSecsSinceEpoch()));
-    // A stamp that fails to reach the file only makes the next start check again.
-    QVConfig::Write();
+    QVUpdate::StampLastCheck();
     QVUpdate::CheckUpdate(false);
     TimerCheckUpdate->stop();
 }

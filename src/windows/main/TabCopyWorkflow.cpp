@@ -1,32 +1,14 @@
 #include "windows/main/TabCopyWorkflow.h"
 
+#include "core/Clock.h"
 #include "core/Globale.h"
 #include "ui/KeyStateProbe.h"
 #include "ui/SecretClipboard.h"
 
-#include <QElapsedTimer>
-
-namespace {
-std::function<qint64()> sClock;
-} // namespace
-
-qint64 TabCopyWorkflow::Now() {
-    if (sClock)
-        return sClock();
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-void TabCopyWorkflow::SetClockForTests(std::function<qint64()> clock) {
-    sClock = std::move(clock);
-}
-
 void TabCopyWorkflow::Start(const QByteArray& element, const QString& userName) {
     m_element = element;
     m_pos = UserNamePlaced;
-    m_startedAt = Now();
+    m_startedAt = Clock::SteadyMs();
     m_waitForFetch = SecretClipboard::WatchesFetches();
     m_passwordPasteSeen = false;
     SecretClipboard::SetText(userName, true);
@@ -49,7 +31,7 @@ TabCopyWorkflow::Outcome TabCopyWorkflow::Tick() {
     const bool fetched = fetches != m_fetchesSeen;
     m_fetchesSeen = fetches;
 
-    if (m_pos <= UserNamePasted && Now() - m_startedAt >= TabWaitMs) {
+    if (m_pos <= UserNamePasted && Clock::SteadyMs() - m_startedAt >= TabWaitMs) {
         SecretClipboard::ClearOwn();
         finish();
         outcome.stop = true;

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 // Fills a login form in another application through the clipboard. Opening a password
 // record's link puts its user name on the clipboard; the watcher, ticked every 10 ms,
 // sees the user paste it (Ctrl+V) and press Tab, then puts the password there; once
@@ -43,10 +41,6 @@ public:
 
     int Pos() const { return m_pos; }
     bool Running() const { return m_pos != Finished; }
-
-    // Milliseconds of a steady clock; tests set their own.
-    static qint64 Now();
-    static void SetClockForTests(std::function<qint64()> clock);
 
 private:
     void finish();

@@ -9,6 +9,7 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
+#include "ui/SingleWindow.h"
 #include "windows/main/Main.h"
 
 #include <QApplication>
@@ -34,11 +35,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 350;
 // The note area ends this far above the window's bottom edge, over the button row.
 constexpr int kNoteBottomGap = 45;
-
-QPointer<WinAdd>& sharedInstance() {
-    static QPointer<WinAdd> instance;
-    return instance;
-}
 
 std::function<void(WinAdd&)>& showHook() {
     static std::function<void(WinAdd&)> hook;
@@ -69,7 +65,7 @@ QLineEdit* lineField(QWidget* parent, int y) {
 // ---- Opening ------------------------------------------------------------------------
 
 WinAdd* WinAdd::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinAdd>::existing();
 }
 
 void WinAdd::setShowForTests(std::function<void(WinAdd&)> hook) {
@@ -78,7 +74,7 @@ void WinAdd::setShowForTests(std::function<void(WinAdd&)> hook) {
 
 void WinAdd::open(const std::function<void(WinAdd&)>& mode) {
     QPointer<WinAdd> dialog = new WinAdd(Main::existing());
-    sharedInstance() = dialog;
+    SingleWindow<WinAdd>::hold(dialog);
     mode(*dialog);
     if (dialog) {
         if (const std::function<void(WinAdd&)>& hook = showHook())

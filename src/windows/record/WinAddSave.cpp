@@ -103,7 +103,7 @@ void WinAdd::ButtonAddSave_Action() {
     if (stored && main)
         main->setNeedToSave(true);
 
-    Globale::SubSortData(QVConfig::BoolValue(QStringLiteral("InverseSortOrder")));
+    Globale::SubSortData(QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder));
     if (main) {
         main->SubSearch();
         const qsizetype p = stored ? Globale::ListData.indexOf(element) : -1;

@@ -8,6 +8,7 @@
 #include "ui/PlacedLabel.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
+#include "ui/SingleWindow.h"
 #include "ui/UrlOpener.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
@@ -23,11 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-QPointer<WinAbout>& sharedInstance() {
-    static QPointer<WinAbout> v;
-    return v;
-}
 
 void setTextColour(QWidget* w, const QColor& colour) {
     if (w->palette().color(QPalette::WindowText) == colour && w->palette().color(QPalette::Text) == colour)
@@ -52,16 +48,15 @@ void autoQuitReset() {
 // ---- Opening and closing --------------------------------------------------------------
 
 WinAbout* WinAbout::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinAbout>::existing();
 }
 
 void WinAbout::ShowModal() {
-    WinAbout* w = existing();
-    if (!w) {
-        w = new WinAbout(Main::existing());
-        sharedInstance() = w;
-        centreOver(w, w->parentWidget());
-    }
+    WinAbout* w = SingleWindow<WinAbout>::existingOr([] {
+        auto* made = new WinAbout(Main::existing());
+        centreOver(made, made->parentWidget());
+        return made;
+    });
     QPointer<WinAbout> guard(w);
     w->Event_Open();
     App::ShowModal(w);
@@ -165,9 +160,8 @@ void WinAbout::closeEvent(QCloseEvent* event) {
 }
 
 void WinAbout::Event_Close() {
-    if (sharedInstance() != this)
+    if (!SingleWindow<WinAbout>::release(this))
         return;
-    sharedInstance() = nullptr;
     autoQuitReset();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/Pictures.h"
 #include "ui/PlacedLabel.h"
 #include "ui/QVColor.h"
+#include "ui/SingleWindow.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
@@ -25,11 +26,6 @@
 #endif
 
 namespace {
-
-QPointer<WinDrag>& sharedInstance() {
-    static QPointer<WinDrag> v;
-    return v;
-}
 
 QLabel* label(QWidget* parent, int x, int y, int w, int h, int pixelSize, bool bold) {
     QLabel* l = placedLabel(parent, {x, y, w, h}, pixelSize, bold);
@@ -60,7 +56,7 @@ QVMenuButton* iconButton(const QVPicture* picture, QWidget* parent, int x, int y
 // ---- Opening and closing --------------------------------------------------------------
 
 WinDrag* WinDrag::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinDrag>::existing();
 }
 
 void WinDrag::CloseIfOpen() {
@@ -72,20 +68,16 @@ void WinDrag::RefreshPass() {
     WinDrag* w = existing();
     if (!w)
         return;
-    const bool show = QVConfig::BoolValue(QStringLiteral("ShowInfoPass"));
+    const bool show = QVConfig::BoolValue(QVConfig::Setting::ShowInfoPass);
     w->QVGFieldPass->setIsPass(!show);
     // Raises SelectChanged, which gives the lock its icon.
     w->ButtonLockPass->setSelected(show);
 }
 
 void WinDrag::Display(const QString& title, const QString& user, const QString& pass) {
-    WinDrag* w = existing();
-    if (!w) {
-        // A window of its own, not a transient of the main window: it stays up over the
-        // browser while the main window is minimised.
-        w = new WinDrag(nullptr);
-        sharedInstance() = w;
-    }
+    // A window of its own, not a transient of the main window: it stays up over the
+    // browser while the main window is minimised.
+    WinDrag* w = SingleWindow<WinDrag>::existingOr([] { return new WinDrag(nullptr); });
     w->LabelTitle->setText(title);
     w->QVGFieldUser->setCaption(user);
     w->QVGFieldPass->setCaption(pass);
@@ -155,9 +147,8 @@ void WinDrag::closeEvent(QCloseEvent* event) {
 
 void WinDrag::Event_Close() {
     // A closed window waits for its deletion; the next Display builds a fresh one.
-    if (sharedInstance() != this)
+    if (!SingleWindow<WinDrag>::release(this))
         return;
-    sharedInstance() = nullptr;
     Globale::WinDragOpen = false;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
+#include "ui/SingleWindow.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
@@ -25,11 +26,6 @@
 #include <QTextEdit>
 
 namespace {
-
-QPointer<WinHelp>& sharedInstance() {
-    static QPointer<WinHelp> v;
-    return v;
-}
 
 QString& helpFolderOverride() {
     static QString v;
@@ -75,20 +71,17 @@ void WinHelp::setHelpFolderForTests(const QString& folder) {
 }
 
 WinHelp* WinHelp::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinHelp>::existing();
 }
 
 void WinHelp::Show() {
-    WinHelp* w = existing();
-    if (!w) {
-        w = new WinHelp(Main::existing());
-        sharedInstance() = w;
-        centreOver(w, w->parentWidget());
-        w->Event_Open();
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WinHelp* w = SingleWindow<WinHelp>::existingOr([] {
+        auto* made = new WinHelp(Main::existing());
+        centreOver(made, made->parentWidget());
+        made->Event_Open();
+        return made;
+    });
+    bringForward(w);
 }
 
 void WinHelp::CloseIfOpen() {
@@ -169,9 +162,8 @@ void WinHelp::closeEvent(QCloseEvent* event) {
 }
 
 void WinHelp::Event_Close() {
-    if (sharedInstance() != this)
+    if (!SingleWindow<WinHelp>::release(this))
         return;
-    sharedInstance() = nullptr;
     Globale::WinHelpOpen = false;
 }
 

@@ -10,6 +10,8 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
+#include "ui/SingleWindow.h"
+#include "ui/WindowPlacement.h"
 #include "update/QVUpdate.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
@@ -17,7 +19,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,11 +32,6 @@ namespace {
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
-
-QPointer<WinSettings>& sharedInstance() {
-    static QPointer<WinSettings> v;
-    return v;
-}
 
 std::function<void(WinSettings&)>& showHook() {
     static std::function<void(WinSettings&)> v;
@@ -79,7 +75,7 @@ QString WinSettings::Cons_WriteErrorInfo() {
 // ---- Opening and closing --------------------------------------------------------------
 
 WinSettings* WinSettings::existing() {
-    return sharedInstance().data();
+    return SingleWindow<WinSettings>::existing();
 }
 
 void WinSettings::setShowForTests(std::function<void(WinSettings&)> hook) {
@@ -88,7 +84,7 @@ void WinSettings::setShowForTests(std::function<void(WinSettings&)> hook) {
 
 WinSettings* WinSettings::make(QWidget* parent) {
     auto* w = new WinSettings(parent);
-    sharedInstance() = w;
+    SingleWindow<WinSettings>::hold(w);
     w->Event_Open();
     return w;
 }
@@ -111,14 +107,12 @@ void WinSettings::ShowSheet(QWidget* parent) {
 }
 
 void WinSettings::ShowPlain(QWidget* parent) {
-    WinSettings* w = existing();
-    if (!w) {
-        w = make(parent);
-        w->setWindowModality(Qt::NonModal);
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WinSettings* w = SingleWindow<WinSettings>::existingOr([parent] {
+        WinSettings* made = make(parent);
+        made->setWindowModality(Qt::NonModal);
+        return made;
+    });
+    bringForward(w);
 }
 
 void WinSettings::CloseIfOpen() {
@@ -193,17 +187,22 @@ void WinSettings::buildForm() {
     connect(CheckInfoPass, &QCheckBox::toggled, this, &WinSettings::CheckInfoPass_Action);
 }
 
+std::array<WinSettings::BoxSetting, 6> WinSettings::boxSettings() const {
+    return {{{CheckAppQuit, QVConfig::Setting::AppQuit},
+             {CheckAppQuit1, QVConfig::Setting::AppQuit1},
+             {CheckInfoPass, QVConfig::Setting::ShowInfoPass},
+             {CheckTABCopy, QVConfig::Setting::TABCopy},
+             {CheckWinDrag, QVConfig::Setting::WinDrag},
+             {CheckUpdate, QVConfig::Setting::CheckForUpdates}}};
+}
+
 void WinSettings::Event_Open() {
     Globale::AppActive = false;
     // Filled before the handler is connected to changes: opening changes nothing.
     const QSignalBlocker block(CheckInfoPass);
-    CheckInfoPass->setChecked(QVConfig::BoolValue(QStringLiteral("ShowInfoPass")));
-    CheckTABCopy->setChecked(QVConfig::BoolValue(QStringLiteral("TABCopy")));
-    CheckWinDrag->setChecked(QVConfig::BoolValue(QStringLiteral("WinDrag")));
-    CheckAppQuit->setChecked(QVConfig::BoolValue(QStringLiteral("AppQuit")));
-    CheckAppQuit1->setChecked(QVConfig::BoolValue(QStringLiteral("AppQuit1")));
-    CheckUpdate->setChecked(QVConfig::BoolValue(QStringLiteral("CheckForUpdates")));
-    RadioDoubleClick[QVConfig::BoolValue(QStringLiteral("DoubleClick")) ? 1 : 0]->setChecked(true);
+    for (const BoxSetting& b : boxSettings())
+        b.box->setChecked(QVConfig::BoolValue(b.setting));
+    RadioDoubleClick[QVConfig::BoolValue(QVConfig::Setting::DoubleClick) ? 1 : 0]->setChecked(true);
     autoQuitReset();
     setGearSelected(true);
 }
@@ -212,8 +211,7 @@ void WinSettings::Event_Close() {
     if (m_closed)
         return;
     m_closed = true;
-    if (sharedInstance() == this)
-        sharedInstance() = nullptr;
+    SingleWindow<WinSettings>::release(this);
     Globale::AppActive = true;
     autoQuitReset();
     setGearSelected(false);
@@ -223,7 +221,7 @@ void WinSettings::Event_Close() {
 
 void WinSettings::CheckInfoPass_Action() {
     const bool show = CheckInfoPass->isChecked();
-    QVConfig::SetValue(QStringLiteral("ShowInfoPass"), show);
+    QVConfig::SetValue(QVConfig::Setting::ShowInfoPass, show);
     if (Main* main = Main::existing()) {
         if (main->ContInfo1)
             main->ContInfo1->hidePass = !show;
@@ -242,13 +240,9 @@ bool WinSettings::writeSettings() {
 }
 
 void WinSettings::ButtonOK_Action() {
-    QVConfig::SetValue(QStringLiteral("AppQuit"), CheckAppQuit->isChecked());
-    QVConfig::SetValue(QStringLiteral("AppQuit1"), CheckAppQuit1->isChecked());
-    QVConfig::SetValue(QStringLiteral("ShowInfoPass"), CheckInfoPass->isChecked());
-    QVConfig::SetValue(QStringLiteral("TABCopy"), CheckTABCopy->isChecked());
-    QVConfig::SetValue(QStringLiteral("WinDrag"), CheckWinDrag->isChecked());
-    QVConfig::SetValue(QStringLiteral("DoubleClick"), RadioDoubleClick[1]->isChecked());
-    QVConfig::SetValue(QStringLiteral("CheckForUpdates"), CheckUpdate->isChecked());
+    for (const BoxSetting& b : boxSettings())
+        QVConfig::SetValue(b.setting, b.box->isChecked());
+    QVConfig::SetValue(QVConfig::Setting::DoubleClick, RadioDoubleClick[1]->isChecked());
     // A file that can't be written keeps the window open with the user's choices, so
     // nothing looks saved that isn't.
     if (!writeSettings())
@@ -273,9 +267,7 @@ void WinSettings::ButtonCancel_Action() {
 }
 
 void WinSettings::ButtonSearchUpdate_Action() {
-    QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), static_cast<double>(QDateTime::currentSecsSinceEpoch()));
-    // A stamp that fails to reach the file only makes the next start check again.
-    QVConfig::Write();
+    QVUpdate::StampLastCheck();
     QVUpdate::CheckUpdate(true);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/QVConfig.h"
+
 #include <QDialog>
 
+#include <array>
 #include <functional>
 
 class QButtonGroup;
@@ -69,6 +72,13 @@ private:
     void Event_Paint(QPainter& g);
     // Writes the settings file; reports a failure over this window. True when written.
     bool writeSettings();
+
+    // Each check box with the setting it shows and sets.
+    struct BoxSetting {
+        QCheckBox* box;
+        QVConfig::Setting setting;
+    };
+    std::array<BoxSetting, 6> boxSettings() const;
 
     QButtonGroup* m_doubleClickGroup = nullptr;
     bool m_closed = false;

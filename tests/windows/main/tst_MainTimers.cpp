@@ -7,6 +7,7 @@
 #include "windows/main/TabCopyFixture.h"
 
 #include "controls/QVListBox.h"
+#include "core/Clock.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/UrlOpener.h"
@@ -15,7 +16,6 @@
 #include "windows/record/WinAdd.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -395,10 +395,10 @@ private slots:
         const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));
         QFile::remove(file);
         main->TimerCheckUpdate->start();
-        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const qint64 before = Clock::NowSeconds();
         main->TimerCheckUpdate_Action();
         const double stamp = QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck"));
-        QVERIFY(stamp >= before && stamp <= QDateTime::currentSecsSinceEpoch());
+        QVERIFY(stamp >= before && stamp <= Clock::NowSeconds());
         QVERIFY2(QFile::exists(file), "the stamp is written to the settings file");
         QVERIFY(!main->TimerCheckUpdate->isActive());
     }
