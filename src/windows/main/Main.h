@@ -212,6 +212,7 @@ public:
         QString kind;
         QString folded;
         QByteArray foldedUtf8; // folded in UTF-8, the piece of the search text
+        int kindIndex = -1;    // 0 to 3 for the kinds "TP1" to "TP4", else -1
     };
 
     // ---- Copy menu -----------------------------------------------------------------
@@ -259,6 +260,9 @@ private:
     bool m_closing = false;
     // The search entry of each element of Globale::ListData, by index.
     QList<SearchEntry> m_searchRows;
+    // The list m_searchRows was made for. While Globale::ListData is unchanged it shares
+    // this copy's buffer (any change detaches it), so a keystroke checks one pointer.
+    QByteArrayList m_searchList;
     // The folded texts of m_searchRows in UTF-8 end to end, each closed by a null
     // character, and where each one begins (one more for the end): a keystroke scans
     // this one text.

@@ -30,6 +30,11 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     Main::SearchEntry e;
     e.element = element;
     e.kind = Globale::QVField(record, 1);
+    if (e.kind.size() == 3 && e.kind.startsWith(QLatin1String("TP"))) {
+        const int k = e.kind.at(2).unicode() - '1';
+        if (k >= 0 && k < 4)
+            e.kindIndex = k;
+    }
     // The searchable fields are the designation and the four values.
     QByteArray joined;
     for (int f = 3; f <= 7; ++f) {
@@ -54,6 +59,8 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
 void Main::RefreshSearchEntries() {
     const QByteArrayList& list = Globale::ListData;
     const qsizetype total = list.size();
+    if (list.constData() == m_searchList.constData() && total == m_searchList.size() && m_searchRows.size() == total)
+        return;
     // An unchanged list shares its elements' data with the entries kept here, so a
     // refill by keystroke compares pointers, not texts.
     QList<qsizetype> missing;
@@ -112,9 +119,11 @@ void Main::RefreshSearchEntries() {
         m_searchText += '\0';
     }
     m_searchStarts.push_back(m_searchText.size());
+    m_searchList = list;
 }
 
 void Main::ForgetSearchTexts() {
+    m_searchList.clear();
     m_searchRows.clear();
     m_searchText.clear();
     m_searchStarts.clear();
@@ -186,7 +195,6 @@ void Main::SubSearch() {
     }
 
     int counts[4] = {0, 0, 0, 0};
-    const QString filterKind = selectedType != 0 ? QStringLiteral("TP%1").arg(selectedType) : QString();
     const int total = int(Globale::ListData.size());
     QList<int> listed;
     RefreshSearchEntries();
@@ -194,13 +202,10 @@ void Main::SubSearch() {
     for (int i = 0; i < total; ++i) {
         if (!matches[size_t(i)])
             continue;
-        const SearchEntry& e = m_searchRows.at(i);
-        if (e.kind.size() == 3 && e.kind.startsWith(QLatin1String("TP"))) {
-            const int k = e.kind.at(2).unicode() - '1';
-            if (k >= 0 && k < 4)
-                ++counts[k];
-        }
-        if (selectedType != 0 && e.kind != filterKind)
+        const int kind = m_searchRows.at(i).kindIndex;
+        if (kind >= 0)
+            ++counts[kind];
+        if (selectedType != 0 && kind + 1 != selectedType)
             continue;
         listed.append(i);
     }
