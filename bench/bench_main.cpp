@@ -149,7 +149,7 @@ BENCHMARK(BM_PaintScrolledList)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_EditorKeystroke(benchmark::State& state, bool designation) {
     Main* m = openOn(int(state.range(0)));
     m->ListItems->TimerEndAddRow_Action();
-    WinAdd::setShowHook([&](WinAdd& w) {
+    WinAdd::setShowForTests([&](WinAdd& w) {
         w.FieldName->setText(QStringLiteral("Account 17 at some web shop"));
         w.SubCheckSave();
         bool longer = false;
@@ -166,7 +166,7 @@ void BM_EditorKeystroke(benchmark::State& state, bool designation) {
         w.reject();
     });
     WinAdd::Add(1);
-    WinAdd::setShowHook({});
+    WinAdd::setShowForTests({});
 }
 BENCHMARK_CAPTURE(BM_EditorKeystroke, value_field, false)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, designation, true)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

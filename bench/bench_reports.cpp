@@ -48,8 +48,8 @@ Main* openOn(int n) {
     Main* m = Main::instance();
     QApplication::setQuitOnLastWindowClosed(false);
     m->ListItems->TimerEndAddRow_Action();
-    QVMsg::setShowHook([](QVMsg& d) { d.ButtonYes_Action(); });
-    FileDialogs::SetForTests([](const FileDialogs::Request&) { return home().filePath("export.csv"); });
+    QVMsg::setShowForTests([](QVMsg& d) { d.ButtonYes_Action(); });
+    FileDialogs::setForTests([](const FileDialogs::Request&) { return home().filePath("export.csv"); });
     return m;
 }
 
@@ -89,14 +89,14 @@ BENCHMARK(BM_ExportPlainDecode)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 void BM_ReportToPdf(benchmark::State& state) {
     Main* m = openOn(int(state.range(0)));
     const QString pdf = home().filePath("report.pdf");
-    ReportPrinter::SetForTests([&](QPrinter& printer) {
+    ReportPrinter::setForTests([&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     });
     for (auto _ : state)
         m->SubPrintList();
-    ReportPrinter::SetForTests({});
+    ReportPrinter::setForTests({});
     state.counters["KB"] = QFileInfo(pdf).size() / 1024.0;
 }
 BENCHMARK(BM_ReportToPdf)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    QVMsg::setShowHook({});
+    QVMsg::setShowForTests({});
     Main::destroyForTests();
     benchmark::Shutdown();
     return 0;

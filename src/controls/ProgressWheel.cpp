@@ -7,11 +7,11 @@ namespace {
 constexpr int kSpokes = 12;
 }
 
-ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent), mTimer(new QTimer(this)) {
+ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent), m_timer(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    mTimer->setInterval(80);
-    connect(mTimer, &QTimer::timeout, this, [this] {
-        mStep = (mStep + 1) % kSpokes;
+    m_timer->setInterval(80);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % kSpokes;
         update();
     });
 }
@@ -26,8 +26,8 @@ void ProgressWheel::paintEvent(QPaintEvent*) {
     pen.setWidthF(side / 10.0);
     pen.setCapStyle(Qt::RoundCap);
     for (int i = 0; i < kSpokes; ++i) {
-        // The spoke at mStep is the darkest; those behind it fade out.
-        const int behind = (mStep - i + kSpokes) % kSpokes;
+        // The spoke at m_step is the darkest; those behind it fade out.
+        const int behind = (m_step - i + kSpokes) % kSpokes;
         colour.setAlphaF(1.0 - behind * 0.07);
         pen.setColor(colour);
         g.setPen(pen);
@@ -39,11 +39,11 @@ void ProgressWheel::paintEvent(QPaintEvent*) {
 }
 
 void ProgressWheel::showEvent(QShowEvent* event) {
-    mTimer->start();
+    m_timer->start();
     QWidget::showEvent(event);
 }
 
 void ProgressWheel::hideEvent(QHideEvent* event) {
-    mTimer->stop();
+    m_timer->stop();
     QWidget::hideEvent(event);
 }

@@ -12,7 +12,7 @@ public:
     explicit ProgressWheel(QWidget* parent = nullptr);
 
     // The spoke drawn darkest, 0 to 11; it advances while the wheel is shown.
-    int Step() const { return mStep; }
+    int Step() const { return m_step; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -20,6 +20,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QTimer* mTimer;
-    int mStep = 0;
+    QTimer* m_timer;
+    int m_step = 0;
 };

@@ -42,7 +42,7 @@ void drawDots(QPainter& g, qreal left, qreal top, const QColor& colour) {
 
 } // namespace
 
-void QVGraphicLabel::setDragRunner(DragRunner runner) {
+void QVGraphicLabel::setDragRunnerForTests(DragRunner runner) {
     dragRunner() = std::move(runner);
 }
 
@@ -50,23 +50,23 @@ QVGraphicLabel::QVGraphicLabel(QWidget* parent) : QWidget(parent) {
     resize(300, 24);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    TimerExit = new QTimer(this);
-    TimerExit->setSingleShot(true);
-    TimerExit->setInterval(125);
-    connect(TimerExit, &QTimer::timeout, this, &QVGraphicLabel::TimerExit_Action);
+    m_timerExit = new QTimer(this);
+    m_timerExit->setSingleShot(true);
+    m_timerExit->setInterval(125);
+    connect(m_timerExit, &QTimer::timeout, this, &QVGraphicLabel::TimerExit_Action);
 }
 
 QString QVGraphicLabel::Caption() const {
-    return QString::fromUtf8(QByteArray::fromBase64(mCaption));
+    return QString::fromUtf8(QByteArray::fromBase64(m_caption));
 }
 
 void QVGraphicLabel::setCaption(const QString& value) {
-    mCaption = value.toUtf8().toBase64();
+    m_caption = value.toUtf8().toBase64();
     update();
 }
 
 void QVGraphicLabel::setIsPass(bool on) {
-    mIsPass = on;
+    m_isPass = on;
     update();
 }
 
@@ -121,7 +121,7 @@ void QVGraphicLabel::paintEvent(QPaintEvent*) {
     const QString caption = Caption();
     if (caption.isEmpty())
         m_textWidth = 0;
-    else if (mIsPass)
+    else if (m_isPass)
         m_textWidth = kPassWidth;
     else
         m_textWidth = int(std::min(fm.horizontalAdvance(caption) + 32, qreal(width())));
@@ -134,7 +134,7 @@ void QVGraphicLabel::paintEvent(QPaintEvent*) {
         if (W > 0) {
             if (m_isActiv)
                 outline(g, frame, QVColor::FromTransparency(192, 192, 192, 32));
-            if (MouseOver && !m_isActiv && isEnabled()) {
+            if (m_mouseOver && !m_isActiv && isEnabled()) {
                 g.setPen(Qt::NoPen);
                 g.setBrush(QVColor::FromTransparency(212, 212, 212, 172));
                 g.drawRoundedRect(QRectF(frame), kCorner / 2.0, kCorner / 2.0);
@@ -157,7 +157,7 @@ void QVGraphicLabel::paintEvent(QPaintEvent*) {
     if (caption.isEmpty())
         return;
     const int x = x0 + 4 + (m_hasMenu ? 0 : 10);
-    if (mIsPass) {
+    if (m_isPass) {
         drawDots(g, x, H / 2 - 3, ink);
         return;
     }
@@ -182,7 +182,7 @@ QImage QVGraphicLabel::DragPic(qreal s) const {
     const QFont font = QApplication::font();
     g.setFont(font);
     const QString caption = Caption();
-    if (!caption.isEmpty() && mIsPass) {
+    if (!caption.isEmpty() && m_isPass) {
         drawDots(g, 5, 10, QVColor::textPlain);
         return pic;
     }
@@ -211,7 +211,7 @@ bool QVGraphicLabel::Event_MouseDown(const QPointF& p) {
         emit MenuAction();
         // The holder's menu may have closed the window that held the label.
         if (self)
-            TimerExit->start();
+            m_timerExit->start();
         return false;
     }
     return inHeight && p.x() > x0 && p.x() < x0 + W - 16;
@@ -243,26 +243,26 @@ void QVGraphicLabel::Event_MouseDrag(const QPointF& p) {
 }
 
 void QVGraphicLabel::Event_MouseEnter() {
-    MouseOver = true;
+    m_mouseOver = true;
     update();
 }
 
 void QVGraphicLabel::Event_MouseMove(const QPointF& p) {
     const int W = m_textWidth;
     const bool over = W > 0 && p.x() < SubFrameLeft() + W + 2;
-    if (over != MouseOver) {
-        MouseOver = over;
+    if (over != m_mouseOver) {
+        m_mouseOver = over;
         update();
     }
 }
 
 void QVGraphicLabel::Event_MouseExit() {
     // The hover look stays until the timer ends it.
-    TimerExit->start();
+    m_timerExit->start();
 }
 
 void QVGraphicLabel::TimerExit_Action() {
-    MouseOver = false;
+    m_mouseOver = false;
     update();
 }
 

@@ -21,7 +21,7 @@ public:
     // Runs a prepared drag to its end. The default runs it with the platform's drag and
     // drop; tests put a recorder in its place.
     using DragRunner = std::function<void(QDrag& drag)>;
-    static void setDragRunner(DragRunner runner);
+    static void setDragRunnerForTests(DragRunner runner);
 
     explicit QVGraphicLabel(QWidget* parent = nullptr);
 
@@ -29,7 +29,7 @@ public:
     QString Caption() const;
     void setCaption(const QString& value);
     // Eight dots in place of the value, in the label and in the drag picture.
-    bool IsPass() const { return mIsPass; }
+    bool IsPass() const { return m_isPass; }
     void setIsPass(bool on);
     bool hasMenu() const { return m_hasMenu; }
     void setHasMenu(bool on);
@@ -46,7 +46,7 @@ public:
 
     // Width of the frame as of the last paint; 0 before the first paint.
     int TextWidth() const { return m_textWidth; }
-    bool isMouseOver() const { return MouseOver; }
+    bool isMouseOver() const { return m_mouseOver; }
 
     // What a drag of the value carries, and the picture shown under the pointer.
     QMimeData* SubDragData() const;
@@ -83,16 +83,16 @@ private:
     int SubFrameLeft() const;
     QFont SubTextFont() const;
 
-    QByteArray mCaption;
-    bool mIsPass = false;
+    QByteArray m_caption;
+    bool m_isPass = false;
     bool m_hasMenu = false;
     bool m_isActiv = false;
     bool m_isCentered = false;
     int m_textSize = 0;
     bool m_textBold = false;
-    bool MouseOver = false;
+    bool m_mouseOver = false;
     int m_textWidth = 0;
     bool m_tracking = false;
     bool m_opened = false;
-    QTimer* TimerExit = nullptr;
+    QTimer* m_timerExit = nullptr;
 };

@@ -62,8 +62,8 @@ QVSearchField::QVSearchField(QWidget* parent) : QWidget(parent) {
 }
 
 void QVSearchField::Event_Open() {
-    radius = 8;
-    penW = 4;
+    m_radius = 8;
+    m_penW = 4;
     // Still disabled here, so emptying the field raises no Search.
     FieldSearch->setText(QString());
     setEnabled(true);
@@ -168,11 +168,11 @@ bool QVSearchField::CanvasDelete_Event(QEvent* event) {
         CanvasDelete_Paint();
         return true;
     case QEvent::Enter:
-        mouseOver = true;
+        m_mouseOver = true;
         CanvasDelete->update();
         return true;
     case QEvent::Leave:
-        mouseOver = false;
+        m_mouseOver = false;
         CanvasDelete->update();
         return true;
     case QEvent::MouseButtonPress:
@@ -193,8 +193,8 @@ bool QVSearchField::CanvasDelete_Event(QEvent* event) {
         const QPointF p = me->position();
         const bool inside = p.x() > 0 && p.x() < CanvasDelete->width() && p.y() > 0 && p.y() < CanvasDelete->height();
         if (event->type() == QEvent::MouseMove) {
-            if (inside != mouseOver) {
-                mouseOver = inside;
+            if (inside != m_mouseOver) {
+                m_mouseOver = inside;
                 CanvasDelete->update();
             }
             return true;
@@ -215,7 +215,7 @@ bool QVSearchField::CanvasDelete_Event(QEvent* event) {
 }
 
 void QVSearchField::CanvasDelete_Paint() {
-    if (FieldSearch->text().isEmpty() && !mouseOver)
+    if (FieldSearch->text().isEmpty() && !m_mouseOver)
         return;
     QPainter g(CanvasDelete);
     g.setRenderHint(QPainter::Antialiasing);
@@ -292,11 +292,11 @@ bool QVSearchField::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
         return FieldSearch_KeyDown(static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
-        isFocused = true;
+        m_isFocused = true;
         update();
         return false;
     case QEvent::FocusOut:
-        isFocused = false;
+        m_isFocused = false;
         update();
         return false;
     case QEvent::Drop: {
@@ -335,7 +335,7 @@ void QVSearchField::paintEvent(QPaintEvent*) {
     const QColor back = dark ? QColor(66, 66, 66) : QColor(255, 255, 255);
     const int w = width();
     const int h = height();
-    const qreal r = radius / 2.0;
+    const qreal r = m_radius / 2.0;
 
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing);
@@ -343,11 +343,11 @@ void QVSearchField::paintEvent(QPaintEvent*) {
     g.setBrush(back);
     g.drawRoundedRect(QRectF(2, 1, w - 4, h - 2), r, r);
     g.setBrush(Qt::NoBrush);
-    if (isFocused) {
-        g.setPen(QPen(QVColor::focusRing, penW));
+    if (m_isFocused) {
+        g.setPen(QPen(QVColor::focusRing, m_penW));
         g.drawRoundedRect(QRectF(0, 1, w, h - 2), r, r);
     } else {
-        g.setPen(QPen(QVColor::frame, std::max(1, std::min(2, penW / 2))));
+        g.setPen(QPen(QVColor::frame, std::max(1, std::min(2, m_penW / 2))));
         g.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), r, r);
     }
 }
@@ -377,7 +377,7 @@ void QVSearchField::changeEvent(QEvent* event) {
         update();
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         m_clearPressed = false;
-        mouseOver = false;
+        m_mouseOver = false;
     }
     QWidget::changeEvent(event);
 }

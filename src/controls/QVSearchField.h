@@ -85,9 +85,9 @@ private:
     EditShortcuts* m_shortcuts = nullptr;
     Holder* m_holder = nullptr;
     bool m_hasMenu = false;
-    int radius = 8;
-    int penW = 4;
-    bool isFocused = false;
-    bool mouseOver = false;
+    int m_radius = 8;
+    int m_penW = 4;
+    bool m_isFocused = false;
+    bool m_mouseOver = false;
     bool m_clearPressed = false;
 };

@@ -60,29 +60,29 @@ void QVSplit::SubArrowCursor() {
 }
 
 void QVSplit::Event_MouseDown(const QPointF& globalPointer) {
-    sts = false;
-    Pos = SubPointer(globalPointer);
+    m_sts = false;
+    m_pos = SubPointer(globalPointer);
     SubResizeCursor();
 }
 
 void QVSplit::Event_MouseDrag(const QPointF& globalPointer) {
-    if (Pos != 0) {
+    if (m_pos != 0) {
         const int m = SubPointer(globalPointer);
-        if (!sts) {
-            const int p = SubPosition() + (m - Pos);
+        if (!m_sts) {
+            const int p = SubPosition() + (m - m_pos);
             if (p >= m_posMin && p <= m_posMax) {
                 SubSetPosition(p);
-                Pos = m;
+                m_pos = m;
             } else {
                 SubSetPosition(p < m_posMin ? m_posMin : m_posMax);
-                sts = true;
+                m_sts = true;
             }
         }
         // Back strictly between the bounds: the divider jumps under the pointer.
-        if (sts && m > m_posMin && m < m_posMax) {
-            Pos = m;
+        if (m_sts && m > m_posMin && m < m_posMax) {
+            m_pos = m;
             SubSetPosition(m);
-            sts = false;
+            m_sts = false;
         }
     }
     emit Moved();
@@ -90,8 +90,8 @@ void QVSplit::Event_MouseDrag(const QPointF& globalPointer) {
 
 void QVSplit::Event_MouseUp() {
     SubArrowCursor();
-    Pos = 0;
-    sts = false;
+    m_pos = 0;
+    m_sts = false;
     emit Finisch();
 }
 
@@ -145,15 +145,15 @@ void QVSplit::showEvent(QShowEvent*) {
 void QVSplit::hideEvent(QHideEvent*) {
     // No more enter or leave will come while hidden: give the pointer back now.
     SubArrowCursor();
-    Pos = 0;
-    sts = false;
+    m_pos = 0;
+    m_sts = false;
 }
 
 void QVSplit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         SubArrowCursor();
-        Pos = 0;
-        sts = false;
+        m_pos = 0;
+        m_sts = false;
     }
     QWidget::changeEvent(event);
 }

@@ -67,9 +67,9 @@ private:
     int m_posMax = 0;
     bool m_isVertical = false;
     // Pointer position of the press or of the last followed step; 0: no drag.
-    int Pos = 0;
+    int m_pos = 0;
     // Held at a bound until the pointer comes back between the bounds.
-    bool sts = false;
+    bool m_sts = false;
     bool m_opened = false;
     bool m_cursorSet = false;
     QColor m_fill = QColor(0xCC, 0xCC, 0xCC);

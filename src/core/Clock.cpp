@@ -34,7 +34,7 @@ qint64 SteadyMs() {
     return steady.elapsed();
 }
 
-void SetForTests(std::function<qint64()> msSinceEpoch) {
+void setForTests(std::function<qint64()> msSinceEpoch) {
     testTime() = std::move(msSinceEpoch);
 }
 

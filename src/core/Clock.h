@@ -21,6 +21,6 @@ qint64 SteadyMs();
 
 // Replaces the time by msSinceEpoch, which then also drives SteadyMs; an empty
 // function gives the system's clocks back.
-void SetForTests(std::function<qint64()> msSinceEpoch);
+void setForTests(std::function<qint64()> msSinceEpoch);
 
 } // namespace Clock

@@ -29,7 +29,7 @@ bool Choose(QPrinter& printer, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void SetForTests(std::function<bool(QPrinter&)> chooser) {
+void setForTests(std::function<bool(QPrinter&)> chooser) {
     sChooser = std::move(chooser);
 }
 

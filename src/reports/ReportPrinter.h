@@ -19,6 +19,6 @@ void Prepare(QPrinter& printer);
 bool Choose(QPrinter& printer, QWidget* parent);
 
 // Tests answer the dialog with this function; an empty function restores the dialog.
-void SetForTests(std::function<bool(QPrinter& printer)> chooser);
+void setForTests(std::function<bool(QPrinter& printer)> chooser);
 
 } // namespace ReportPrinter

@@ -71,7 +71,7 @@ void install() {
     follow(QGuiApplication::applicationState());
 }
 
-void setActiveOverride(std::optional<bool> active) {
+void setActiveForTests(std::optional<bool> active) {
     activeOverride() = active;
     if (active)
         Globale::AppActive = *active;

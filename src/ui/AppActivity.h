@@ -10,13 +10,13 @@
 // control inside a window, shown or hidden, receives ActivationChange as well, when
 // its window's activation changes and when the application's does, so a control
 // reacts in its changeEvent and reads isActiveWindow() or Globale::AppActive.
-// Tests and screenshots force the flag with setActiveOverride.
+// Tests and screenshots force the flag with setActiveForTests.
 namespace AppActivity {
 
 // Follows the application's state from now on, starting with its current state.
 void install();
 // Forces Globale::AppActive to a value and ignores the application's state until
 // std::nullopt hands the flag back to it.
-void setActiveOverride(std::optional<bool> active);
+void setActiveForTests(std::optional<bool> active);
 
 } // namespace AppActivity

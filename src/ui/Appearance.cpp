@@ -142,7 +142,7 @@ bool changingPalette() {
     return palettes().changing;
 }
 
-void setDarkOverride(std::optional<bool> dark) {
+void setDarkForTests(std::optional<bool> dark) {
     darkOverride() = dark;
 }
 
@@ -154,7 +154,7 @@ QColor focusIndicatorColor() {
     return desktopPalette().color(QPalette::Active, QPalette::Highlight);
 }
 
-void setFocusColorOverride(std::optional<QColor> color) {
+void setFocusColorForTests(std::optional<QColor> color) {
     focusOverride() = color;
 }
 

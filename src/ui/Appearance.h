@@ -6,18 +6,18 @@
 #include <optional>
 
 // Answers "is the desktop dark?" and gives the desktop's focus colour. Tests and
-// screenshots force the answer with setDarkOverride.
+// screenshots force the answer with setDarkForTests.
 namespace Appearance {
 
 // The forced answer when there is one; else the desktop portal's colour scheme when
 // it states a preference; else whether the desktop palette's window colour is dark.
 bool isDark();
 // Forces the answer of isDark (std::nullopt: ask the desktop again).
-void setDarkOverride(std::optional<bool> dark);
+void setDarkForTests(std::optional<bool> dark);
 // The desktop's keyboard-focus indicator colour; invalid when it has none.
 QColor focusIndicatorColor();
 // Forces the focus colour (an invalid colour: the desktop has none).
-void setFocusColorOverride(std::optional<QColor> color);
+void setFocusColorForTests(std::optional<QColor> color);
 
 // The palette the desktop gives standard controls: the application palette, unless it
 // is the one the program installed, which stands in for the desktop's until the next

@@ -40,7 +40,7 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
     return run({Request::Kind::Open, title, suggestedName, filterText, parent});
 }
 
-void SetForTests(std::function<QString(const Request&)> c) {
+void setForTests(std::function<QString(const Request&)> c) {
     chooser() = std::move(c);
 }
 

@@ -24,6 +24,6 @@ QString SaveFile(QWidget* parent, const QString& title, const QString& suggested
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 
 // Tests answer the dialogs instead of the user; an empty function restores the dialogs.
-void SetForTests(std::function<QString(const Request&)> chooser);
+void setForTests(std::function<QString(const Request&)> chooser);
 
 } // namespace FileDialogs

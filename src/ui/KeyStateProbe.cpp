@@ -73,7 +73,7 @@ KeyStateProbe* KeyStateProbe::Current() {
     return nullptr;
 }
 
-void KeyStateProbe::SetForTests(KeyStateProbe* probe) {
+void KeyStateProbe::setForTests(KeyStateProbe* probe) {
     sTestProbe = probe;
 }
 

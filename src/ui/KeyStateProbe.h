@@ -20,9 +20,9 @@ public:
 
     // The probe of this session: one reading the X server's keymap on the xcb platform,
     // none on Wayland, offscreen and elsewhere (the workflow then stays off). A probe
-    // installed with SetForTests wins while it is set.
+    // installed with setForTests wins while it is set.
     static KeyStateProbe* Current();
-    static void SetForTests(KeyStateProbe* probe);
+    static void setForTests(KeyStateProbe* probe);
 
     // True where the X server's keyboard shows the keys typed into other programs: the
     // xcb platform outside a Wayland session. Under XWayland the X server sees only the

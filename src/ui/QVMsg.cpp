@@ -105,7 +105,7 @@ private:
 } // namespace
 
 QVMsg::QVMsg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mIcon(Pictures::PicOk()) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_icon(Pictures::PicOk()) {
     setFixedSize(kWidth, kHeight);
 
     auto makeButton = [this](const QString& caption, int width, void (QVMsg::*action)()) {
@@ -119,7 +119,7 @@ QVMsg::QVMsg(QWidget* parent)
     };
     ButtonNo = makeButton(Globale::Cons_No(), 80, &QVMsg::ButtonNo_Action);
     ButtonYes = makeButton(Globale::Cons_Yes(), 80, &QVMsg::ButtonYes_Action);
-    CanvasIcon = new IconCanvas(this, [this] { return mIcon; });
+    CanvasIcon = new IconCanvas(this, [this] { return m_icon; });
     CanvasIcon->setGeometry(20, 20, 64, 64);
     ButtonCancel = makeButton(Globale::Cons_Cancel(), 100, &QVMsg::ButtonCancel_Action);
     CanvasMsg = new MessageCanvas(this);
@@ -154,24 +154,24 @@ void QVMsg::placeControls() {
 }
 
 void QVMsg::ButtonNo_Action() {
-    mReturnValue = QStringLiteral("no");
+    m_returnValue = QStringLiteral("no");
     done(QDialog::Rejected);
 }
 
 void QVMsg::ButtonYes_Action() {
-    mReturnValue = QStringLiteral("yes");
+    m_returnValue = QStringLiteral("yes");
     done(QDialog::Accepted);
 }
 
 void QVMsg::ButtonCancel_Action() {
-    mReturnValue = QStringLiteral("cancel");
+    m_returnValue = QStringLiteral("cancel");
     done(QDialog::Rejected);
 }
 
 void QVMsg::reject() {
     // Escape and the frame's close answer what the cancel-role button answers.
-    if (mCancel)
-        mCancel->click();
+    if (m_cancel)
+        m_cancel->click();
     else
         QDialog::reject();
 }
@@ -179,18 +179,18 @@ void QVMsg::reject() {
 int QVMsg::MessageHeight() const {
     const qreal w = CanvasMsg->width();
     const int y1 = int(QFontMetricsF(titleFont()).lineSpacing());
-    const int y2 = int(wrappedHeight(titleFont(), mMsgTitle, w) + y1 + 10);
-    return int(wrappedHeight(infoFont(), mMsgInfo, w) + y2);
+    const int y2 = int(wrappedHeight(titleFont(), m_msgTitle, w) + y1 + 10);
+    return int(wrappedHeight(infoFont(), m_msgInfo, w) + y2);
 }
 
 void QVMsg::CanvasMsg_Paint(QPainter& g) {
     const qreal w = CanvasMsg->width();
     const int y1 = int(QFontMetricsF(titleFont()).lineSpacing());
     g.setPen(QVColor::textPlain);
-    drawWrapped(g, titleFont(), mMsgTitle, y1, w);
-    const int y2 = int(wrappedHeight(titleFont(), mMsgTitle, w) + y1 + 10);
+    drawWrapped(g, titleFont(), m_msgTitle, y1, w);
+    const int y2 = int(wrappedHeight(titleFont(), m_msgTitle, w) + y1 + 10);
     g.setPen(QVColor::textSub);
-    drawWrapped(g, infoFont(), mMsgInfo, y2, w);
+    drawWrapped(g, infoFont(), m_msgInfo, y2, w);
     growToMessage();
 }
 
@@ -220,12 +220,12 @@ void QVMsg::growToMessage() {
 }
 
 void QVMsg::setTexts(const QString& title, const QString& info) {
-    mMsgTitle = title;
-    mMsgInfo = info;
+    m_msgTitle = title;
+    m_msgInfo = info;
 }
 
 void QVMsg::setIcon(const QVPicture* picture) {
-    mIcon = picture;
+    m_icon = picture;
     CanvasIcon->update();
 }
 
@@ -236,8 +236,8 @@ void QVMsg::showButton(QPushButton* button, const QString& caption) {
 }
 
 void QVMsg::setRoles(QPushButton* defaultButton, QPushButton* cancelButton) {
-    mDefault = defaultButton;
-    mCancel = cancelButton;
+    m_default = defaultButton;
+    m_cancel = cancelButton;
     defaultButton->setDefault(true);
     // Return and the keyboard focus then press the same button.
     defaultButton->setFocus();
@@ -267,14 +267,14 @@ QString QVMsg::run(const char* method, QWidget* parent, bool centreOverMain, con
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 
     // Should the dialog go with its parent window, the cancel role has answered.
-    const QString fallback = dialog->mCancel ? QStringLiteral("cancel") : QString();
+    const QString fallback = dialog->m_cancel ? QStringLiteral("cancel") : QString();
     if (const std::function<void(QVMsg&)>& hook = showHook())
         hook(*dialog);
     else
         dialog->exec();
     if (!dialog)
         return fallback;
-    const QString answer = dialog->mReturnValue;
+    const QString answer = dialog->m_returnValue;
     delete dialog.data();
     return answer;
 }
@@ -372,7 +372,7 @@ void QVMsg::setMainWindowProvider(std::function<QWidget*()> provider) {
     mainWindowProvider() = std::move(provider);
 }
 
-void QVMsg::setShowHook(std::function<void(QVMsg&)> hook) {
+void QVMsg::setShowForTests(std::function<void(QVMsg&)> hook) {
     showHook() = std::move(hook);
 }
 

@@ -42,16 +42,16 @@ public:
     // Called with the fully built dialog in place of its modal display: it may look at
     // the dialog, click a button, press keys or close it. The method then returns the
     // dialog's returnValue. An empty function restores the modal display.
-    static void setShowHook(std::function<void(QVMsg&)> hook);
+    static void setShowForTests(std::function<void(QVMsg&)> hook);
 
-    const QString& returnValue() const { return mReturnValue; }
-    const QString& MsgTitle() const { return mMsgTitle; }
-    const QString& MsgInfo() const { return mMsgInfo; }
+    const QString& returnValue() const { return m_returnValue; }
+    const QString& MsgTitle() const { return m_msgTitle; }
+    const QString& MsgInfo() const { return m_msgInfo; }
     // The picture of CanvasIcon; nullptr when the bundle has none.
-    const QVPicture* Icon() const { return mIcon; }
+    const QVPicture* Icon() const { return m_icon; }
     // The button that Return presses and the one that Escape and the frame press.
-    QPushButton* DefaultButton() const { return mDefault; }
-    QPushButton* CancelButton() const { return mCancel; }
+    QPushButton* DefaultButton() const { return m_default; }
+    QPushButton* CancelButton() const { return m_cancel; }
 
     QPushButton* ButtonNo = nullptr;
     QPushButton* ButtonYes = nullptr;
@@ -89,10 +89,10 @@ private:
     void centreOverMainWindow();
     void growToMessage();
 
-    QString mReturnValue;
-    QString mMsgTitle;
-    QString mMsgInfo;
-    const QVPicture* mIcon = nullptr;
-    QPushButton* mDefault = nullptr;
-    QPushButton* mCancel = nullptr;
+    QString m_returnValue;
+    QString m_msgTitle;
+    QString m_msgInfo;
+    const QVPicture* m_icon = nullptr;
+    QPushButton* m_default = nullptr;
+    QPushButton* m_cancel = nullptr;
 };

@@ -30,12 +30,12 @@ void QVWin::NewSize(int left, int top, int width, int height) {
 }
 
 void QVWin::SetEnableMove(bool value) {
-    mEnableMove = value;
+    m_enableMove = value;
     SetMovable(value);
 }
 
 void QVWin::SetMovable(bool value) {
-    misMovable = value;
+    m_isMovable = value;
 }
 
 bool QVWin::MouseDown(int, int) {
@@ -45,12 +45,12 @@ bool QVWin::MouseDown(int, int) {
 void QVWin::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     // The pointer got here, so look at the band as a move to this point would.
-    SetMovable(mEnableMove && inBand(p.y()));
+    SetMovable(m_enableMove && inBand(p.y()));
     if (MouseDown(p.x(), p.y())) {
         event->accept();
         return;
     }
-    if (event->button() != Qt::LeftButton || !misMovable) {
+    if (event->button() != Qt::LeftButton || !m_isMovable) {
         event->ignore();
         return;
     }
@@ -66,7 +66,7 @@ void QVWin::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (event->buttons() == Qt::NoButton) {
         m_movingByHand = false;
-        SetMovable(mEnableMove && inBand(p.y()));
+        SetMovable(m_enableMove && inBand(p.y()));
         emit MouseMove(p.x(), p.y());
         return;
     }
@@ -85,7 +85,7 @@ void QVWin::mouseReleaseEvent(QMouseEvent* event) {
 void QVWin::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow()) {
-            SetMovable(mEnableMove && inBand(mapFromGlobal(QCursor::pos()).y()));
+            SetMovable(m_enableMove && inBand(mapFromGlobal(QCursor::pos()).y()));
             emit Activate();
         } else {
             SetMovable(false);

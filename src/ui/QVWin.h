@@ -19,11 +19,11 @@ public:
     // True when frame lies wholly inside one of the areas.
     static bool FrameFits(const QRect& frame, const QList<QRect>& availableAreas);
 
-    bool EnableMove() const { return mEnableMove; }
+    bool EnableMove() const { return m_enableMove; }
     // Forbids or allows moving; allowing makes the window movable at once, wherever
     // the pointer is, until the next pointer move or activation looks again.
     void SetEnableMove(bool value);
-    bool isMovable() const { return misMovable; }
+    bool isMovable() const { return m_isMovable; }
 
 signals:
     // The pointer moved with a button down (and the window is not being moved).
@@ -50,8 +50,8 @@ protected:
 private:
     bool inBand(int y) const { return y < TopHeight; }
 
-    bool mEnableMove = true;
-    bool misMovable = true;
+    bool m_enableMove = true;
+    bool m_isMovable = true;
     // Moving by hand where the window manager can't move the window itself.
     bool m_movingByHand = false;
     QPoint m_pressGlobal;

@@ -174,11 +174,11 @@ void setWriterForTests(std::function<void(const QString&, bool)> writer) {
     sWriter = std::move(writer);
 }
 
-void NoteFetchForTests() {
+void noteFetchForTests() {
     ++sFetches;
 }
 
-void SetWatchesFetchesForTests(std::optional<bool> watched) {
+void setWatchesFetchesForTests(std::optional<bool> watched) {
     sWatchOverride = watched;
 }
 

@@ -31,8 +31,8 @@ int FetchCount();
 // Tests replace the system clipboard with their own recorder.
 void setWriterForTests(std::function<void(const QString& text, bool secret)> writer);
 // Tests stand in for a pasting application: as if it had just fetched the text.
-void NoteFetchForTests();
+void noteFetchForTests();
 // Tests decide whether fetches count as watched; nullopt hands it back to the platform.
-void SetWatchesFetchesForTests(std::optional<bool> watched);
+void setWatchesFetchesForTests(std::optional<bool> watched);
 
 } // namespace SecretClipboard

@@ -14,7 +14,7 @@ bool Open(const QString& address) {
     return QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
-void SetForTests(std::function<bool(const QString&)> opener) {
+void setForTests(std::function<bool(const QString&)> opener) {
     sOpener = std::move(opener);
 }
 

@@ -12,6 +12,6 @@ namespace UrlOpener {
 bool Open(const QString& address);
 
 // Tests receive the addresses instead of the desktop; an empty function restores it.
-void SetForTests(std::function<bool(const QString& address)> opener);
+void setForTests(std::function<bool(const QString& address)> opener);
 
 } // namespace UrlOpener

@@ -197,10 +197,10 @@ void WinUpdates::Display(const QStringList& release, int) {
     const std::optional<QString> folder = QVUpdate::DownloadFolder();
     if (!folder)
         return;
-    mPageFile = *folder + QStringLiteral("/index.html");
-    QSaveFile file(mPageFile);
+    m_pageFile = *folder + QStringLiteral("/index.html");
+    QSaveFile file(m_pageFile);
     const QByteArray bytes = page.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return;
-    HTMLViewer1->LoadFile(mPageFile);
+    HTMLViewer1->LoadFile(m_pageFile);
 }

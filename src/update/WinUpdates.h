@@ -42,9 +42,9 @@ public:
     static QString SubFileChecksum(const QString& path);
 
     // The page file written by the latest Display.
-    QString PageFile() const { return mPageFile; }
+    QString PageFile() const { return m_pageFile; }
     // Where the installer is being, or was, downloaded to.
-    QString InstallerFile() const { return mInstallerFile; }
+    QString InstallerFile() const { return m_installerFile; }
 
     // ---- State ----------------------------------------------------------------------
     QString myLink;
@@ -86,8 +86,8 @@ private:
     void writeChunk();
     void setInfo(const QString& text);
 
-    QString mPageFile;
-    QString mInstallerFile;
-    QPointer<QNetworkReply> mReply;
-    QFile* mDownload = nullptr;
+    QString m_pageFile;
+    QString m_installerFile;
+    QPointer<QNetworkReply> m_reply;
+    QFile* m_download = nullptr;
 };

@@ -36,34 +36,34 @@ void WinUpdates::ButtonInstall_Action() {
         return;
     }
     abortDownload();
-    mInstallerFile = *folder + QLatin1Char('/') + *name;
-    QFile::remove(mInstallerFile);
-    mDownload = new QFile(mInstallerFile, this);
-    if (!mDownload->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
-        delete mDownload;
-        mDownload = nullptr;
+    m_installerFile = *folder + QLatin1Char('/') + *name;
+    QFile::remove(m_installerFile);
+    m_download = new QFile(m_installerFile, this);
+    if (!m_download->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        delete m_download;
+        m_download = nullptr;
         myHTTPS_Error(QNetworkReply::UnknownContentError);
         return;
     }
 
     QNetworkReply* reply = QVUpdate::Network()->get(QVUpdate::SecureRequest(QUrl(myLink)));
-    mReply = reply;
+    m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &WinUpdates::myHTTPS_ReceiveProgress);
     connect(reply, &QNetworkReply::readyRead, this, &WinUpdates::writeChunk);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply != mReply)
+        if (reply != m_reply)
             return;
         writeChunk();
-        mReply = nullptr;
+        m_reply = nullptr;
         reply->deleteLater();
-        mDownload->close();
-        delete mDownload;
-        mDownload = nullptr;
+        m_download->close();
+        delete m_download;
+        m_download = nullptr;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         // A server's answer other than 200 is its status; a transfer that broke off,
         // even after a 200, is the network's error.
         if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
-            QFile::remove(mInstallerFile);
+            QFile::remove(m_installerFile);
             myHTTPS_Error(reply->error());
             return;
         }
@@ -72,11 +72,11 @@ void WinUpdates::ButtonInstall_Action() {
 }
 
 void WinUpdates::writeChunk() {
-    if (!mReply || !mDownload || !mReply->isOpen())
+    if (!m_reply || !m_download || !m_reply->isOpen())
         return;
-    const QByteArray chunk = mReply->readAll();
-    if (mDownload->write(chunk) != chunk.size())
-        mReply->abort();
+    const QByteArray chunk = m_reply->readAll();
+    if (m_download->write(chunk) != chunk.size())
+        m_reply->abort();
 }
 
 void WinUpdates::ButtonCancel_Action() {
@@ -105,22 +105,22 @@ void WinUpdates::myHTTPS_Error(int code) {
 void WinUpdates::myHTTPS_DownloadComplete(int status) {
     ProgressWheel1->hide();
     setInfo(Globale::Cons_InstallInfo());
-    const QFileInfo file(mInstallerFile);
-    if (mInstallerFile.isEmpty() || !file.isFile() || status != 200) {
+    const QFileInfo file(m_installerFile);
+    if (m_installerFile.isEmpty() || !file.isFile() || status != 200) {
         // An error page stored under the installer's name is no installer.
-        if (!mInstallerFile.isEmpty())
-            QFile::remove(mInstallerFile);
+        if (!m_installerFile.isEmpty())
+            QFile::remove(m_installerFile);
         setInfo(QStringLiteral("HTTPSError: ") + QString::number(status));
         return;
     }
-    if (!UpdateFeed::ChecksumMatches(SubFileChecksum(mInstallerFile).toLatin1(), myChecksum)) {
+    if (!UpdateFeed::ChecksumMatches(SubFileChecksum(m_installerFile).toLatin1(), myChecksum)) {
         // Never left where the user might open it by hand.
-        QFile::remove(mInstallerFile);
+        QFile::remove(m_installerFile);
         setInfo(QStringLiteral("ChecksumError: please try again."));
         return;
     }
-    if (!UrlOpener::Open(QUrl::fromLocalFile(mInstallerFile).toString(QUrl::FullyEncoded))) {
-        setInfo(QStringLiteral("OpenError: ") + mInstallerFile);
+    if (!UrlOpener::Open(QUrl::fromLocalFile(m_installerFile).toString(QUrl::FullyEncoded))) {
+        setInfo(QStringLiteral("OpenError: ") + m_installerFile);
         return;
     }
     UpdateWindows::CloseAllAndQuit();
@@ -142,16 +142,16 @@ void WinUpdates::setInfo(const QString& text) {
 }
 
 void WinUpdates::abortDownload() {
-    if (QNetworkReply* reply = mReply) {
-        mReply = nullptr;
+    if (QNetworkReply* reply = m_reply) {
+        m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
         reply->deleteLater();
     }
-    if (mDownload) {
-        mDownload->close();
-        delete mDownload;
-        mDownload = nullptr;
-        QFile::remove(mInstallerFile);
+    if (m_download) {
+        m_download->close();
+        delete m_download;
+        m_download = nullptr;
+        QFile::remove(m_installerFile);
     }
 }

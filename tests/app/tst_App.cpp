@@ -27,7 +27,7 @@
 // The start-up: which windows it shows in which order for each state of the data
 // folder, when it ends the program, what it takes from the settings file, and that a
 // failing handler does not end the program.
-class TestApp : public QObject {
+class tst_App : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -80,7 +80,7 @@ void leaveSetup(WinSetup& w, const QString& how) {
 }
 } // namespace
 
-void TestApp::init() {
+void tst_App::init() {
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", m_home->path().toLocal8Bit());
     Globale::DataPath.clear();
@@ -115,7 +115,7 @@ void TestApp::init() {
     });
 }
 
-void TestApp::cleanup() {
+void tst_App::cleanup() {
     AppServices::setQuitHook({});
     AppServices::setPlainMessageHook({});
     AppServices::setShowModalHook({});
@@ -125,7 +125,7 @@ void TestApp::cleanup() {
     qputenv("XDG_DATA_HOME", QByteArray());
 }
 
-void TestApp::startupPaths_data() {
+void tst_App::startupPaths_data() {
     QTest::addColumn<QString>("folder"); // "missing", "blocked" or a database size in bytes
     QTest::addColumn<QString>("setup");  // how the first-run window is left
     QTest::addColumn<bool>("rightPassword");
@@ -159,7 +159,7 @@ void TestApp::startupPaths_data() {
         << "back3Cancel" << false << QStringList{QStringLiteral("WinSetup page 3")} << 1 << false;
 }
 
-void TestApp::startupPaths() {
+void tst_App::startupPaths() {
     QFETCH(QString, folder);
     QFETCH(QString, setup);
     QFETCH(bool, rightPassword);
@@ -222,7 +222,7 @@ void TestApp::startupPaths() {
     }
 }
 
-void TestApp::settingsFileOverridesTheDefaults() {
+void tst_App::settingsFileOverridesTheDefaults() {
     QVERIFY(QDir().mkpath(dataFolder()));
     QFile settings(dataFolder() + QStringLiteral("/Configurations.plist"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
@@ -250,7 +250,7 @@ void TestApp::settingsFileOverridesTheDefaults() {
     QVERIFY(App::BundleID.contains(QLatin1Char('.')));
 }
 
-void TestApp::failingHandlerDoesNotEndTheProgram() {
+void tst_App::failingHandlerDoesNotEndTheProgram() {
     struct Failing : QObject {
         int handled = 0;
         bool event(QEvent* e) override {
@@ -272,7 +272,7 @@ void TestApp::failingHandlerDoesNotEndTheProgram() {
     QTRY_VERIFY(ranLater);
 }
 
-void TestApp::modalWaitEndsWhenTheWindowCloses() {
+void tst_App::modalWaitEndsWhenTheWindowCloses() {
     AppServices::setShowModalHook({});
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -295,5 +295,5 @@ void TestApp::modalWaitEndsWhenTheWindowCloses() {
     QVERIFY(!guard);
 }
 
-CORVANE_TEST_MAIN_WITH(App, TestApp)
+CORVANE_TEST_MAIN_WITH(App, tst_App)
 #include "tst_App.moc"

@@ -6,7 +6,7 @@
 
 // The end-to-end harness itself: a private display with a window manager, a clipboard
 // that a second X client can read and write, screenshots, and nothing left running.
-class TestDesktopSession : public QObject {
+class tst_DesktopSession : public QObject {
     Q_OBJECT
 private slots:
     void twoSessionsRunSideBySideAndStopCleanly();
@@ -14,7 +14,7 @@ private slots:
     void screenshotCoversTheDisplay();
 };
 
-void TestDesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
+void tst_DesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
     DesktopSession a, b;
     QVERIFY2(a.start(), qPrintable(a.lastError()));
     QVERIFY2(b.start(), qPrintable(b.lastError()));
@@ -38,7 +38,7 @@ void TestDesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
     QCOMPARE(b.screenshot().width(), 1280);
 }
 
-void TestDesktopSession::clipboardRoundTripsThroughASecondClient() {
+void tst_DesktopSession::clipboardRoundTripsThroughASecondClient() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     QCOMPARE(desktop.clipboard(), QString());
@@ -48,7 +48,7 @@ void TestDesktopSession::clipboardRoundTripsThroughASecondClient() {
     QCOMPARE(desktop.clipboard(QStringLiteral("primary")), QString());
 }
 
-void TestDesktopSession::screenshotCoversTheDisplay() {
+void tst_DesktopSession::screenshotCoversTheDisplay() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     const QImage shot = desktop.screenshot();
@@ -59,5 +59,5 @@ void TestDesktopSession::screenshotCoversTheDisplay() {
     QCOMPARE(QImage(file).size(), QSize(1280, 1024));
 }
 
-CORVANE_GUI_TEST_MAIN(TestDesktopSession)
+CORVANE_GUI_TEST_MAIN(tst_DesktopSession)
 #include "tst_DesktopSession.moc"

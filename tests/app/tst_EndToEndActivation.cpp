@@ -11,7 +11,7 @@
 // the link blue while the window is active and in the inactive grey once another
 // program's window has the focus, and blue again when the user comes back; so is the
 // selected kind button, which follows the application's activity.
-class TestEndToEndActivation : public QObject {
+class tst_EndToEndActivation : public QObject {
     Q_OBJECT
 private slots:
     void selectedRowFollowsWindowActivation();
@@ -31,7 +31,7 @@ QString shot(const QString& name) {
 
 } // namespace
 
-void TestEndToEndActivation::selectedRowFollowsWindowActivation() {
+void tst_EndToEndActivation::selectedRowFollowsWindowActivation() {
     if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
         QSKIP("xmessage is not installed (scripts/setup installs it)");
     DesktopSession desktop;
@@ -93,5 +93,5 @@ void TestEndToEndActivation::selectedRowFollowsWindowActivation() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndActivation)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndActivation)
 #include "tst_EndToEndActivation.moc"

@@ -13,7 +13,7 @@
 // real settings portal: every window's standard controls (fields, labels, buttons)
 // follow the desktop from light to dark and back while the program runs, readable in
 // both: a dark background takes light text, a light one dark text.
-class TestEndToEndAppearance : public QObject {
+class tst_EndToEndAppearance : public QObject {
     Q_OBJECT
 private slots:
     void standardControlsFollowTheDesktop();
@@ -103,7 +103,7 @@ bool waitForLook(DesktopSession& desktop, const QString& window, const QList<Pro
 
 } // namespace
 
-void TestEndToEndAppearance::standardControlsFollowTheDesktop() {
+void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     DesktopPortal portal(desktop);
@@ -182,5 +182,5 @@ void TestEndToEndAppearance::standardControlsFollowTheDesktop() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndAppearance)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndAppearance)
 #include "tst_EndToEndAppearance.moc"

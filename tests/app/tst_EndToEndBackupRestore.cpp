@@ -12,7 +12,7 @@
 // then replaces the vault by it; last, a backup made under an earlier master password
 // is restored by typing that password. The database is read back through the core
 // after each step.
-class TestEndToEndBackupRestore : public QObject {
+class tst_EndToEndBackupRestore : public QObject {
     Q_OBJECT
 private slots:
     void backUpChangeRestore();
@@ -104,7 +104,7 @@ bool importAndClose(DesktopSession& desktop, const QString& window, const QStrin
 
 } // namespace
 
-void TestEndToEndBackupRestore::backUpChangeRestore() {
+void tst_EndToEndBackupRestore::backUpChangeRestore() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     QVERIFY(makeVault(desktop, kPassword));
@@ -201,5 +201,5 @@ void TestEndToEndBackupRestore::backUpChangeRestore() {
     QCOMPARE(desktop.exitCode(), 0);
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndBackupRestore)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndBackupRestore)
 #include "tst_EndToEndBackupRestore.moc"

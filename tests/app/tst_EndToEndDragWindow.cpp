@@ -14,7 +14,7 @@
 // The real program under a window manager: opening a password record's link with the
 // drag-window setting on shows the drag window above the other windows, on every
 // desktop, and closing the main window takes it away with the program.
-class TestEndToEndDragWindow : public QObject {
+class tst_EndToEndDragWindow : public QObject {
     Q_OBJECT
 private slots:
     void passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt();
@@ -41,7 +41,7 @@ QStringList stacking(DesktopSession& desktop) {
 
 } // namespace
 
-void TestEndToEndDragWindow::passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt() {
+void tst_EndToEndDragWindow::passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
 
@@ -108,5 +108,5 @@ void TestEndToEndDragWindow::passwordLinkShowsTheDragWindowAboveAndMainCloseEnds
     QVERIFY2(desktop.waitForExit(EndToEndKit::kWait), "the program still runs after its main window closed");
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndDragWindow)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndDragWindow)
 #include "tst_EndToEndDragWindow.moc"

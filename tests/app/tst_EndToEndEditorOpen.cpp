@@ -9,7 +9,7 @@
 // The real program on a private desktop: Ctrl+N opens the record editor drawn on the
 // screen with the keyboard in its designation field, so that the user types the new
 // record's name at once, without a click or a Tab, and Return adds it.
-class TestEndToEndEditorOpen : public QObject {
+class tst_EndToEndEditorOpen : public QObject {
     Q_OBJECT
 private slots:
     void newRecordEditorTakesTheKeyboard();
@@ -46,7 +46,7 @@ double blackShare(DesktopSession& desktop, const QString& window) {
 
 } // namespace
 
-void TestEndToEndEditorOpen::newRecordEditorTakesTheKeyboard() {
+void tst_EndToEndEditorOpen::newRecordEditorTakesTheKeyboard() {
     DesktopSession desktop;
     const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
@@ -84,5 +84,5 @@ void TestEndToEndEditorOpen::newRecordEditorTakesTheKeyboard() {
     QVERIFY2(designations.contains(QStringLiteral("Tilleul")), qPrintable(designations.join(u", ")));
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndEditorOpen)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndEditorOpen)
 #include "tst_EndToEndEditorOpen.moc"

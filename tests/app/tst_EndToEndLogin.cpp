@@ -12,7 +12,7 @@
 // The real program on a private desktop: a new user goes through the first-run window
 // and logs in; a returning user is let in by the right password and shown the door
 // after three wrong ones.
-class TestEndToEndLogin : public QObject {
+class tst_EndToEndLogin : public QObject {
     Q_OBJECT
 private slots:
     void newUserSetsAPasswordAndLogsIn();
@@ -51,13 +51,13 @@ const QString kMessageTitle = QStringLiteral("^corvane$");
 constexpr int kWait = 60000;
 } // namespace
 
-bool TestEndToEndLogin::closeMainWindow(DesktopSession& desktop) {
+bool tst_EndToEndLogin::closeMainWindow(DesktopSession& desktop) {
     // The login window goes before the main window shows, so wait for the main one.
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     return !main.isEmpty() && desktop.activate(main) && desktop.key(QStringLiteral("alt+F4"));
 }
 
-bool TestEndToEndLogin::makeDatabase(const QString& folder, const QString& password) {
+bool tst_EndToEndLogin::makeDatabase(const QString& folder, const QString& password) {
     if (!QDir().mkpath(folder))
         return false;
     Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
@@ -65,7 +65,7 @@ bool TestEndToEndLogin::makeDatabase(const QString& folder, const QString& passw
     return Globale::SubCreateNewDB();
 }
 
-void TestEndToEndLogin::newUserSetsAPasswordAndLogsIn() {
+void tst_EndToEndLogin::newUserSetsAPasswordAndLogsIn() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
@@ -145,7 +145,7 @@ void TestEndToEndLogin::newUserSetsAPasswordAndLogsIn() {
     QCOMPARE(desktop.exitCode(), 0);
 }
 
-void TestEndToEndLogin::returningUserHasThreeAttempts() {
+void tst_EndToEndLogin::returningUserHasThreeAttempts() {
     const QString password = QStringLiteral("Sapin vert 7");
     {
         // A right password after a wrong one lets the user in.
@@ -205,7 +205,7 @@ void TestEndToEndLogin::returningUserHasThreeAttempts() {
     }
 }
 
-void TestEndToEndLogin::returningUserChangesThePassword() {
+void tst_EndToEndLogin::returningUserChangesThePassword() {
     const QString oldPassword = QStringLiteral("Ancien mot 1"), newPassword = QStringLiteral("Nouveau mot 2");
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
@@ -238,12 +238,12 @@ void TestEndToEndLogin::returningUserChangesThePassword() {
     QCOMPARE(Globale::ListData.size(), 2);
 }
 
-QByteArray TestEndToEndLogin::fileBytes(const QString& path) {
+QByteArray tst_EndToEndLogin::fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString TestEndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& password) {
+QString tst_EndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& password) {
     if (!desktop.start() || !makeDatabase(dataFolder(desktop), password) ||
         !desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
         return {};
@@ -253,11 +253,11 @@ QString TestEndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& 
     return login;
 }
 
-bool TestEndToEndLogin::xdotool(DesktopSession& desktop, const QStringList& args) {
+bool tst_EndToEndLogin::xdotool(DesktopSession& desktop, const QStringList& args) {
     return desktop.runTool(QStringLiteral("xdotool"), args).has_value();
 }
 
-void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
+void tst_EndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
     const QString password = QStringLiteral("Ancien mot 1");
     // Edit at 318, 140 and Cancel at 206, 200 in the form: where the window stands
     // in login and in change mode.
@@ -314,7 +314,7 @@ void TestEndToEndLogin::inputWhileTheLoginWindowChangesHeight() {
     }
 }
 
-void TestEndToEndLogin::passwordsNeverReachThePrimarySelection() {
+void tst_EndToEndLogin::passwordsNeverReachThePrimarySelection() {
     const QString password = QStringLiteral("Ancien mot 1");
     DesktopSession desktop;
     const QString login = startAtLogin(desktop, password);
@@ -356,5 +356,5 @@ void TestEndToEndLogin::passwordsNeverReachThePrimarySelection() {
     QCOMPARE(Globale::ListData.size(), 2);
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndLogin)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndLogin)
 #include "tst_EndToEndLogin.moc"

@@ -11,7 +11,7 @@
 // The real program on a private desktop: a record deleted from the main window leaves
 // unsaved changes, so closing the window asks first; Escape on that question keeps the
 // window open, and the answer Yes (Return) saves the deletion and ends the program.
-class TestEndToEndMainClose : public QObject {
+class tst_EndToEndMainClose : public QObject {
     Q_OBJECT
 private slots:
     void unsavedDeletionIsAskedForAtClose();
@@ -36,7 +36,7 @@ QStringList designationsInFile() {
 
 } // namespace
 
-void TestEndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
+void tst_EndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     const QString folder = dataFolder(desktop);
@@ -88,5 +88,5 @@ void TestEndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     QCOMPARE(designationsInFile(), QStringList{"Beta"});
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndMainClose)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndMainClose)
 #include "tst_EndToEndMainClose.moc"

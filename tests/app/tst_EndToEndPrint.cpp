@@ -9,7 +9,7 @@
 // The real program on a private desktop: Ctrl+P, Return on the warning and Return in
 // Qt's print dialog, which prints to a PDF file where no printer is installed; the
 // file holds the report of the sample records.
-class TestEndToEndPrint : public QObject {
+class tst_EndToEndPrint : public QObject {
     Q_OBJECT
 private slots:
     void printFromTheKeyboard();
@@ -31,7 +31,7 @@ QString findPdf(const QString& folder) {
 
 } // namespace
 
-void TestEndToEndPrint::printFromTheKeyboard() {
+void tst_EndToEndPrint::printFromTheKeyboard() {
     DesktopSession desktop;
     const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), QStringLiteral("Cerisier 12"));
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
@@ -62,5 +62,5 @@ void TestEndToEndPrint::printFromTheKeyboard() {
     QVERIFY2(out.contains(QStringLiteral("Page 1")), qPrintable(out));
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndPrint)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndPrint)
 #include "tst_EndToEndPrint.moc"

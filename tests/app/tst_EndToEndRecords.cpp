@@ -9,7 +9,7 @@
 // The real program on a private desktop: one record of each kind is added with accented
 // text, saved and the program quit; started again and logged in, every record is in
 // the file, found by search and shown in the detail panel with its values.
-class TestEndToEndRecords : public QObject {
+class tst_EndToEndRecords : public QObject {
     Q_OBJECT
 private slots:
     void fourKindsSurviveARestart();
@@ -77,7 +77,7 @@ int panelLeft(DesktopSession& desktop, const QString& window) {
 
 } // namespace
 
-void TestEndToEndRecords::fourKindsSurviveARestart() {
+void tst_EndToEndRecords::fourKindsSurviveARestart() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     QVERIFY(makeVault(desktop, kPassword));
@@ -189,7 +189,7 @@ void TestEndToEndRecords::fourKindsSurviveARestart() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 }
 
-void TestEndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
+void tst_EndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
     DesktopSession desktop;
     const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
@@ -215,5 +215,5 @@ void TestEndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
     QCOMPARE(desktop.clipboard(QStringLiteral("primary")), other);
 }
 
-CORVANE_GUI_TEST_MAIN(TestEndToEndRecords)
+CORVANE_GUI_TEST_MAIN(tst_EndToEndRecords)
 #include "tst_EndToEndRecords.moc"

@@ -21,7 +21,7 @@
 // record's link, pastes the user name there with Ctrl+V, presses Tab and pastes the
 // password. Keys are pressed on the X server, so the program sees them only through
 // its key-state probe, like keys typed into a browser.
-class TestEndToEndTabCopy : public QObject {
+class tst_EndToEndTabCopy : public QObject {
     Q_OBJECT
 private slots:
     void userNameThenPasswordArriveAndTheClipboardIsEmptied();
@@ -67,7 +67,7 @@ bool press(DesktopSession& desktop, const QString& keys) {
 
 } // namespace
 
-void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
+void tst_EndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
 
@@ -153,6 +153,6 @@ void TestEndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its window closed");
 }
 
-CORVANE_TEST_MAIN_WITH_HELPER(QApplication, TestEndToEndTabCopy, "--paste-target", runPasteTarget)
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_EndToEndTabCopy, "--paste-target", runPasteTarget)
 
 #include "tst_EndToEndTabCopy.moc"

@@ -16,7 +16,7 @@ class tst_UpdateQuit : public QObject {
 private slots:
     void init() {
         MainKit::freshState(m_dir);
-        m = MainKit::open(MainKit::elements({{"TP1", "Mail", "ann", "pw", "", ""}}));
+        m_main = MainKit::open(MainKit::elements({{"TP1", "Mail", "ann", "pw", "", ""}}));
         App::RegisterUpdateWindows();
         AppServices::resetQuitting();
         m_quits.clear();
@@ -37,46 +37,46 @@ private slots:
     void quitGoesThroughTheSaveQuestion() {
         QFETCH(int, reply);
         QFETCH(bool, quits);
-        m->setNeedToSave(true);
+        m_main->setNeedToSave(true);
         ScriptedMessages msgs;
         msgs.then(ScriptedMessages::Reply(reply));
         UpdateWindows::CloseAllAndQuit();
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(msgs.shown[0].method, QStringLiteral("AskSave"));
-        QCOMPARE(m->isVisible(), !quits);
+        QCOMPARE(m_main->isVisible(), !quits);
         QCOMPARE(m_quits, quits ? QList<int>{0} : QList<int>{});
     }
 
     void openEditorIsClosedFirst() {
         bool editorClosed = false;
-        WinAdd::setShowHook([&](WinAdd& editor) {
+        WinAdd::setShowForTests([&](WinAdd& editor) {
             editor.show();
             UpdateWindows::CloseAllAndQuit();
             editorClosed = !editor.isVisible();
         });
         WinAdd::Add(1);
-        WinAdd::setShowHook({});
+        WinAdd::setShowForTests({});
         QVERIFY(editorClosed);
         QCOMPARE(m_quits, QList<int>{0});
-        QVERIFY(!m->isVisible());
+        QVERIFY(!m_main->isVisible());
     }
 
     void openSettingsSheetIsClosed() {
         bool settingsClosed = false;
-        WinSettings::setShowHook([&](WinSettings& settings) {
+        WinSettings::setShowForTests([&](WinSettings& settings) {
             settings.show();
             UpdateWindows::CloseAllAndQuit();
             settingsClosed = !WinSettings::existing() && !settings.isVisible();
         });
-        WinSettings::ShowSheet(m);
-        WinSettings::setShowHook({});
+        WinSettings::ShowSheet(m_main);
+        WinSettings::setShowForTests({});
         QVERIFY(settingsClosed);
         QCOMPARE(m_quits, QList<int>{0});
     }
 
 private:
     QTemporaryDir m_dir;
-    Main* m = nullptr;
+    Main* m_main = nullptr;
     QList<int> m_quits;
 };
 

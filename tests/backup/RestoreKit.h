@@ -33,14 +33,14 @@ struct RestoreKit {
         Globale::SubSave();
         MainWindowLink::Install(
             {[] { return static_cast<QWidget*>(nullptr); }, [this] { ++refills; }, [this] { ++notSaved; }});
-        FileDialogs::SetForTests([this](const FileDialogs::Request& r) {
+        FileDialogs::setForTests([this](const FileDialogs::Request& r) {
             requests.append(r);
             return chosen;
         });
     }
     ~RestoreKit() {
         MainWindowLink::Install({});
-        FileDialogs::SetForTests({});
+        FileDialogs::setForTests({});
     }
 
     QString path(const QString& name) const { return dir->filePath(name); }

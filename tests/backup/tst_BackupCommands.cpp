@@ -13,7 +13,7 @@
 
 // The File menu's backup and restore: what the dialogs are asked, what a backup holds,
 // and on which page the restore window opens for each kind of file.
-class TestBackupCommands : public QObject {
+class tst_BackupCommands : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -26,13 +26,13 @@ private slots:
     void restoreOfNothingOpensNoWindow();
 };
 
-void TestBackupCommands::cleanup() {
+void tst_BackupCommands::cleanup() {
     if (WinRestore* w = WinRestore::existing())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestBackupCommands::backupWritesTheListInMemoryUnderTheCurrentKey() {
+void tst_BackupCommands::backupWritesTheListInMemoryUnderTheCurrentKey() {
     RestoreKit kit;
     const QByteArray onDisk = RestoreKit::readAll(Globale::DataPath);
     Globale::ListData << RestoreKit::element(QStringLiteral("Unsaved"));
@@ -63,7 +63,7 @@ void TestBackupCommands::backupWritesTheListInMemoryUnderTheCurrentKey() {
     QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail", "Unsaved"}));
 }
 
-void TestBackupCommands::backupCancelledWritesNothing() {
+void tst_BackupCommands::backupCancelledWritesNothing() {
     RestoreKit kit;
     const QStringList before = QDir(kit.dir->path()).entryList(QDir::Files);
     Globale::SubBackup();
@@ -71,7 +71,7 @@ void TestBackupCommands::backupCancelledWritesNothing() {
     QCOMPARE(QDir(kit.dir->path()).entryList(QDir::Files), before);
 }
 
-void TestBackupCommands::failedBackupIsReported() {
+void tst_BackupCommands::failedBackupIsReported() {
     RestoreKit kit;
     ScriptedMessages messages;
     kit.chosen = kit.path(QStringLiteral("CorvaneDB/inside-a-file.corvanedata"));
@@ -80,7 +80,7 @@ void TestBackupCommands::failedBackupIsReported() {
     QCOMPARE(messages.shown.first().title, Backup::Cons_BackupError());
 }
 
-void TestBackupCommands::restoreStartsOnThePageTheFileNeeds_data() {
+void tst_BackupCommands::restoreStartsOnThePageTheFileNeeds_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("master");
     QTest::addColumn<int>("page");
@@ -97,7 +97,7 @@ void TestBackupCommands::restoreStartsOnThePageTheFileNeeds_data() {
                          << "master" << 1 << false;
 }
 
-void TestBackupCommands::restoreStartsOnThePageTheFileNeeds() {
+void tst_BackupCommands::restoreStartsOnThePageTheFileNeeds() {
     QFETCH(QString, file);
     QFETCH(QString, master);
     QFETCH(int, page);
@@ -137,14 +137,14 @@ void TestBackupCommands::restoreStartsOnThePageTheFileNeeds() {
     QCOMPARE(RestoreKit::readAll(Globale::DataPath), onDisk);
 }
 
-void TestBackupCommands::restoreOfNothingOpensNoWindow_data() {
+void tst_BackupCommands::restoreOfNothingOpensNoWindow_data() {
     QTest::addColumn<QString>("chosen");
     QTest::newRow("cancelled") << "";
     QTest::newRow("missing file") << "missing.corvanedata";
     QTest::newRow("folder") << "folder";
 }
 
-void TestBackupCommands::restoreOfNothingOpensNoWindow() {
+void tst_BackupCommands::restoreOfNothingOpensNoWindow() {
     QFETCH(QString, chosen);
     RestoreKit kit;
     QDir().mkpath(kit.path(QStringLiteral("folder")));
@@ -154,5 +154,5 @@ void TestBackupCommands::restoreOfNothingOpensNoWindow() {
     QVERIFY(!WinRestore::existing());
 }
 
-CORVANE_GUI_TEST_MAIN(TestBackupCommands)
+CORVANE_GUI_TEST_MAIN(tst_BackupCommands)
 #include "tst_BackupCommands.moc"

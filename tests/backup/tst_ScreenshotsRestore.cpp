@@ -22,11 +22,11 @@ class tst_ScreenshotsRestore : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(ScreenshotKit::prepare());
-        AppActivity::setActiveOverride(true);
+        AppActivity::setActiveForTests(true);
     }
     void cleanupTestCase() {
-        Appearance::setDarkOverride(std::nullopt);
-        AppActivity::setActiveOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
+        AppActivity::setActiveForTests(std::nullopt);
     }
     void pages_data();
     void pages();

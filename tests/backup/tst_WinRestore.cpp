@@ -20,7 +20,7 @@
 // The restore window's flows: confirmation, the file's own password, the wrong
 // password, the import with its pause and success page, and the failures that must
 // leave the user a way on.
-class TestWinRestore : public QObject {
+class tst_WinRestore : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -49,13 +49,13 @@ private:
     }
 };
 
-void TestWinRestore::init() {
+void tst_WinRestore::init() {
     m_kit = std::make_unique<RestoreKit>();
     m_beeps = 0;
     WinRestore::setBeepForTests([this] { ++m_beeps; });
 }
 
-void TestWinRestore::cleanup() {
+void tst_WinRestore::cleanup() {
     if (WinRestore* w = WinRestore::existing())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -64,7 +64,7 @@ void TestWinRestore::cleanup() {
     m_kit.reset();
 }
 
-void TestWinRestore::confirmedMergeImportsPausesThenSucceeds() {
+void tst_WinRestore::confirmedMergeImportsPausesThenSucceeds() {
     const QString file = m_kit->backup(QStringLiteral("b.corvanedata"),
                                        {RestoreKit::element("Cloud"), RestoreKit::element("MAIL", "other")}, "master");
     WinRestore::Display(file, 0);
@@ -99,14 +99,14 @@ void TestWinRestore::confirmedMergeImportsPausesThenSucceeds() {
     QCOMPARE(m_kit->refills, 3);
 }
 
-void TestWinRestore::keysDuringThePauseDoNothing_data() {
+void tst_WinRestore::keysDuringThePauseDoNothing_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("Return") << int(Qt::Key_Return);
     QTest::newRow("Enter") << int(Qt::Key_Enter);
     QTest::newRow("Escape") << int(Qt::Key_Escape);
 }
 
-void TestWinRestore::keysDuringThePauseDoNothing() {
+void tst_WinRestore::keysDuringThePauseDoNothing() {
     QFETCH(int, key);
     const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Cloud")}, "master");
     WinRestore::Display(file, 0);
@@ -122,7 +122,7 @@ void TestWinRestore::keysDuringThePauseDoNothing() {
     QCOMPARE(m_kit->refills, 1);
 }
 
-void TestWinRestore::replaceWithTheFilesOwnPassword() {
+void tst_WinRestore::replaceWithTheFilesOwnPassword() {
     const QString file = m_kit->backup(QStringLiteral("old.corvanedata"),
                                        {RestoreKit::element("Old one"), RestoreKit::element("Old two")}, " old pw ");
     WinRestore::Display(file, 1);
@@ -142,7 +142,7 @@ void TestWinRestore::replaceWithTheFilesOwnPassword() {
     QCOMPARE(m_beeps, 0);
 }
 
-void TestWinRestore::typedPasswordOpensAVersion3File() {
+void tst_WinRestore::typedPasswordOpensAVersion3File() {
     WinRestore::Display(RestoreKit::legacy(QStringLiteral("seed65535.v3")), 1);
     WinRestore* w = WinRestore::existing();
     QTest::keyClicks(w->FieldPass, QStringLiteral("x"));
@@ -153,7 +153,7 @@ void TestWinRestore::typedPasswordOpensAVersion3File() {
     QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail", "Solo"}));
 }
 
-void TestWinRestore::wrongPasswordLeadsBackToAnEmptyFocusedField() {
+void tst_WinRestore::wrongPasswordLeadsBackToAnEmptyFocusedField() {
     const QString file = m_kit->backup(QStringLiteral("old.corvanedata"), {RestoreKit::element("X")}, "old");
     WinRestore::Display(file, 1);
     WinRestore* w = WinRestore::existing();
@@ -170,7 +170,7 @@ void TestWinRestore::wrongPasswordLeadsBackToAnEmptyFocusedField() {
     QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail"}));
 }
 
-void TestWinRestore::blankPasswordCannotBeTested() {
+void tst_WinRestore::blankPasswordCannotBeTested() {
     WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
     WinRestore* w = WinRestore::existing();
     QTest::keyClicks(w->FieldPass, QStringLiteral("   "));
@@ -181,7 +181,7 @@ void TestWinRestore::blankPasswordCannotBeTested() {
     QCOMPARE(w->FieldPass->text().size(), 64);
 }
 
-void TestWinRestore::pastedPasswordIsCleanedAndNeverCopied() {
+void tst_WinRestore::pastedPasswordIsCleanedAndNeverCopied() {
     WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
     WinRestore* w = WinRestore::existing();
     QGuiApplication::clipboard()->setText(QStringLiteral("\x01old\tpass\x02 "));
@@ -195,7 +195,7 @@ void TestWinRestore::pastedPasswordIsCleanedAndNeverCopied() {
     QCOMPARE(w->FieldPass->text(), QStringLiteral("oldpass"));
 }
 
-void TestWinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {
+void tst_WinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {
     ScriptedMessages messages;
     const QByteArray key = Globale::UserPass;
     const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("A")}, "master");
@@ -227,7 +227,7 @@ void TestWinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {
     QCOMPARE(m_beeps, 1);
 }
 
-void TestWinRestore::replaceOfAVersion3FileUnderTheMasterPassword() {
+void tst_WinRestore::replaceOfAVersion3FileUnderTheMasterPassword() {
     Globale::UserPass = Globale::KeyTextOf(QStringLiteral("abc"));
     WinRestore::Display(RestoreKit::legacy(QStringLiteral("small-seed0.v3")), 10);
     WinRestore* w = WinRestore::existing();
@@ -238,7 +238,7 @@ void TestWinRestore::replaceOfAVersion3FileUnderTheMasterPassword() {
     QCOMPARE(RestoreKit::names(), (QStringList{" Bravo", "Alpha", "Alpha"}));
 }
 
-void TestWinRestore::cancelClosesWithoutImportingAndRefills_data() {
+void tst_WinRestore::cancelClosesWithoutImportingAndRefills_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("page 0, button") << 0 << false;
@@ -247,7 +247,7 @@ void TestWinRestore::cancelClosesWithoutImportingAndRefills_data() {
     QTest::newRow("page 1, Escape") << 1 << true;
 }
 
-void TestWinRestore::cancelClosesWithoutImportingAndRefills() {
+void tst_WinRestore::cancelClosesWithoutImportingAndRefills() {
     QFETCH(int, page);
     QFETCH(bool, byEscape);
     const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Cloud")}, "master");
@@ -268,7 +268,7 @@ void TestWinRestore::cancelClosesWithoutImportingAndRefills() {
     QVERIFY(!WinRestore::existing()->CheckReplaceAll->isChecked());
 }
 
-void TestWinRestore::escapeOnTheWrongPasswordPageDoesNothing() {
+void tst_WinRestore::escapeOnTheWrongPasswordPageDoesNothing() {
     WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
     WinRestore* w = WinRestore::existing();
     w->SelectPage(2);
@@ -278,7 +278,7 @@ void TestWinRestore::escapeOnTheWrongPasswordPageDoesNothing() {
     QCOMPARE(m_kit->refills, 0);
 }
 
-void TestWinRestore::fileNameIsShownOnlyOnTheFirstTwoPages() {
+void tst_WinRestore::fileNameIsShownOnlyOnTheFirstTwoPages() {
     WinRestore::Display(m_kit->path(QStringLiteral("deep/er/backup.bak")), 1);
     WinRestore* w = WinRestore::existing();
     QCOMPARE(w->LabelFileName->text(), QStringLiteral("backup.bak"));
@@ -288,5 +288,5 @@ void TestWinRestore::fileNameIsShownOnlyOnTheFirstTwoPages() {
     }
 }
 
-CORVANE_GUI_TEST_MAIN(TestWinRestore)
+CORVANE_GUI_TEST_MAIN(tst_WinRestore)
 #include "tst_WinRestore.moc"

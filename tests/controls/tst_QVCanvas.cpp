@@ -20,15 +20,15 @@ QColor over(const QColor& c, qreal alpha) {
 }
 } // namespace
 
-class TestQVCanvas : public QObject {
+class tst_QVCanvas : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
 
     void maskAndTintedPictureHaveTheScreensDensity_data() {
         QTest::addColumn<qreal>("scale");
@@ -111,7 +111,7 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(bool, appActive);
         QFETCH(qreal, dpr);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
         Globale::AppActive = appActive;
         auto pic = quadrantIcon();
@@ -158,7 +158,7 @@ private slots:
         auto pic = svgPicture(pictureSize, pictureSize,
                               QStringLiteral("<rect x=\"%1\" y=\"%1\" width=\"1\" height=\"1\"/>").arg(m));
         for (bool dark : {false, true}) {
-            Appearance::setDarkOverride(dark);
+            Appearance::setDarkForTests(dark);
             QVColor::Init();
             QVCanvas canvas(pic.get());
             canvas.resize(canvasSize, canvasSize);
@@ -173,7 +173,7 @@ private slots:
 
     void withoutPictureDrawsNothing() {
         for (bool dark : {false, true}) {
-            Appearance::setDarkOverride(dark);
+            Appearance::setDarkForTests(dark);
             QVColor::Init();
             QVCanvas canvas;
             canvas.NewBackground(nullptr);
@@ -188,7 +188,7 @@ private slots:
     void newBackgroundReplacesTheIconAndNullKeepsIt() {
         auto square = svgPicture(24, 24, QStringLiteral("<rect x=\"0\" y=\"0\" width=\"24\" height=\"24\"/>"));
         auto dot = svgPicture(24, 24, QStringLiteral("<rect x=\"11\" y=\"11\" width=\"2\" height=\"2\"/>"));
-        Appearance::setDarkOverride(true);
+        Appearance::setDarkForTests(true);
         QVColor::Init();
         QVCanvas canvas(square.get());
         canvas.resize(24, 24);
@@ -207,7 +207,7 @@ private slots:
     // A mask made at scale 1 and stretched would smear the half-point bar over two
     // device pixels at half strength; made at the surface's density it fills exactly one.
     void staysSharpWhenTheDensityChanges() {
-        Appearance::setDarkOverride(true);
+        Appearance::setDarkForTests(true);
         QVColor::Init();
         auto pic = quadrantIcon();
         QVCanvas canvas(pic.get());
@@ -226,5 +226,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVCanvas)
+CORVANE_GUI_TEST_MAIN(tst_QVCanvas)
 #include "tst_QVCanvas.moc"

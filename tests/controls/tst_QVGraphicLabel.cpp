@@ -46,16 +46,16 @@ QImage rendered(QWidget& w) {
 
 } // namespace
 
-class TestQVGraphicLabel : public QObject {
+class tst_QVGraphicLabel : public QObject {
     Q_OBJECT
 
     DragRecord drags;
 
 private slots:
     void initTestCase() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
-        QVGraphicLabel::setDragRunner([this](QDrag& drag) {
+        QVGraphicLabel::setDragRunnerForTests([this](QDrag& drag) {
             ++drags.count;
             drags.text = drag.mimeData()->text();
             drags.pixmapSize = drag.pixmap().size();
@@ -301,7 +301,7 @@ private slots:
             connect(label, &QVGraphicLabel::MenuAction, label, [&label] { delete label.data(); });
             sendMouse(label, QEvent::MouseButtonPress, QPointF(100, 12), Qt::LeftButton, Qt::LeftButton);
         } else {
-            QVGraphicLabel::setDragRunner([&label](QDrag&) { delete label.data(); });
+            QVGraphicLabel::setDragRunnerForTests([&label](QDrag&) { delete label.data(); });
             sendMouse(label, QEvent::MouseButtonPress, QPointF(20, 12), Qt::LeftButton, Qt::LeftButton);
             sendMouse(label, QEvent::MouseMove, QPointF(30, 12), Qt::NoButton, Qt::LeftButton);
             initTestCase();
@@ -331,7 +331,7 @@ private slots:
         QTest::addColumn<bool>("outline");
         QTest::addColumn<bool>("fill");
         QTest::addColumn<QColor>("ink");
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
         const QColor plain = QVColor::textPlain;
         const QColor grey(127, 127, 127);
@@ -364,5 +364,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVGraphicLabel)
+CORVANE_GUI_TEST_MAIN(tst_QVGraphicLabel)
 #include "tst_QVGraphicLabel.moc"

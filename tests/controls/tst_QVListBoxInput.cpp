@@ -31,10 +31,10 @@ struct Fixture {
         list = makeList(400, height, rows, kRow);
         list->SetMultiSelect(multiSelect);
         // The program's clock in milliseconds, read by the list in ticks of 1/60 s.
-        Clock::SetForTests([this] { return ticks * 1000 / 60 + 1; });
+        Clock::setForTests([this] { return ticks * 1000 / 60 + 1; });
         holder.attach(list.get());
     }
-    ~Fixture() { Clock::SetForTests({}); }
+    ~Fixture() { Clock::setForTests({}); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
     QWidget* canvas() const { return list->CanvasList(); }
@@ -43,7 +43,7 @@ struct Fixture {
 
 } // namespace
 
-class TestQVListBoxInput : public QObject {
+class tst_QVListBoxInput : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,7 +84,7 @@ private slots:
 
 // ---- Presses --------------------------------------------------------------------------
 
-void TestQVListBoxInput::pressRaisesItsEventsInOrder_data() {
+void tst_QVListBoxInput::pressRaisesItsEventsInOrder_data() {
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("rightButton");
@@ -107,7 +107,7 @@ void TestQVListBoxInput::pressRaisesItsEventsInOrder_data() {
         << QStringList{"CancelClick(2,50)", "AltClick(2)", "Change", "Change", "CellClick(2)"} << 2;
 }
 
-void TestQVListBoxInput::pressRaisesItsEventsInOrder() {
+void tst_QVListBoxInput::pressRaisesItsEventsInOrder() {
     QFETCH(QPoint, pos);
     QFETCH(int, modifiers);
     QFETCH(bool, rightButton);
@@ -127,7 +127,7 @@ void TestQVListBoxInput::pressRaisesItsEventsInOrder() {
     QCOMPARE(f.list->MouseOverRow(), -1);
 }
 
-void TestQVListBoxInput::doubleClickByTicksAndDistance_data() {
+void tst_QVListBoxInput::doubleClickByTicksAndDistance_data() {
     QTest::addColumn<int>("gap");
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<bool>("doubleClick");
@@ -138,7 +138,7 @@ void TestQVListBoxInput::doubleClickByTicksAndDistance_data() {
     QTest::newRow("6 points down") << 10 << QPoint(0, 6) << false;
 }
 
-void TestQVListBoxInput::doubleClickByTicksAndDistance() {
+void tst_QVListBoxInput::doubleClickByTicksAndDistance() {
     QFETCH(int, gap);
     QFETCH(QPoint, offset);
     QFETCH(bool, doubleClick);
@@ -158,7 +158,7 @@ void TestQVListBoxInput::doubleClickByTicksAndDistance() {
     QCOMPARE(f.list->SelCount(), 1);
 }
 
-void TestQVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
+void tst_QVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
     Fixture f;
     // Two points 2 apart on either side of the border between rows 2 and 3.
     click(f.canvas(), QPoint(50, 62));
@@ -169,7 +169,7 @@ void TestQVListBoxInput::doubleClickNeedsExactlyOneSelectedRow() {
     QCOMPARE(f.holder.events, (QStringList{"CancelClick(3,50)", "Change", "CellClick(3)"}));
 }
 
-void TestQVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
+void tst_QVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
     Fixture f;
     click(f.canvas(), rowPoint(1));
     f.ticks += 8;
@@ -186,7 +186,7 @@ void TestQVListBoxInput::thirdPressWithinTheTicksIsAnotherDoubleClick() {
     QVERIFY(!f.holder.events.contains("DoubleClick(1)"));
 }
 
-void TestQVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
+void tst_QVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     f.ticks += 10;
@@ -204,7 +204,7 @@ void TestQVListBoxInput::qtDoubleClickEventGoesThroughTheSameTest() {
     QCOMPARE(f.holder.events.last(), QString("CellClick(2)"));
 }
 
-void TestQVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
+void tst_QVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     press(f.canvas(), rowPoint(4, 60), Qt::ControlModifier);
@@ -223,7 +223,7 @@ void TestQVListBoxInput::shiftPressExtendsFromTheCurrentRow() {
     QCOMPARE(selectedRows(*f.list), QList<int>{3});
 }
 
-void TestQVListBoxInput::ctrlPressToggles() {
+void tst_QVListBoxInput::ctrlPressToggles() {
     Fixture f;
     click(f.canvas(), rowPoint(2));
     press(f.canvas(), rowPoint(4), Qt::ControlModifier);
@@ -243,7 +243,7 @@ void TestQVListBoxInput::ctrlPressToggles() {
     QCOMPARE(f.list->SelCount(), 0);
 }
 
-void TestQVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
+void tst_QVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
     Fixture f(10, 105, false);
     click(f.canvas(), rowPoint(1));
     press(f.canvas(), rowPoint(3), Qt::MetaModifier);
@@ -252,7 +252,7 @@ void TestQVListBoxInput::metaPressTogglesEvenWithoutMultiSelect() {
     QCOMPARE(selectedRows(*f.list), QList<int>{1});
 }
 
-void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
+void tst_QVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
     QTest::addColumn<bool>("dragRows");
     QTest::addColumn<int>("releaseModifiers");
     QTest::addColumn<QList<int>>("selected");
@@ -262,7 +262,7 @@ void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified_data() {
     QTest::newRow("ctrl at the release") << false << int(Qt::ControlModifier) << QList<int>{1, 3, 5};
 }
 
-void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
+void tst_QVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
     QFETCH(bool, dragRows);
     QFETCH(int, releaseModifiers);
     QFETCH(QList<int>, selected);
@@ -283,7 +283,7 @@ void TestQVListBoxInput::releaseDeselectsUnlessDraggedOrModified() {
     QVERIFY(!f.list->ListDraged());
 }
 
-void TestQVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
+void tst_QVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
     Fixture f(3);
     click(f.canvas(), rowPoint(1));
     click(f.canvas(), QPoint(50, 90));
@@ -291,7 +291,7 @@ void TestQVListBoxInput::pressBelowTheRowsLeavesNothingSelected() {
     QCOMPARE(f.list->SelCount(), 0);
 }
 
-void TestQVListBoxInput::dragThresholdRaisesDragDocument() {
+void tst_QVListBoxInput::dragThresholdRaisesDragDocument() {
     Fixture f(10, 105);
     f.list->SetShowScroll(true);
     press(f.canvas(), QPoint(50, 30));
@@ -314,7 +314,7 @@ void TestQVListBoxInput::dragThresholdRaisesDragDocument() {
     QVERIFY(!f.holder.events.join(' ').contains("DragDocument"));
 }
 
-void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
+void tst_QVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
     QTest::addColumn<int>("pressY");
     QTest::addColumn<int>("dragY");
     QTest::addColumn<int>("topAfterPress");
@@ -329,7 +329,7 @@ void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb_data() {
     QTest::newRow("drag above the track") << 200 << -100 << 199 << 2906 << 4 << 0;
 }
 
-void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
+void tst_QVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
     QFETCH(int, pressY);
     QFETCH(int, dragY);
     QFETCH(int, topAfterPress);
@@ -354,7 +354,7 @@ void TestQVListBoxInput::gutterPressJumpsAndDragMovesTheThumb() {
     QVERIFY(!list->TimerON()->isActive());
 }
 
-void TestQVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
+void tst_QVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
     for (int rows : {0, 7}) {
         auto list = makeList(400, 366, rows, 52);
         list->SetShowScroll(true);
@@ -372,7 +372,7 @@ void TestQVListBoxInput::gutterPressWhenRowsFitStaysAtTheTop() {
     QCOMPARE(exact->ScrollValue(), 0);
 }
 
-void TestQVListBoxInput::pointerMoveTracksTheRowUnderIt() {
+void tst_QVListBoxInput::pointerMoveTracksTheRowUnderIt() {
     Fixture f;
     QSignalSpy moves(f.list.get(), &QVListBox::CellMouseMove);
     hover(f.canvas(), QPoint(30, 2 * kRow + 3));
@@ -393,7 +393,7 @@ void TestQVListBoxInput::pointerMoveTracksTheRowUnderIt() {
     QCOMPARE(none.count(), 0);
 }
 
-void TestQVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
+void tst_QVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
     auto list = makeList(400, 366, 100, 52);
     list->SetShowScroll(true);
     hover(list->CanvasList(), QPoint(395, 100));
@@ -408,7 +408,7 @@ void TestQVListBoxInput::leavingTheControlOverTheGutterArmsTheHideDelay() {
 
 // ---- Keys -----------------------------------------------------------------------------
 
-void TestQVListBoxInput::keyTable_data() {
+void tst_QVListBoxInput::keyTable_data() {
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -474,7 +474,7 @@ void TestQVListBoxInput::keyTable_data() {
                                                   << QStringList{"KeyDown(8)"} << 3 << 1 << 42;
 }
 
-void TestQVListBoxInput::keyTable() {
+void tst_QVListBoxInput::keyTable() {
     QFETCH(int, qtKey);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -499,7 +499,7 @@ void TestQVListBoxInput::keyTable() {
     QCOMPARE(f.list->DeltaValue(), scrollAfter);
 }
 
-void TestQVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
+void tst_QVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
     Fixture f(10, 105);
     f.list->SetListIndex(4);
     f.list->SetScrollValue(0);
@@ -516,7 +516,7 @@ void TestQVListBoxInput::upAndDownScrollTheCurrentRowIntoView() {
     QCOMPARE(f.list->ScrollValue(), 4 * kRow);
 }
 
-void TestQVListBoxInput::shiftArrowsGrowTheSelection() {
+void tst_QVListBoxInput::shiftArrowsGrowTheSelection() {
     Fixture f;
     f.list->SetListIndex(5);
     f.list->SetSelected(4, true);
@@ -529,7 +529,7 @@ void TestQVListBoxInput::shiftArrowsGrowTheSelection() {
     QCOMPARE(f.list->ListIndex(), 5);
 }
 
-void TestQVListBoxInput::arrowsCollapseSeveralSelectedRows() {
+void tst_QVListBoxInput::arrowsCollapseSeveralSelectedRows() {
     Fixture f;
     f.list->SetListIndex(5);
     f.list->SetSelected(3, true);
@@ -543,7 +543,7 @@ void TestQVListBoxInput::arrowsCollapseSeveralSelectedRows() {
     QCOMPARE(selectedRows(*f.list), QList<int>{7});
 }
 
-void TestQVListBoxInput::tabStaysInTheList() {
+void tst_QVListBoxInput::tabStaysInTheList() {
     QWidget window;
     auto* list = new QVListBox(&window);
     auto* other = new QWidget(&window);
@@ -561,7 +561,7 @@ void TestQVListBoxInput::tabStaysInTheList() {
     QCOMPARE(holder.events.size(), 2);
 }
 
-void TestQVListBoxInput::keyStrings_data() {
+void tst_QVListBoxInput::keyStrings_data() {
     QTest::addColumn<int>("qtKey");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");
@@ -575,7 +575,7 @@ void TestQVListBoxInput::keyStrings_data() {
     QTest::newRow("a lone modifier has none") << int(Qt::Key_Shift) << 0 << "" << -1;
 }
 
-void TestQVListBoxInput::keyStrings() {
+void tst_QVListBoxInput::keyStrings() {
     QFETCH(int, qtKey);
     QFETCH(int, modifiers);
     QFETCH(QString, text);
@@ -590,7 +590,7 @@ void TestQVListBoxInput::keyStrings() {
 
 // ---- Heading strip --------------------------------------------------------------------
 
-void TestQVListBoxInput::headerColumnUnderX_data() {
+void tst_QVListBoxInput::headerColumnUnderX_data() {
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("column");
     QTest::newRow("0") << 0 << 0;
@@ -602,7 +602,7 @@ void TestQVListBoxInput::headerColumnUnderX_data() {
     QTest::newRow("400") << 400 << -1;
 }
 
-void TestQVListBoxInput::headerColumnUnderX() {
+void tst_QVListBoxInput::headerColumnUnderX() {
     QFETCH(int, x);
     QFETCH(int, column);
     auto list = makeList(400, 200, 0);
@@ -613,7 +613,7 @@ void TestQVListBoxInput::headerColumnUnderX() {
     QCOMPARE(list->SubHeaderClick(x), -1);
 }
 
-void TestQVListBoxInput::headerClicksTurnTheSortArrow() {
+void tst_QVListBoxInput::headerClicksTurnTheSortArrow() {
     auto list = makeList(500, 200, 0);
     list->SetColumnCount(3);
     list->SetColumnWidths("100,150,150");
@@ -648,7 +648,7 @@ void TestQVListBoxInput::headerClicksTurnTheSortArrow() {
     QCOMPARE(list->SortedColumn(), -1);
 }
 
-void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
+void tst_QVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
     auto list = makeList(400, 200, 0);
     list->SetColumnCount(3);
     list->SetColumnWidths("100,150,150");
@@ -671,7 +671,7 @@ void TestQVListBoxInput::headerClickIgnoredOffTheColumnOrDisabled() {
     QCOMPARE(list->ColumnSortDirection(0), 0);
 }
 
-void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
+void tst_QVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
     QTest::addColumn<QString>("deleteOn");
     QTest::addColumn<QString>("script");
     QTest::newRow("Change at a press") << QStringLiteral("Change") << QStringLiteral("press");
@@ -690,7 +690,7 @@ void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash_data() {
 
 // A holder may close its window from any of the list's events: the list must not touch
 // itself afterwards, and its pending timers must die with it.
-void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
+void tst_QVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
     QFETCH(QString, deleteOn);
     QFETCH(QString, script);
     QPointer<QVListBox> list = makeList(400, 105, 10, kRow).release();
@@ -747,5 +747,5 @@ void TestQVListBoxInput::deletedByItsOwnEventDoesNotCrash() {
     QTest::qWait(700);
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVListBoxInput)
+CORVANE_GUI_TEST_MAIN(tst_QVListBoxInput)
 #include "tst_QVListBoxInput.moc"

@@ -60,15 +60,15 @@ public:
 
 } // namespace
 
-class TestQVListBoxPaint : public QObject {
+class tst_QVListBoxPaint : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
 
     void stripesCoverTheWholeCanvas_data();
     void stripesCoverTheWholeCanvas();
@@ -91,15 +91,15 @@ private slots:
     void sortArrowStandsOutOfTheSortedHeading();
 };
 
-void TestQVListBoxPaint::stripesCoverTheWholeCanvas_data() {
+void tst_QVListBoxPaint::stripesCoverTheWholeCanvas_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
-void TestQVListBoxPaint::stripesCoverTheWholeCanvas() {
+void tst_QVListBoxPaint::stripesCoverTheWholeCanvas() {
     QFETCH(bool, dark);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     auto list = makeList(200, 200, 2, 21);
     list->SetColumnCount(0);
@@ -114,7 +114,7 @@ void TestQVListBoxPaint::stripesCoverTheWholeCanvas() {
     QCOMPARE(list->endPos(), 11);
 }
 
-void TestQVListBoxPaint::rowsFollowTheScrollValue() {
+void tst_QVListBoxPaint::rowsFollowTheScrollValue() {
     auto list = makeList(300, 366, 100, 52);
     list->SetColumnCount(0);
     list->SetListIndex(1);
@@ -138,7 +138,7 @@ void TestQVListBoxPaint::rowsFollowTheScrollValue() {
     QCOMPARE_COLOR(lower.pixelColor(150, 92), QVColor::link);
 }
 
-void TestQVListBoxPaint::selectionColourFollowsTheWindowsActivity_data() {
+void tst_QVListBoxPaint::selectionColourFollowsTheWindowsActivity_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("active");
     QTest::newRow("light active") << false << true;
@@ -147,10 +147,10 @@ void TestQVListBoxPaint::selectionColourFollowsTheWindowsActivity_data() {
     QTest::newRow("dark inactive") << true << false;
 }
 
-void TestQVListBoxPaint::selectionColourFollowsTheWindowsActivity() {
+void tst_QVListBoxPaint::selectionColourFollowsTheWindowsActivity() {
     QFETCH(bool, dark);
     QFETCH(bool, active);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     auto list = makeList(300, 200, 5, 21);
     list->SetMultiSelect(true);
@@ -170,10 +170,10 @@ void TestQVListBoxPaint::selectionColourFollowsTheWindowsActivity() {
     QCOMPARE_COLOR(image.pixelColor(250, 2 * 21 + 10), QVColor::row);
 }
 
-void TestQVListBoxPaint::focusRingWhileTheListHasTheFocus() {
+void tst_QVListBoxPaint::focusRingWhileTheListHasTheFocus() {
     // Tab from a text field into the list and a click back: the list's edge shows the
     // focus colour only while the list has the focus.
-    Appearance::setDarkOverride(false);
+    Appearance::setDarkForTests(false);
     QVColor::Init();
     QWidget window;
     auto* field = new QLineEdit(&window);
@@ -202,7 +202,7 @@ void TestQVListBoxPaint::focusRingWhileTheListHasTheFocus() {
     list->setParent(nullptr);
 }
 
-void TestQVListBoxPaint::hoverWashOnlyInAnActiveWindowThatFollowsTheMouse() {
+void tst_QVListBoxPaint::hoverWashOnlyInAnActiveWindowThatFollowsTheMouse() {
     auto list = makeList(300, 200, 5, 21);
     list->SetFollowMouse(true);
     list->SetListIndex(1);
@@ -227,7 +227,7 @@ void TestQVListBoxPaint::hoverWashOnlyInAnActiveWindowThatFollowsTheMouse() {
     QCOMPARE_COLOR(image.pixelColor(250, 21 + 10), QVColor::link);
 }
 
-void TestQVListBoxPaint::holderBackdropReplacesWhiteAndStripes() {
+void tst_QVListBoxPaint::holderBackdropReplacesWhiteAndStripes() {
     auto list = makeList(300, 200, 3, 21);
     PaintingHolder holder;
     holder.paintBackdrop = true;
@@ -240,7 +240,7 @@ void TestQVListBoxPaint::holderBackdropReplacesWhiteAndStripes() {
     QCOMPARE_COLOR(image.pixelColor(250, 10), QVColor::link);
 }
 
-void TestQVListBoxPaint::holderRowBackgroundKeepsStripesButDropsSelection() {
+void tst_QVListBoxPaint::holderRowBackgroundKeepsStripesButDropsSelection() {
     auto list = makeList(300, 200, 3, 21);
     PaintingHolder holder;
     holder.ownRowBackground = {1};
@@ -254,7 +254,7 @@ void TestQVListBoxPaint::holderRowBackgroundKeepsStripesButDropsSelection() {
     QCOMPARE_COLOR(image.pixelColor(250, 2 * 21 + 10), QVColor::link);
 }
 
-void TestQVListBoxPaint::holderPaintersAreClippedToTheRowAndTheCell() {
+void tst_QVListBoxPaint::holderPaintersAreClippedToTheRowAndTheCell() {
     auto list = makeList(300, 200, 4, 21);
     list->SetColumnCount(2);
     list->SetColumnWidths("100,*");
@@ -275,13 +275,13 @@ void TestQVListBoxPaint::holderPaintersAreClippedToTheRowAndTheCell() {
     QCOMPARE_COLOR(image.pixelColor(150, 4 * 21 + 10), QVColor::row);
 }
 
-void TestQVListBoxPaint::cellTextSitsOnItsBaseline_data() {
+void tst_QVListBoxPaint::cellTextSitsOnItsBaseline_data() {
     QTest::addColumn<int>("alignment");
     QTest::newRow("left") << 0;
     QTest::newRow("centred") << 2;
 }
 
-void TestQVListBoxPaint::cellTextSitsOnItsBaseline() {
+void tst_QVListBoxPaint::cellTextSitsOnItsBaseline() {
     QFETCH(int, alignment);
     auto list = makeList(300, 100, 0, 30);
     list->SetColumnCount(2);
@@ -308,15 +308,15 @@ void TestQVListBoxPaint::cellTextSitsOnItsBaseline() {
         QVERIFY2(left >= 105 && left <= 107, qPrintable(QString("ink starts at %1").arg(left)));
 }
 
-void TestQVListBoxPaint::gutterAndThumb_data() {
+void tst_QVListBoxPaint::gutterAndThumb_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
-void TestQVListBoxPaint::gutterAndThumb() {
+void tst_QVListBoxPaint::gutterAndThumb() {
     QFETCH(bool, dark);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     auto list = makeList(300, 366, 100, 52);
     list->SetColumnCount(0);
@@ -347,7 +347,7 @@ void TestQVListBoxPaint::gutterAndThumb() {
     QCOMPARE_COLOR(image.pixelColor(300 - 2, top + 16), over(gutter, stripe(top + 16)));
 }
 
-void TestQVListBoxPaint::thumbBelowAHeadingCountsFromTheControlsTop() {
+void tst_QVListBoxPaint::thumbBelowAHeadingCountsFromTheControlsTop() {
     auto list = makeList(300, 223, 100, 20);
     list->SetColumnCount(0);
     list->SetHasHeading(true);
@@ -362,7 +362,7 @@ void TestQVListBoxPaint::thumbBelowAHeadingCountsFromTheControlsTop() {
     QVERIFY(!near(image.pixelColor(300 - 7, 23 + 1), thumb, 20));
 }
 
-void TestQVListBoxPaint::edgeShadows() {
+void tst_QVListBoxPaint::edgeShadows() {
     auto list = makeList(300, 200, 3, 21);
     list->SetColumnCount(0);
     list->SetShadowOnTop(true);
@@ -380,7 +380,7 @@ void TestQVListBoxPaint::edgeShadows() {
     QCOMPARE_COLOR(image.pixelColor(150, 23), QVColor::row);
 }
 
-void TestQVListBoxPaint::headingStripShowsTheSortedColumn() {
+void tst_QVListBoxPaint::headingStripShowsTheSortedColumn() {
     auto list = makeList(400, 200, 3, 21);
     list->SetColumnCount(3);
     list->SetColumnWidths("100,150,*");
@@ -407,7 +407,7 @@ void TestQVListBoxPaint::headingStripShowsTheSortedColumn() {
     QCOMPARE_COLOR(image.pixelColor(60, 22), QColor(128, 128, 128));
 }
 
-void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading_data() {
+void tst_QVListBoxPaint::sortArrowStandsOutOfTheSortedHeading_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QColor>("fill");
     QTest::addColumn<QColor>("arrow");
@@ -417,11 +417,11 @@ void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading_data() {
                           << over(QVColor::FromTransparency(232, 232, 232, 64), QColor(132, 132, 132));
 }
 
-void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading() {
+void tst_QVListBoxPaint::sortArrowStandsOutOfTheSortedHeading() {
     QFETCH(bool, dark);
     QFETCH(QColor, fill);
     QFETCH(QColor, arrow);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     auto list = makeList(400, 200, 3, 21);
     list->SetColumnCount(3);
@@ -439,5 +439,5 @@ void TestQVListBoxPaint::sortArrowStandsOutOfTheSortedHeading() {
     }
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVListBoxPaint)
+CORVANE_GUI_TEST_MAIN(tst_QVListBoxPaint)
 #include "tst_QVListBoxPaint.moc"

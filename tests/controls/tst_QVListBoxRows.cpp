@@ -10,7 +10,7 @@
 
 using namespace ListKit;
 
-class TestQVListBoxRows : public QObject {
+class tst_QVListBoxRows : public QObject {
     Q_OBJECT
 
 private slots:
@@ -29,7 +29,7 @@ private slots:
     void openEmptiesTheRowsAndRaisesOpenLast();
 };
 
-void TestQVListBoxRows::cellOutsideTheRowsIsEmpty_data() {
+void tst_QVListBoxRows::cellOutsideTheRowsIsEmpty_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("expected");
@@ -41,7 +41,7 @@ void TestQVListBoxRows::cellOutsideTheRowsIsEmpty_data() {
     QTest::newRow("negative column") << 1 << -1 << "";
 }
 
-void TestQVListBoxRows::cellOutsideTheRowsIsEmpty() {
+void tst_QVListBoxRows::cellOutsideTheRowsIsEmpty() {
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, expected);
@@ -53,7 +53,7 @@ void TestQVListBoxRows::cellOutsideTheRowsIsEmpty() {
     QCOMPARE(list.Cell(row, column), expected);
 }
 
-void TestQVListBoxRows::emptyListHasNoSelection() {
+void tst_QVListBoxRows::emptyListHasNoSelection() {
     QVListBox list;
     list.Event_Open();
     QCOMPARE(list.ListCount(), 0);
@@ -67,7 +67,7 @@ void TestQVListBoxRows::emptyListHasNoSelection() {
     QCOMPARE(list.ListCount(), 0);
 }
 
-void TestQVListBoxRows::cellsBeyondARowsTextsReadEmptyAndCanBeWritten() {
+void tst_QVListBoxRows::cellsBeyondARowsTextsReadEmptyAndCanBeWritten() {
     QVListBox list;
     list.Event_Open();
     list.AddRow("only");
@@ -79,7 +79,7 @@ void TestQVListBoxRows::cellsBeyondARowsTextsReadEmptyAndCanBeWritten() {
     QCOMPARE(list.LastIndex(), 0);
 }
 
-void TestQVListBoxRows::assigningListIndexSelectsOnlyThatRowAndAlwaysRaisesChange() {
+void tst_QVListBoxRows::assigningListIndexSelectsOnlyThatRowAndAlwaysRaisesChange() {
     auto list = makeList(400, 200, 5);
     list->SetSelected(1, true);
     list->SetSelected(3, true);
@@ -106,7 +106,7 @@ void TestQVListBoxRows::assigningListIndexSelectsOnlyThatRowAndAlwaysRaisesChang
     QCOMPARE(change.count(), 4);
 }
 
-void TestQVListBoxRows::currentRowFollowsTheSelection() {
+void tst_QVListBoxRows::currentRowFollowsTheSelection() {
     QVListRows rows;
     for (int i = 0; i < 6; ++i)
         rows.AddRow(QString::number(i));
@@ -130,7 +130,7 @@ void TestQVListBoxRows::currentRowFollowsTheSelection() {
     QCOMPARE(rows.LastSelected(), 5);
 }
 
-void TestQVListBoxRows::sortMovesRowsAndSelectionButNotAttachments() {
+void tst_QVListBoxRows::sortMovesRowsAndSelectionButNotAttachments() {
     QVListBox list;
     list.Event_Open();
     for (const char* name : {"delta", "Alpha", "charlie", "bravo"})
@@ -153,7 +153,7 @@ void TestQVListBoxRows::sortMovesRowsAndSelectionButNotAttachments() {
     QCOMPARE(list.Cell(3, 0), QString("Alpha"));
 }
 
-void TestQVListBoxRows::sortDirectionsAndArrowAreSeparate() {
+void tst_QVListBoxRows::sortDirectionsAndArrowAreSeparate() {
     auto list = makeList(400, 200, 0);
     list->SetColumnCount(3);
     QCOMPARE(list->SortedColumn(), -1);
@@ -168,7 +168,7 @@ void TestQVListBoxRows::sortDirectionsAndArrowAreSeparate() {
     QCOMPARE(list->ColumnSortDirection(0), 0);
 }
 
-void TestQVListBoxRows::rowAttachmentsWithoutEntries() {
+void tst_QVListBoxRows::rowAttachmentsWithoutEntries() {
     QVListBox list;
     list.Event_Open();
     QVERIFY(!list.RowTag(7).isValid());
@@ -185,7 +185,7 @@ void TestQVListBoxRows::rowAttachmentsWithoutEntries() {
     QCOMPARE(list.RowPicture(-3).size(), QSize(4, 4));
 }
 
-void TestQVListBoxRows::deleteAllRowsResetsRowsScrollAndAttachments() {
+void tst_QVListBoxRows::deleteAllRowsResetsRowsScrollAndAttachments() {
     auto list = makeList(400, 200, 50);
     list->SetListIndex(30);
     list->SetRowTag(3, 42);
@@ -208,7 +208,7 @@ void TestQVListBoxRows::deleteAllRowsResetsRowsScrollAndAttachments() {
     QCOMPARE(change.count(), 1);
 }
 
-void TestQVListBoxRows::aBurstOfChangesSettlesOnce() {
+void tst_QVListBoxRows::aBurstOfChangesSettlesOnce() {
     auto list = makeList(400, 200, 0);
     QSignalSpy change(list.get(), &QVListBox::Change);
     QElapsedTimer clock;
@@ -233,7 +233,7 @@ void TestQVListBoxRows::aBurstOfChangesSettlesOnce() {
     QCOMPARE(change.count(), 2);
 }
 
-void TestQVListBoxRows::headingBeyondTheColumnsStoresNothingButSettles() {
+void tst_QVListBoxRows::headingBeyondTheColumnsStoresNothingButSettles() {
     auto list = makeList(400, 200, 0);
     QSignalSpy change(list.get(), &QVListBox::Change);
     list->SetHeading(0, "Code");
@@ -244,7 +244,7 @@ void TestQVListBoxRows::headingBeyondTheColumnsStoresNothingButSettles() {
     QCOMPARE(change.count(), 1);
 }
 
-void TestQVListBoxRows::openEmptiesTheRowsAndRaisesOpenLast() {
+void tst_QVListBoxRows::openEmptiesTheRowsAndRaisesOpenLast() {
     QVListBox list;
     list.AddRow("before the open");
     QSignalSpy open(&list, &QVListBox::Open);
@@ -266,5 +266,5 @@ void TestQVListBoxRows::openEmptiesTheRowsAndRaisesOpenLast() {
     QCOMPARE(open.count(), 1);
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVListBoxRows)
+CORVANE_GUI_TEST_MAIN(tst_QVListBoxRows)
 #include "tst_QVListBoxRows.moc"

@@ -11,12 +11,12 @@
 
 using namespace ListKit;
 
-class TestQVListBoxScroll : public QObject {
+class tst_QVListBoxScroll : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
 
@@ -56,7 +56,7 @@ private slots:
 
 // ---- Thumb geometry -----------------------------------------------------------------
 
-void TestQVListBoxScroll::thumbSizeAndFactor_data() {
+void tst_QVListBoxScroll::thumbSizeAndFactor_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("rowHeight");
     QTest::addColumn<int>("height");
@@ -72,7 +72,7 @@ void TestQVListBoxScroll::thumbSizeAndFactor_data() {
     QTest::newRow("canvas lower than 40, rows to scroll") << 20 << 21 << 30 << 32 << 10.0 / 390 << 4;
 }
 
-void TestQVListBoxScroll::thumbSizeAndFactor() {
+void tst_QVListBoxScroll::thumbSizeAndFactor() {
     QFETCH(int, rows);
     QFETCH(int, rowHeight);
     QFETCH(int, height);
@@ -90,7 +90,7 @@ void TestQVListBoxScroll::thumbSizeAndFactor() {
     QCOMPARE(list->ScrollLeft(), 400 - 11);
 }
 
-void TestQVListBoxScroll::thumbTopFollowsScrollValue_data() {
+void tst_QVListBoxScroll::thumbTopFollowsScrollValue_data() {
     QTest::addColumn<int>("scrollValue");
     QTest::addColumn<int>("top");
     QTest::newRow("top") << 0 << 4;
@@ -100,7 +100,7 @@ void TestQVListBoxScroll::thumbTopFollowsScrollValue_data() {
     QTest::newRow("negative stays in the track") << -50 << 4;
 }
 
-void TestQVListBoxScroll::thumbTopFollowsScrollValue() {
+void tst_QVListBoxScroll::thumbTopFollowsScrollValue() {
     QFETCH(int, scrollValue);
     QFETCH(int, top);
     auto list = makeList(400, 366, 100, 52);
@@ -109,7 +109,7 @@ void TestQVListBoxScroll::thumbTopFollowsScrollValue() {
     QVERIFY(list->ScrollTop() + list->ScrollHeight() <= 366 - 4);
 }
 
-void TestQVListBoxScroll::columnWidths_data() {
+void tst_QVListBoxScroll::columnWidths_data() {
     QTest::addColumn<QString>("widths");
     QTest::addColumn<int>("columns");
     QTest::addColumn<QList<int>>("expected");
@@ -123,7 +123,7 @@ void TestQVListBoxScroll::columnWidths_data() {
     QTest::newRow("fractions truncate") << "99.9,*" << 2 << QList<int>{99, 301};
 }
 
-void TestQVListBoxScroll::columnWidths() {
+void tst_QVListBoxScroll::columnWidths() {
     QFETCH(QString, widths);
     QFETCH(int, columns);
     QFETCH(QList<int>, expected);
@@ -136,7 +136,7 @@ void TestQVListBoxScroll::columnWidths() {
     QCOMPARE(got, expected);
 }
 
-void TestQVListBoxScroll::realScroll_data() {
+void tst_QVListBoxScroll::realScroll_data() {
     QTest::addColumn<int>("delta");
     QTest::addColumn<bool>("precise");
     QTest::addColumn<bool>("shift");
@@ -159,7 +159,7 @@ void TestQVListBoxScroll::realScroll_data() {
     QTest::newRow("precise 7 with shift") << 7 << true << true << 42;
 }
 
-void TestQVListBoxScroll::realScroll() {
+void tst_QVListBoxScroll::realScroll() {
     QFETCH(int, delta);
     QFETCH(bool, precise);
     QFETCH(bool, shift);
@@ -167,7 +167,7 @@ void TestQVListBoxScroll::realScroll() {
     QCOMPARE(QVListBox::SubRealScroll(delta, precise, shift), points);
 }
 
-void TestQVListBoxScroll::chrHeightTruncatesTowardZero_data() {
+void tst_QVListBoxScroll::chrHeightTruncatesTowardZero_data() {
     QTest::addColumn<int>("extra");
     QTest::addColumn<int>("expected");
     QTest::newRow("6 points taller") << 6 << 6;
@@ -176,7 +176,7 @@ void TestQVListBoxScroll::chrHeightTruncatesTowardZero_data() {
     QTest::newRow("9 points lower") << -9 << -1;
 }
 
-void TestQVListBoxScroll::chrHeightTruncatesTowardZero() {
+void tst_QVListBoxScroll::chrHeightTruncatesTowardZero() {
     QFETCH(int, extra);
     QFETCH(int, expected);
     QVListBox list;
@@ -191,7 +191,7 @@ void TestQVListBoxScroll::chrHeightTruncatesTowardZero() {
 
 // ---- Wheel ----------------------------------------------------------------------------
 
-void TestQVListBoxScroll::wheelScrollsAndClamps_data() {
+void tst_QVListBoxScroll::wheelScrollsAndClamps_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("angle");
     QTest::addColumn<int>("expected");
@@ -204,7 +204,7 @@ void TestQVListBoxScroll::wheelScrollsAndClamps_data() {
     QTest::newRow("toward later rows, clamped at the end") << 4830 << -120 << 4834 << 330;
 }
 
-void TestQVListBoxScroll::wheelScrollsAndClamps() {
+void tst_QVListBoxScroll::wheelScrollsAndClamps() {
     QFETCH(int, start);
     QFETCH(int, angle);
     QFETCH(int, expected);
@@ -218,7 +218,7 @@ void TestQVListBoxScroll::wheelScrollsAndClamps() {
     QCOMPARE(list->ScrollTop(), top);
 }
 
-void TestQVListBoxScroll::wheelAtTheEndRedrawsNothingButFadesIn() {
+void tst_QVListBoxScroll::wheelAtTheEndRedrawsNothingButFadesIn() {
     auto list = makeList(400, 366, 100, 52);
     list->SetScrollValue(4834);
     wheel(list->CanvasList(), -120);
@@ -230,7 +230,7 @@ void TestQVListBoxScroll::wheelAtTheEndRedrawsNothingButFadesIn() {
     QVERIFY(list->TimerHide()->isActive());
 }
 
-void TestQVListBoxScroll::wheelWhileShownOnlyRestartsTheHideDelay() {
+void tst_QVListBoxScroll::wheelWhileShownOnlyRestartsTheHideDelay() {
     auto list = makeList(400, 366, 100, 52);
     wheel(list->CanvasList(), -120);
     while (list->TimerON()->isActive())
@@ -244,7 +244,7 @@ void TestQVListBoxScroll::wheelWhileShownOnlyRestartsTheHideDelay() {
     QVERIFY(list->TimerHide()->remainingTime() > before);
 }
 
-void TestQVListBoxScroll::wheelTowardEarlierRowsIsSwallowedAboveTheTop() {
+void tst_QVListBoxScroll::wheelTowardEarlierRowsIsSwallowedAboveTheTop() {
     // Two rows in a tall canvas: End puts the rows at the bottom (a negative position).
     auto list = makeList(400, 366, 2, 52);
     QVERIFY(key(list->CanvasList(), Qt::Key_End));
@@ -255,7 +255,7 @@ void TestQVListBoxScroll::wheelTowardEarlierRowsIsSwallowedAboveTheTop() {
     QCOMPARE(list->ScrollValue(), 0);
 }
 
-void TestQVListBoxScroll::highResolutionWheelAccumulates() {
+void tst_QVListBoxScroll::highResolutionWheelAccumulates() {
     auto list = makeList(400, 366, 100, 52);
     for (int i = 0; i < 4; ++i)
         wheel(list->CanvasList(), -30);
@@ -269,7 +269,7 @@ void TestQVListBoxScroll::highResolutionWheelAccumulates() {
     QCOMPARE(list->ScrollValue(), 41);
 }
 
-void TestQVListBoxScroll::trackpadDeltasUseTheirOwnFactors() {
+void tst_QVListBoxScroll::trackpadDeltasUseTheirOwnFactors() {
     auto list = makeList(400, 366, 100, 52);
     wheel(list->CanvasList(), -30, QPoint(0, -3));
     QCOMPARE(list->ScrollValue(), 6);
@@ -281,7 +281,7 @@ void TestQVListBoxScroll::trackpadDeltasUseTheirOwnFactors() {
 
 // ---- Fades ----------------------------------------------------------------------------
 
-void TestQVListBoxScroll::fadeInSteps() {
+void tst_QVListBoxScroll::fadeInSteps() {
     auto list = makeList(400, 366, 100, 52);
     QCOMPARE(list->ScrollAlpha(), 255);
     QList<int> steps;
@@ -296,7 +296,7 @@ void TestQVListBoxScroll::fadeInSteps() {
     QVERIFY(list->TimerHide()->isSingleShot());
 }
 
-void TestQVListBoxScroll::fadeOutStepsEndNarrowAndWithoutGutter() {
+void tst_QVListBoxScroll::fadeOutStepsEndNarrowAndWithoutGutter() {
     auto list = makeList(400, 366, 100, 52);
     list->SetShowScroll(true);
     // Pointing at the gutter widens the thumb and shows the gutter background.
@@ -324,7 +324,7 @@ void TestQVListBoxScroll::fadeOutStepsEndNarrowAndWithoutGutter() {
     QVERIFY(!list->TimerOFF()->isActive());
 }
 
-void TestQVListBoxScroll::fadeInInterruptsFadeOut() {
+void tst_QVListBoxScroll::fadeInInterruptsFadeOut() {
     auto list = makeList(400, 366, 100, 52);
     while (list->ScrollAlpha() != 16)
         list->TimerON_Action();
@@ -338,7 +338,7 @@ void TestQVListBoxScroll::fadeInInterruptsFadeOut() {
     QCOMPARE(list->ScrollAlpha(), 16);
 }
 
-void TestQVListBoxScroll::hideDelayWaitsWhileOverTheGutter() {
+void tst_QVListBoxScroll::hideDelayWaitsWhileOverTheGutter() {
     auto list = makeList(400, 366, 100, 52);
     list->SetShowScroll(true);
     hover(list->CanvasList(), QPoint(395, 100));
@@ -359,7 +359,7 @@ void TestQVListBoxScroll::hideDelayWaitsWhileOverTheGutter() {
 
 // ---- Settle, ScrollTo, row height, heading ---------------------------------------
 
-void TestQVListBoxScroll::settle_data() {
+void tst_QVListBoxScroll::settle_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("current");
     QTest::addColumn<bool>("autoMove");
@@ -375,7 +375,7 @@ void TestQVListBoxScroll::settle_data() {
     QTest::newRow("rows fit") << 5 << 3 << true << 100 << 0;
 }
 
-void TestQVListBoxScroll::settle() {
+void tst_QVListBoxScroll::settle() {
     QFETCH(int, rows);
     QFETCH(int, current);
     QFETCH(bool, autoMove);
@@ -392,7 +392,7 @@ void TestQVListBoxScroll::settle() {
     QCOMPARE(change.count(), 1);
 }
 
-void TestQVListBoxScroll::settleKeepsTheThumbInItsTrack() {
+void tst_QVListBoxScroll::settleKeepsTheThumbInItsTrack() {
     // Scrolled to the end of 100 rows, then refilled with 10: the thumb grows and must
     // move up with the shorter range.
     auto list = makeList(400, 366, 100, 52);
@@ -409,7 +409,7 @@ void TestQVListBoxScroll::settleKeepsTheThumbInItsTrack() {
     QCOMPARE(list->ScrollTop(), 4);
 }
 
-void TestQVListBoxScroll::scrollTo_data() {
+void tst_QVListBoxScroll::scrollTo_data() {
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("expected");
     QTest::addColumn<int>("top");
@@ -421,7 +421,7 @@ void TestQVListBoxScroll::scrollTo_data() {
     QTest::newRow("last row, clamped") << 99 << 4834 << 330;
 }
 
-void TestQVListBoxScroll::scrollTo() {
+void tst_QVListBoxScroll::scrollTo() {
     QFETCH(int, current);
     QFETCH(int, expected);
     QFETCH(int, top);
@@ -434,7 +434,7 @@ void TestQVListBoxScroll::scrollTo() {
     QCOMPARE(list->ScrollTop(), top);
 }
 
-void TestQVListBoxScroll::defaultRowHeightCentresTheCurrentRow() {
+void tst_QVListBoxScroll::defaultRowHeightCentresTheCurrentRow() {
     auto list = makeList(400, 300, 100, 21);
     list->SetListIndex(50);
     list->SetDefaultRowHeight(30);
@@ -444,7 +444,7 @@ void TestQVListBoxScroll::defaultRowHeightCentresTheCurrentRow() {
     QVERIFY(list->TimerON()->isActive());
 }
 
-void TestQVListBoxScroll::headingMovesTheListCanvasAndCentresTheCurrentRow() {
+void tst_QVListBoxScroll::headingMovesTheListCanvasAndCentresTheCurrentRow() {
     auto list = makeList(400, 200, 100, 21);
     list->SetHasHeading(true);
     QCOMPARE(list->CanvasList()->geometry(), QRect(0, 23, 400, 177));
@@ -461,7 +461,7 @@ void TestQVListBoxScroll::headingMovesTheListCanvasAndCentresTheCurrentRow() {
     QCOMPARE(list->ScrollTop(), 23 + 4);
 }
 
-void TestQVListBoxScroll::resizeWithGutterShownFadesIn() {
+void tst_QVListBoxScroll::resizeWithGutterShownFadesIn() {
     auto list = makeList(400, 366, 100, 52);
     list->SetShowScroll(true);
     hover(list->CanvasList(), QPoint(395, 100));
@@ -481,5 +481,5 @@ void TestQVListBoxScroll::resizeWithGutterShownFadesIn() {
     QCOMPARE(list->ScrollWidth(), 8);
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVListBoxScroll)
+CORVANE_GUI_TEST_MAIN(tst_QVListBoxScroll)
 #include "tst_QVListBoxScroll.moc"

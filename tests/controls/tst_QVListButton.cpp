@@ -129,16 +129,16 @@ QColor over(const QColor& c, const QColor& under) {
 
 Q_DECLARE_METATYPE(Script)
 
-class TestQVListButton : public QObject {
+class tst_QVListButton : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
         Globale::AppActive = true;
     }
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
 
     void pointerScripts_data() {
         QTest::addColumn<bool>("enabled");
@@ -425,7 +425,7 @@ private slots:
         QFETCH(QString, fill);
         QFETCH(QString, icon);
         QFETCH(QString, text);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
         Globale::AppActive = appActive;
         auto pic = quadrantIcon();
@@ -486,5 +486,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVListButton)
+CORVANE_GUI_TEST_MAIN(tst_QVListButton)
 #include "tst_QVListButton.moc"

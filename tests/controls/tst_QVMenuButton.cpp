@@ -60,16 +60,16 @@ void play(QVMenuButton& b, const Script& script) {
 
 Q_DECLARE_METATYPE(Script)
 
-class TestQVMenuButton : public QObject {
+class tst_QVMenuButton : public QObject {
     Q_OBJECT
 
 private slots:
     void init() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
         Globale::AppActive = true;
     }
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
 
     void pointerScriptsRaiseEventsInOrder_data() {
         QTest::addColumn<int>("selectionType");
@@ -256,7 +256,7 @@ private slots:
         QFETCH(bool, useActiveColor);
         QFETCH(QString, iconColour);
         QFETCH(QString, behindIcon);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
         Globale::AppActive = appActive;
         const auto colour = [](const QString& name) {
@@ -408,5 +408,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVMenuButton)
+CORVANE_GUI_TEST_MAIN(tst_QVMenuButton)
 #include "tst_QVMenuButton.moc"

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTest>
 
-class TestQVMenuSplitter : public QObject {
+class tst_QVMenuSplitter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,5 +41,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVMenuSplitter)
+CORVANE_GUI_TEST_MAIN(tst_QVMenuSplitter)
 #include "tst_QVMenuSplitter.moc"

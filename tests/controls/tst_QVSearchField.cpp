@@ -83,7 +83,7 @@ bool sameColour(const QColor& a, const QColor& b) {
 
 } // namespace
 
-class TestQVSearchField : public QObject {
+class tst_QVSearchField : public QObject {
     Q_OBJECT
 
     // A shown, active window holding one control, so that focus and shortcuts work.
@@ -103,7 +103,7 @@ class TestQVSearchField : public QObject {
 
 private slots:
     void initTestCase() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
 
@@ -503,7 +503,7 @@ private slots:
     }
 
     void outlineIsFocusRingOnlyWithFocus() {
-        Appearance::setFocusColorOverride(QColor(255, 0, 0));
+        Appearance::setFocusColorForTests(QColor(255, 0, 0));
         QVColor::Init();
         Window w;
         QTRY_VERIFY(fieldOf(*w.field)->hasFocus());
@@ -511,7 +511,7 @@ private slots:
 
         fieldOf(*w.field)->clearFocus();
         QVERIFY(sameColour(outlinePixel(*w.field), QVColor::frame));
-        Appearance::setFocusColorOverride(std::nullopt);
+        Appearance::setFocusColorForTests(std::nullopt);
         QVColor::Init();
     }
 
@@ -534,5 +534,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVSearchField)
+CORVANE_GUI_TEST_MAIN(tst_QVSearchField)
 #include "tst_QVSearchField.moc"

@@ -49,7 +49,7 @@ Qt::CursorShape appCursor() {
 
 } // namespace
 
-class TestQVSplit : public QObject {
+class tst_QVSplit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -186,5 +186,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestQVSplit)
+CORVANE_GUI_TEST_MAIN(tst_QVSplit)
 #include "tst_QVSplit.moc"

@@ -226,11 +226,11 @@ QList<Cell> listButtonCells() {
 
 } // namespace
 
-class TestScreenshotsControlsA : public QObject {
+class tst_ScreenshotsControlsA : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
 
     void everyLook_data() {
         QTest::addColumn<bool>("dark");
@@ -242,7 +242,7 @@ private slots:
     void everyLook() {
         QFETCH(bool, dark);
         QFETCH(qreal, dpr);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
         const QString suffix = QStringLiteral("_%1_%2x.png").arg(dark ? "dark" : "light").arg(int(dpr));
         struct Sheet {
@@ -263,5 +263,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsControlsA)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsControlsA)
 #include "tst_ScreenshotsControlsA.moc"

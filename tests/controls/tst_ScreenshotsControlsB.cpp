@@ -95,7 +95,7 @@ Look inactive(Look look) {
 
 } // namespace
 
-class TestScreenshotsControlsB : public QObject {
+class tst_ScreenshotsControlsB : public QObject {
     Q_OBJECT
 
     QList<Look> searchLooks() {
@@ -263,7 +263,7 @@ class TestScreenshotsControlsB : public QObject {
     void shoot(const QString& control, const std::function<QList<Look>()>& looks) {
         QDir().mkpath(CORVANE_SCREENSHOT_DIR);
         for (bool dark : {false, true}) {
-            Appearance::setDarkOverride(dark);
+            Appearance::setDarkForTests(dark);
             QVColor::Init();
             for (qreal scale : {1.0, 2.0}) {
                 // The looks are built per sheet, so that each picks up the appearance.
@@ -275,7 +275,7 @@ class TestScreenshotsControlsB : public QObject {
                 QVERIFY2(img.save(path), qPrintable(path));
             }
         }
-        Appearance::setDarkOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
     }
 
 private slots:
@@ -292,7 +292,7 @@ private slots:
     void dragPicture() {
         QDir().mkpath(CORVANE_SCREENSHOT_DIR);
         for (bool dark : {false, true}) {
-            Appearance::setDarkOverride(dark);
+            Appearance::setDarkForTests(dark);
             QVColor::Init();
             for (qreal scale : {1.0, 2.0}) {
                 for (bool masked : {false, true}) {
@@ -312,9 +312,9 @@ private slots:
                 }
             }
         }
-        Appearance::setDarkOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsControlsB)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsControlsB)
 #include "tst_ScreenshotsControlsB.moc"

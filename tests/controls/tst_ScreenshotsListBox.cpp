@@ -45,17 +45,17 @@ QStringList rowTexts(int i) {
 
 } // namespace
 
-class TestScreenshotsListBox : public QObject {
+class tst_ScreenshotsListBox : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() { QVERIFY(QDir().mkpath(CORVANE_SCREENSHOT_DIR)); }
-    void cleanupTestCase() { Appearance::setDarkOverride(std::nullopt); }
+    void cleanupTestCase() { Appearance::setDarkForTests(std::nullopt); }
     void looks_data();
     void looks();
 };
 
-void TestScreenshotsListBox::looks_data() {
+void tst_ScreenshotsListBox::looks_data() {
     QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("dark");
     for (const char* look : {"three_rows", "scrolled_middle", "heading_sorted", "inactive"}) {
@@ -66,10 +66,10 @@ void TestScreenshotsListBox::looks_data() {
     }
 }
 
-void TestScreenshotsListBox::looks() {
+void tst_ScreenshotsListBox::looks() {
     QFETCH(QString, look);
     QFETCH(bool, dark);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
 
     QWidget window;
@@ -139,5 +139,5 @@ void TestScreenshotsListBox::looks() {
     }
 }
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsListBox)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsListBox)
 #include "tst_ScreenshotsListBox.moc"

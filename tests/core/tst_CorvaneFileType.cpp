@@ -6,7 +6,7 @@
 
 // The file dialogs take their filters from these three types; a wrong extension or a
 // missing one would hide backups from the restore dialog.
-class TestCorvaneFileType : public QObject {
+class tst_CorvaneFileType : public QObject {
     Q_OBJECT
 private slots:
     void typesAreEmptyUntilInitialised();
@@ -16,7 +16,7 @@ private slots:
     void dialogFilterOfFilterText();
 };
 
-void TestCorvaneFileType::typesAreEmptyUntilInitialised() {
+void tst_CorvaneFileType::typesAreEmptyUntilInitialised() {
     QVERIFY(CorvaneFileType::QVCorvane().Name.isEmpty());
     QVERIFY(CorvaneFileType::CSV().Extensions.isEmpty());
     QCOMPARE(CorvaneFileType::DialogFilterOf(CorvaneFileType::All()).filters, QString());
@@ -24,7 +24,7 @@ void TestCorvaneFileType::typesAreEmptyUntilInitialised() {
     QCOMPARE(&CorvaneFileType::QVCorvane(), &CorvaneFileType::QVCorvane());
 }
 
-void TestCorvaneFileType::threeTypesWithTheirFields() {
+void tst_CorvaneFileType::threeTypesWithTheirFields() {
     CorvaneFileType::_Initialize();
     const CorvaneFileType::FileType& db = CorvaneFileType::QVCorvane();
     const CorvaneFileType::FileType& bak = CorvaneFileType::QVBackup();
@@ -49,11 +49,11 @@ void TestCorvaneFileType::threeTypesWithTheirFields() {
     QVERIFY(csv.Imported);
 }
 
-void TestCorvaneFileType::filterTextNamesEveryTypeEndingWithSemicolon() {
+void tst_CorvaneFileType::filterTextNamesEveryTypeEndingWithSemicolon() {
     QCOMPARE(CorvaneFileType::All(), QStringLiteral("QV Corvane Data;QV Backup;CSV;"));
 }
 
-void TestCorvaneFileType::dialogFilterOfFilterText_data() {
+void tst_CorvaneFileType::dialogFilterOfFilterText_data() {
     QTest::addColumn<QString>("filterText");
     QTest::addColumn<QString>("filters");
     QTest::addColumn<QString>("suffix");
@@ -71,7 +71,7 @@ void TestCorvaneFileType::dialogFilterOfFilterText_data() {
                                            << "csv";
 }
 
-void TestCorvaneFileType::dialogFilterOfFilterText() {
+void tst_CorvaneFileType::dialogFilterOfFilterText() {
     QFETCH(QString, filterText);
     QFETCH(QString, filters);
     QFETCH(QString, suffix);
@@ -81,5 +81,5 @@ void TestCorvaneFileType::dialogFilterOfFilterText() {
     QCOMPARE(f.defaultSuffix, suffix);
 }
 
-CORVANE_CORE_TEST_MAIN(TestCorvaneFileType)
+CORVANE_CORE_TEST_MAIN(tst_CorvaneFileType)
 #include "tst_CorvaneFileType.moc"

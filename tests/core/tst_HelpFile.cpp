@@ -8,7 +8,7 @@
 #include <QtTest>
 
 // The help file: the cutting of its text into topics, and the choice of the file.
-class HelpFileTest : public QObject {
+class tst_HelpFile : public QObject {
     Q_OBJECT
 
     static bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -122,5 +122,5 @@ private slots:
     }
 };
 
-CORVANE_CORE_TEST_MAIN(HelpFileTest)
+CORVANE_CORE_TEST_MAIN(tst_HelpFile)
 #include "tst_HelpFile.moc"

@@ -6,7 +6,7 @@
 
 // The key text ties a master password to its database: it must be stable across runs,
 // distinguish letter case, and give the older format's key back.
-class TestKeyText : public QObject {
+class tst_KeyText : public QObject {
     Q_OBJECT
 private slots:
     void keyTextIsStableAndCaseSensitive();
@@ -14,7 +14,7 @@ private slots:
     void legacyKeyComesBackFromTheKeyText();
 };
 
-void TestKeyText::keyTextIsStableAndCaseSensitive() {
+void tst_KeyText::keyTextIsStableAndCaseSensitive() {
     const QByteArray k = Globale::KeyTextOf(QStringLiteral("Tulipe42"));
     QVERIFY(!k.isEmpty());
     QCOMPARE(Globale::KeyTextOf(QStringLiteral("Tulipe42")), k);
@@ -25,7 +25,7 @@ void TestKeyText::keyTextIsStableAndCaseSensitive() {
     QCOMPARE(Globale::FixedKeyText().size(), 114);
 }
 
-void TestKeyText::legacyKeyComesBackFromTheKeyText_data() {
+void tst_KeyText::legacyKeyComesBackFromTheKeyText_data() {
     QTest::addColumn<QString>("password");
     QTest::newRow("ascii") << QStringLiteral("abcd");
     QTest::newRow("accents") << QStringLiteral("mot de passe été");
@@ -33,12 +33,12 @@ void TestKeyText::legacyKeyComesBackFromTheKeyText_data() {
     QTest::newRow("separators") << QStringLiteral("a|b*c#d");
 }
 
-void TestKeyText::legacyKeyComesBackFromTheKeyText() {
+void tst_KeyText::legacyKeyComesBackFromTheKeyText() {
     QFETCH(QString, password);
     const QByteArray keyText = Globale::KeyTextOf(password);
     QCOMPARE(Globale::LegacyKeyOf(keyText), (QLatin1Char('*') + password + QLatin1Char('#')).toUtf8());
     QCOMPARE(Globale::LegacyKeyOf("not a key text"), QByteArray());
 }
 
-CORVANE_CORE_TEST_MAIN(TestKeyText)
+CORVANE_CORE_TEST_MAIN(tst_KeyText)
 #include "tst_KeyText.moc"

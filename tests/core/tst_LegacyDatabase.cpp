@@ -8,7 +8,7 @@
 
 // The version-3 cipher against values taken from the format description and against
 // files written by fixtures/make_legacy.py, an encoder of its own.
-class TestLegacyDatabase : public QObject {
+class tst_LegacyDatabase : public QObject {
     Q_OBJECT
 private slots:
     void keyStreamWords_data();
@@ -47,7 +47,7 @@ QList<QByteArrayList> legacyVectors() {
 
 } // namespace
 
-void TestLegacyDatabase::keyStreamWords_data() {
+void tst_LegacyDatabase::keyStreamWords_data() {
     QTest::addColumn<int>("seed");
     QTest::addColumn<int>("first");
     QTest::addColumn<QList<int>>("words");
@@ -56,7 +56,7 @@ void TestLegacyDatabase::keyStreamWords_data() {
     QTest::newRow("g=0 begins") << 0 << 0 << QList<int>{3, 6, 9, 12, 5, 8, 11, 4};
 }
 
-void TestLegacyDatabase::keyStreamWords() {
+void tst_LegacyDatabase::keyStreamWords() {
     QFETCH(int, seed);
     QFETCH(int, first);
     QFETCH(QList<int>, words);
@@ -69,7 +69,7 @@ void TestLegacyDatabase::keyStreamWords() {
     }
 }
 
-void TestLegacyDatabase::passwordLayerCounterSchedule_data() {
+void tst_LegacyDatabase::passwordLayerCounterSchedule_data() {
     // Position j of the file (the two seed bytes are positions 0 and 1) is masked with
     // (1 + 3 * floor(j / L) + K[j mod L]) mod 256.
     QTest::addColumn<QByteArray>("key");
@@ -90,7 +90,7 @@ void TestLegacyDatabase::passwordLayerCounterSchedule_data() {
     QTest::newRow("counter past 255") << QByteArray("*k#") << 300 << (301 + 0x2A) % 256;
 }
 
-void TestLegacyDatabase::passwordLayerCounterSchedule() {
+void tst_LegacyDatabase::passwordLayerCounterSchedule() {
     QFETCH(QByteArray, key);
     QFETCH(int, position);
     QFETCH(int, mask);
@@ -99,7 +99,7 @@ void TestLegacyDatabase::passwordLayerCounterSchedule() {
     QCOMPARE(int(uchar(zeros.at(position))), mask);
 }
 
-void TestLegacyDatabase::seedMaskCarriesIntoTheHighByte() {
+void tst_LegacyDatabase::seedMaskCarriesIntoTheHighByte() {
     // 255 + 256 * 0x10 + 257: the low byte of the mask is 0 and the high byte K[1] + 2.
     QCOMPARE(LegacyDatabase::SeedOf(0x00, 0x00, QByteArray("\xff\x10", 2)), quint16(0x1200));
     QCOMPARE(LegacyDatabase::SeedOf(0x34, 0x12, QByteArray("\xff\x10", 2)), quint16(0x0034));
@@ -107,7 +107,7 @@ void TestLegacyDatabase::seedMaskCarriesIntoTheHighByte() {
     QCOMPARE(LegacyDatabase::SeedOf(0x00, 0x00, QByteArray("*#", 2)), quint16(0x242B));
 }
 
-void TestLegacyDatabase::streamIsWalkedForthAndBack() {
+void tst_LegacyDatabase::streamIsWalkedForthAndBack() {
     const DatabaseCipher::KeyStreamBytes s = DatabaseCipher::KeyStream(1000);
     QByteArray zeros(2100, '\0');
     DatabaseCipher::MaskKeyStream(zeros.data(), zeros.size(), 0, 1000);
@@ -122,7 +122,7 @@ void TestLegacyDatabase::streamIsWalkedForthAndBack() {
     QCOMPARE(at(2044), s[0]);
 }
 
-void TestLegacyDatabase::decodesWhatTheIndependentWriterEnciphered() {
+void tst_LegacyDatabase::decodesWhatTheIndependentWriterEnciphered() {
     const QList<QByteArrayList> vectors = legacyVectors();
     QCOMPARE(vectors.size(), 5);
     for (const QByteArrayList& v : vectors) {
@@ -132,7 +132,7 @@ void TestLegacyDatabase::decodesWhatTheIndependentWriterEnciphered() {
     }
 }
 
-void TestLegacyDatabase::tooShortInputsDecodeToNothing_data() {
+void tst_LegacyDatabase::tooShortInputsDecodeToNothing_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<int>("size");
@@ -144,14 +144,14 @@ void TestLegacyDatabase::tooShortInputsDecodeToNothing_data() {
     QTest::newRow("seed and four bytes") << QByteArray("abcdef") << QByteArray("*#") << 4;
 }
 
-void TestLegacyDatabase::tooShortInputsDecodeToNothing() {
+void tst_LegacyDatabase::tooShortInputsDecodeToNothing() {
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, key);
     QFETCH(int, size);
     QCOMPARE(Globale::DecodeDBV3(data, key).size(), size);
 }
 
-void TestLegacyDatabase::headerMarkerIsTheThirdField_data() {
+void tst_LegacyDatabase::headerMarkerIsTheThirdField_data() {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<bool>("marked");
     QTest::newRow("third field") << QByteArray("a|b|FileCheck:OK\x01x") << true;
@@ -164,13 +164,13 @@ void TestLegacyDatabase::headerMarkerIsTheThirdField_data() {
     QTest::newRow("empty") << QByteArray() << false;
 }
 
-void TestLegacyDatabase::headerMarkerIsTheThirdField() {
+void tst_LegacyDatabase::headerMarkerIsTheThirdField() {
     QFETCH(QByteArray, plain);
     QFETCH(bool, marked);
     QCOMPARE(LegacyDatabase::HasMarker(plain), marked);
 }
 
-void TestLegacyDatabase::usableRecordsAndTheirText() {
+void tst_LegacyDatabase::usableRecordsAndTheirText() {
     QFile f(QStringLiteral(CORVANE_TEST_FIXTURES "/legacy/small-seed0.v3"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray plain = Globale::DecodeDBV3(f.readAll().sliced(1), "*abc#");
@@ -195,5 +195,5 @@ void TestLegacyDatabase::usableRecordsAndTheirText() {
              QByteArray("\xff\xfe").toBase64());
 }
 
-CORVANE_CORE_TEST_MAIN(TestLegacyDatabase)
+CORVANE_CORE_TEST_MAIN(tst_LegacyDatabase)
 #include "tst_LegacyDatabase.moc"

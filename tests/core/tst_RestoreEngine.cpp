@@ -15,7 +15,7 @@
 // Probe, replace and merge of backups and version-3 files. Backups are written by the
 // program's own save and damaged by deciphering, editing and enciphering them again;
 // version-3 files come from fixtures/make_legacy.py.
-class TestRestoreEngine : public QObject {
+class tst_RestoreEngine : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -70,7 +70,7 @@ private:
     QByteArray m_master;
 };
 
-QString TestRestoreEngine::backupOf(const QString& name, const QByteArrayList& records, const QByteArray& keyText) {
+QString tst_RestoreEngine::backupOf(const QString& name, const QByteArrayList& records, const QByteArray& keyText) {
     const QByteArrayList kept = Globale::ListData;
     const QByteArray keptPass = Globale::UserPass;
     Globale::ListData = records;
@@ -82,7 +82,7 @@ QString TestRestoreEngine::backupOf(const QString& name, const QByteArrayList& r
     return saved ? p : QString();
 }
 
-void TestRestoreEngine::init() {
+void tst_RestoreEngine::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVConfig::Init(QString());
     m_master = Globale::KeyTextOf(QStringLiteral("master"));
@@ -92,7 +92,7 @@ void TestRestoreEngine::init() {
     QVERIFY(Globale::SubSave());
 }
 
-void TestRestoreEngine::probesChangeNothing_data() {
+void tst_RestoreEngine::probesChangeNothing_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("v3");
     QTest::addColumn<QString>("password");
@@ -114,7 +114,7 @@ void TestRestoreEngine::probesChangeNothing_data() {
         QTest::addRow("version 3 of %d bytes", size) << QStringLiteral("short%1").arg(size) << true << "abc" << false;
 }
 
-void TestRestoreEngine::probesChangeNothing() {
+void tst_RestoreEngine::probesChangeNothing() {
     QFETCH(QString, file);
     QFETCH(bool, v3);
     QFETCH(QString, password);
@@ -151,7 +151,7 @@ void TestRestoreEngine::probesChangeNothing() {
     QCOMPARE(readAll(Globale::DataPath), onDisk);
 }
 
-void TestRestoreEngine::replaceTakesTheFilesRecordsAndSaves() {
+void tst_RestoreEngine::replaceTakesTheFilesRecordsAndSaves() {
     // Made under another password: elements are the same whatever key wraps the file.
     const QByteArrayList records = {element(QStringLiteral("Zeta")), element(QStringLiteral("alpha")),
                                     element(QStringLiteral("Mail"), QStringLiteral("from backup"))};
@@ -166,7 +166,7 @@ void TestRestoreEngine::replaceTakesTheFilesRecordsAndSaves() {
     QCOMPARE(namesOnDisk(), names());
 }
 
-void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault_data() {
+void tst_RestoreEngine::replaceRefusesWhatWouldLoseTheVault_data() {
     QTest::addColumn<QByteArray>("edit"); // what is done to the backup's plain text
     QTest::addColumn<RestoreOutcome>("outcome");
     QTest::newRow("element changed") << QByteArray("change") << RestoreOutcome::CheckSumMismatch;
@@ -177,7 +177,7 @@ void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault_data() {
     QTest::newRow("blank sections added") << QByteArray("addblank") << RestoreOutcome::Loaded;
 }
 
-void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault() {
+void tst_RestoreEngine::replaceRefusesWhatWouldLoseTheVault() {
     QFETCH(QByteArray, edit);
     QFETCH(RestoreOutcome, outcome);
     const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("A")), element("B")}, m_master);
@@ -214,7 +214,7 @@ void TestRestoreEngine::replaceRefusesWhatWouldLoseTheVault() {
     }
 }
 
-void TestRestoreEngine::mergeAddsMissingDesignationsOnly() {
+void tst_RestoreEngine::mergeAddsMissingDesignationsOnly() {
     Globale::ListData << QByteArray("not an element");
     QVERIFY(Globale::SubSave());
     const QByteArray mailFromFile = element(QStringLiteral("  mail "), QStringLiteral("from file"));
@@ -238,7 +238,7 @@ void TestRestoreEngine::mergeAddsMissingDesignationsOnly() {
     QCOMPARE(Globale::ListData, once);
 }
 
-void TestRestoreEngine::mergeSavesUnsavedChangesEvenWhenNothingIsAdded() {
+void tst_RestoreEngine::mergeSavesUnsavedChangesEvenWhenNothingIsAdded() {
     const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Mail"))}, m_master);
     Globale::ListData << element(QStringLiteral("Unsaved"));
     QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::Loaded);
@@ -246,7 +246,7 @@ void TestRestoreEngine::mergeSavesUnsavedChangesEvenWhenNothingIsAdded() {
     QCOMPARE(namesOnDisk(), names());
 }
 
-void TestRestoreEngine::loadFollowsTheInverseSortOrder() {
+void tst_RestoreEngine::loadFollowsTheInverseSortOrder() {
     QVConfig::SetValue(QStringLiteral("InverseSortOrder"), true);
     const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Cloud"))}, m_master);
     QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::Loaded);
@@ -256,7 +256,7 @@ void TestRestoreEngine::loadFollowsTheInverseSortOrder() {
     QCOMPARE(names(), (QStringList{"Solo", "Mail", "Cloud", "Bank"}));
 }
 
-void TestRestoreEngine::failedSaveKeepsTheRecordsInMemory() {
+void tst_RestoreEngine::failedSaveKeepsTheRecordsInMemory() {
     const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Cloud"))}, m_master);
     writeAll(path(QStringLiteral("plainfile")), "x");
     Globale::DataPath = path(QStringLiteral("plainfile/CorvaneDB"));
@@ -267,7 +267,7 @@ void TestRestoreEngine::failedSaveKeepsTheRecordsInMemory() {
     QCOMPARE(names(), (QStringList{"Solo"}));
 }
 
-void TestRestoreEngine::legacyReplaceConvertsUsableRecords() {
+void tst_RestoreEngine::legacyReplaceConvertsUsableRecords() {
     QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("small-seed0.v3")), true, "*abc#", true),
              RestoreOutcome::Loaded);
     // Records of 4 or 8 fields and the one with an empty designation are left out;
@@ -288,7 +288,7 @@ void TestRestoreEngine::legacyReplaceConvertsUsableRecords() {
     QCOMPARE(namesOnDisk(), names());
 }
 
-void TestRestoreEngine::legacyFieldsGoByteForByte() {
+void tst_RestoreEngine::legacyFieldsGoByteForByte() {
     QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("long-seed1000.v3")), true,
                                          QStringLiteral("*Tulipe été#").toUtf8(), true),
              RestoreOutcome::Loaded);
@@ -313,7 +313,7 @@ void TestRestoreEngine::legacyFieldsGoByteForByte() {
     QCOMPARE(Globale::ListData.size(), 41);
 }
 
-void TestRestoreEngine::legacyMergeComparesTrimmedDesignations() {
+void tst_RestoreEngine::legacyMergeComparesTrimmedDesignations() {
     Globale::ListData << element(QStringLiteral("bravo"));
     QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("small-seed0.v3")), true, "*abc#", false),
              RestoreOutcome::Loaded);
@@ -324,7 +324,7 @@ void TestRestoreEngine::legacyMergeComparesTrimmedDesignations() {
     QCOMPARE(namesOnDisk(), names());
 }
 
-void TestRestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
+void tst_RestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
     const QString p = legacy(QStringLiteral("header-only.v3"));
     const QByteArray onDisk = readAll(Globale::DataPath);
     QCOMPARE(RestoreEngine::OpenBackupV3(p, false, "*abc#", true), RestoreOutcome::Opens);
@@ -335,5 +335,5 @@ void TestRestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
     QCOMPARE(names(), (QStringList{"Bank", "Mail"}));
 }
 
-CORVANE_CORE_TEST_MAIN(TestRestoreEngine)
+CORVANE_CORE_TEST_MAIN(tst_RestoreEngine)
 #include "tst_RestoreEngine.moc"

@@ -36,10 +36,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-class TestMainExport : public QObject {
+class tst_MainExport : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    Main* m = nullptr;
+    Main* m_main = nullptr;
     QString m_target;
     QList<FileDialogs::Request> m_asked;
     QString m_answer;
@@ -48,7 +48,7 @@ private slots:
     void initTestCase() { CorvaneFileType::_Initialize(); }
     void init() {
         freshState(m_dir);
-        m = open(elements({
+        m_main = open(elements({
             {"TP1", "Mail", "anne", "p\"w,1", "mail.example.org", "not shown in the report"},
             {"TP2", "Visa", "4970 1000", "123", "0042", ""},
             {"TP3", "Editor", "anne", "KEY-1", "editor.example", "r"},
@@ -58,18 +58,18 @@ private slots:
         QFile::remove(m_target);
         m_asked.clear();
         m_answer = m_target;
-        FileDialogs::SetForTests([this](const FileDialogs::Request& r) {
+        FileDialogs::setForTests([this](const FileDialogs::Request& r) {
             m_asked.append(r);
             return m_answer;
         });
     }
-    void cleanup() { FileDialogs::SetForTests({}); }
+    void cleanup() { FileDialogs::setForTests({}); }
     void cleanupTestCase() { Main::destroyForTests(); }
 
     void writesTheShownRowsInRowOrder() {
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubExport();
+        m_main->SubExport();
 
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(msgs.shown[0].method, QString("AskExport"));
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(m_asked[0].suggestedName, QString("QVCorvane_Export"));
         QCOMPARE(m_asked[0].filterText, QString("CSV"));
         QCOMPARE(CorvaneFileType::DialogFilterOf(m_asked[0].filterText).defaultSuffix, QString("csv"));
-        QCOMPARE(m_asked[0].parent, m);
+        QCOMPARE(m_asked[0].parent, m_main);
         // The list sorts by designation: Editor, Mail, Safe, Visa.
         QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"
                                                "Editor,anne,KEY-1,editor.example,r\n"
@@ -92,18 +92,18 @@ private slots:
     }
 
     void writesOnlyWhatTheSearchAndKindFilterShow() {
-        m->ButtonKind_Action(4);
+        m_main->ButtonKind_Action(4);
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubExport();
+        m_main->SubExport();
         QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"
                                                "Safe,,,,\"line 1\nline 2\"\n"));
 
-        m->ButtonKind_Action(0);
-        typeSearch(m, "nothing matches this");
-        QCOMPARE(m->ListItems->ListCount(), 0);
+        m_main->ButtonKind_Action(0);
+        typeSearch(m_main, "nothing matches this");
+        QCOMPARE(m_main->ListItems->ListCount(), 0);
         msgs.then(Reply::Yes);
-        m->SubExport();
+        m_main->SubExport();
         QCOMPARE(readAll(m_target), QByteArray("D\xc3\xa9signation,Data_1,Data_2,Data_3,Data_4\n"));
     }
 
@@ -112,7 +112,7 @@ private slots:
         Globale::ClearDecodedRecords();
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubExport();
+        m_main->SubExport();
         QVERIFY(readAll(m_target).contains("\n,,,,\n"));
     }
 
@@ -120,7 +120,7 @@ private slots:
         writeFile(m_target, QByteArray(5000, 'o'));
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubExport();
+        m_main->SubExport();
         const QByteArray written = readAll(m_target);
         QVERIFY(written.startsWith("D\xc3\xa9signation,"));
         QVERIFY(written.endsWith("Visa,4970 1000,123,0042,\n"));
@@ -138,7 +138,7 @@ private slots:
         rlimit tiny = old;
         tiny.rlim_cur = 40;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-        m->SubExport();
+        m_main->SubExport();
         setrlimit(RLIMIT_FSIZE, &old);
 
         QCOMPARE(readAll(m_target), QByteArray("the old export\n"));
@@ -164,16 +164,16 @@ private slots:
         QFETCH(bool, written);
         m_answer = chosen.isEmpty() ? QString() : m_dir.filePath(chosen);
         Globale::AppQuit = true;
-        m->TimerQuit->stop();
+        m_main->TimerQuit->stop();
         ScriptedMessages msgs;
         msgs.then(yes ? Reply::Yes : Reply::No);
-        m->SubExport();
-        QVERIFY(m->TimerQuit->isActive());
+        m_main->SubExport();
+        QVERIFY(m_main->TimerQuit->isActive());
         QCOMPARE(m_asked.size(), dialogs);
         QCOMPARE(QFile::exists(m_target), written);
-        m->TimerQuit->stop();
+        m_main->TimerQuit->stop();
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainExport)
+CORVANE_GUI_TEST_MAIN(tst_MainExport)
 #include "tst_MainExport.moc"

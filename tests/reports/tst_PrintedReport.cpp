@@ -59,7 +59,7 @@ int linearPieceLength(const QString& rest, double room, const std::function<doub
 
 } // namespace
 
-class TestPrintedReport : public QObject {
+class tst_PrintedReport : public QObject {
     Q_OBJECT
 
 private slots:
@@ -399,5 +399,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestPrintedReport)
+CORVANE_GUI_TEST_MAIN(tst_PrintedReport)
 #include "tst_PrintedReport.moc"

@@ -35,17 +35,17 @@ QString longNote() {
 
 } // namespace
 
-class TestReportPdf : public QObject {
+class tst_ReportPdf : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    Main* m = nullptr;
+    Main* m_main = nullptr;
     QString m_pdf;
     int m_dialogs = 0;
 
 private slots:
     void init() {
         freshState(m_dir);
-        m = open(elements({
+        m_main = open(elements({
             {"TP1", "Banque Alpha", "alice.alpha", "MotDePasseAlpha", "https://alpha.example", "remarque cachee"},
             {"TP1", "Courrier Beta", "bruno.beta", "MotDePasseBeta", "https://beta.example", ""},
             {"TP2", "Carte Gamma", "4970100020003000", "CVV321", "PIN8642", ""},
@@ -56,20 +56,20 @@ private slots:
         m_pdf = m_dir.filePath("report.pdf");
         QFile::remove(m_pdf);
         m_dialogs = 0;
-        ReportPrinter::SetForTests([this](QPrinter& printer) {
+        ReportPrinter::setForTests([this](QPrinter& printer) {
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
             return true;
         });
     }
-    void cleanup() { ReportPrinter::SetForTests({}); }
+    void cleanup() { ReportPrinter::setForTests({}); }
     void cleanupTestCase() { Main::destroyForTests(); }
 
     void printsEveryShownRecordGroupedByKind() {
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubPrintList();
+        m_main->SubPrintList();
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(msgs.shown[0].method, QString("AskPrint"));
         QCOMPARE(m_dialogs, 1);
@@ -126,31 +126,31 @@ private slots:
     void noAndCancelPrintNothing() {
         ScriptedMessages msgs;
         msgs.then(Reply::No);
-        m->SubPrintList();
+        m_main->SubPrintList();
         QCOMPARE(m_dialogs, 0);
-        ReportPrinter::SetForTests([this](QPrinter&) {
+        ReportPrinter::setForTests([this](QPrinter&) {
             ++m_dialogs;
             return false;
         });
         msgs.then(Reply::Yes);
-        m->SubPrintList();
+        m_main->SubPrintList();
         QCOMPARE(m_dialogs, 1);
         QVERIFY(!QFile::exists(m_pdf));
     }
 
     void aFileThatCannotBeWrittenIsReported() {
-        ReportPrinter::SetForTests([this](QPrinter& printer) {
+        ReportPrinter::setForTests([this](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_dir.filePath("no/such/folder/report.pdf"));
             return true;
         });
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
-        m->SubPrintList();
+        m_main->SubPrintList();
         QCOMPARE(msgs.shown.size(), 2);
         QCOMPARE(msgs.shown[1].method, QString("Ok"));
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestReportPdf)
+CORVANE_GUI_TEST_MAIN(tst_ReportPdf)
 #include "tst_ReportPdf.moc"

@@ -9,7 +9,7 @@
 
 // The start-up script, run from a copy of the scripts folder with stand-ins for the
 // build tool and the virtual display: what it asks the build tool to build.
-class TestRunScript : public QObject {
+class tst_RunScript : public QObject {
     Q_OBJECT
 private slots:
     void buildsOnlyTheProgram();
@@ -18,7 +18,7 @@ private:
     static bool writeExecutable(const QString& path, const QByteArray& body);
 };
 
-bool TestRunScript::writeExecutable(const QString& path, const QByteArray& body) {
+bool tst_RunScript::writeExecutable(const QString& path, const QByteArray& body) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/usr/bin/env bash\n" + body) < 0)
         return false;
@@ -26,7 +26,7 @@ bool TestRunScript::writeExecutable(const QString& path, const QByteArray& body)
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void TestRunScript::buildsOnlyTheProgram() {
+void tst_RunScript::buildsOnlyTheProgram() {
     const QString scripts = QDir::cleanPath(QStringLiteral(CORVANE_TEST_FIXTURES "/../../../scripts"));
     QVERIFY2(QFileInfo::exists(scripts + QStringLiteral("/run")), qPrintable(scripts));
     QTemporaryDir root;
@@ -64,5 +64,5 @@ void TestRunScript::buildsOnlyTheProgram() {
     QVERIFY2(builds.first().endsWith(QStringLiteral(" --target corvane")), qPrintable(builds.first()));
 }
 
-CORVANE_CORE_TEST_MAIN(TestRunScript)
+CORVANE_CORE_TEST_MAIN(tst_RunScript)
 #include "tst_RunScript.moc"

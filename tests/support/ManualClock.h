@@ -6,9 +6,9 @@
 class ManualClock {
 public:
     ManualClock() {
-        Clock::SetForTests([this] { return now; });
+        Clock::setForTests([this] { return now; });
     }
-    ~ManualClock() { Clock::SetForTests({}); }
+    ~ManualClock() { Clock::setForTests({}); }
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 

@@ -23,7 +23,7 @@ public:
     ~RecordedClipboard() {
         SecretClipboard::ClearOwn();
         SecretClipboard::setWriterForTests({});
-        SecretClipboard::SetWatchesFetchesForTests(std::nullopt);
+        SecretClipboard::setWatchesFetchesForTests(std::nullopt);
     }
     RecordedClipboard(const RecordedClipboard&) = delete;
     RecordedClipboard& operator=(const RecordedClipboard&) = delete;

@@ -45,7 +45,7 @@ inline QPalette darkDesktopPalette() {
 inline void setLook(bool dark) {
     static const QPalette light = QApplication::palette();
     QApplication::setPalette(dark ? darkDesktopPalette() : light);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
 }
 

@@ -8,8 +8,8 @@
 // scripted state, then keeps answering `held` (no key down unless a test sets one).
 class ScriptedKeyProbe final : public KeyStateProbe {
 public:
-    ScriptedKeyProbe() { KeyStateProbe::SetForTests(this); }
-    ~ScriptedKeyProbe() override { KeyStateProbe::SetForTests(nullptr); }
+    ScriptedKeyProbe() { KeyStateProbe::setForTests(this); }
+    ~ScriptedKeyProbe() override { KeyStateProbe::setForTests(nullptr); }
     ScriptedKeyProbe(const ScriptedKeyProbe&) = delete;
     ScriptedKeyProbe& operator=(const ScriptedKeyProbe&) = delete;
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 
 ScriptedMessages::ScriptedMessages() {
-    QVMsg::setShowHook([this](QVMsg& dialog) { answer(dialog); });
+    QVMsg::setShowForTests([this](QVMsg& dialog) { answer(dialog); });
 }
 
 ScriptedMessages::~ScriptedMessages() {
-    QVMsg::setShowHook({});
+    QVMsg::setShowForTests({});
 }
 
 ScriptedMessages& ScriptedMessages::then(Reply reply) {

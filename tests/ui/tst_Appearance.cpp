@@ -56,13 +56,13 @@ QPalette paletteWithWindow(const QColor& window) {
 }
 
 QColor textPlainFor(bool dark) {
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     return QVColor::textPlain;
 }
 } // namespace
 
-class TestAppearance : public QObject {
+class tst_Appearance : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -78,19 +78,19 @@ private slots:
     void desktopPaletteStillDecidesUnderTheProgramsOwn();
 };
 
-void TestAppearance::init() {
-    Appearance::setDarkOverride(std::nullopt);
+void tst_Appearance::init() {
+    Appearance::setDarkForTests(std::nullopt);
     // "No preference": the palette decides unless a row says otherwise.
     Appearance::setPortalColorScheme(0u);
 }
 
-void TestAppearance::cleanup() {
-    Appearance::setDarkOverride(std::nullopt);
-    AppActivity::setActiveOverride(std::nullopt);
+void tst_Appearance::cleanup() {
+    Appearance::setDarkForTests(std::nullopt);
+    AppActivity::setActiveForTests(std::nullopt);
     Globale::AppRefresh = false;
 }
 
-void TestAppearance::isDarkFollowsOverridePortalThenPalette_data() {
+void tst_Appearance::isDarkFollowsOverridePortalThenPalette_data() {
     QTest::addColumn<int>("override"); // -1 none, 0 light, 1 dark
     QTest::addColumn<uint>("portalScheme");
     QTest::addColumn<QColor>("window");
@@ -106,7 +106,7 @@ void TestAppearance::isDarkFollowsOverridePortalThenPalette_data() {
     QTest::newRow("override dark over everything light") << 1 << 2u << light << true;
 }
 
-void TestAppearance::isDarkFollowsOverridePortalThenPalette() {
+void tst_Appearance::isDarkFollowsOverridePortalThenPalette() {
     QFETCH(int, override);
     QFETCH(uint, portalScheme);
     QFETCH(QColor, window);
@@ -116,17 +116,17 @@ void TestAppearance::isDarkFollowsOverridePortalThenPalette() {
     QApplication::setPalette(paletteWithWindow(window));
     Appearance::setPortalColorScheme(portalScheme);
     if (override >= 0)
-        Appearance::setDarkOverride(override == 1);
+        Appearance::setDarkForTests(override == 1);
     QCOMPARE(Appearance::isDark(), dark);
     QApplication::setPalette(before);
 }
 
-void TestAppearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
+void tst_Appearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
     const QColor lightText = textPlainFor(false);
     const QColor darkText = textPlainFor(true);
     QVERIFY(lightText != darkText);
 
-    Appearance::setDarkOverride(false);
+    Appearance::setDarkForTests(false);
     QVColor::Init();
     PaintProbe first, second, hidden;
     // A window whose content is one opaque control: only the control paints.
@@ -144,7 +144,7 @@ void TestAppearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
     QCoreApplication::processEvents();
     first.paints = second.paints = hidden.paints = control->paints = 0;
 
-    Appearance::setDarkOverride(true);
+    Appearance::setDarkForTests(true);
     AppearanceWatcher::Event_AppearanceChanged();
 
     // Painted before returning, not later from the event loop.
@@ -158,7 +158,7 @@ void TestAppearance::appearanceChangeRepaintsEveryOpenWindowWithNewPalette() {
     QCOMPARE(QVColor::textPlain, darkText);
 }
 
-void TestAppearance::platformNoticesRunTheChangeOnce() {
+void tst_Appearance::platformNoticesRunTheChangeOnce() {
     AppearanceWatcher* watcher = AppearanceWatcher::install();
     QVERIFY(watcher);
     QCOMPARE(AppearanceWatcher::install(), watcher);
@@ -181,18 +181,18 @@ void TestAppearance::platformNoticesRunTheChangeOnce() {
     QCOMPARE(changes.count(), 1);
     QCOMPARE(window.refreshPaints, 1);
     QCOMPARE(QVColor::textPlain, textPlainFor(true));
-    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setDarkForTests(std::nullopt);
 
     // Back to light.
     QApplication::setPalette(before);
     QTRY_COMPARE(changes.count(), 2);
-    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setDarkForTests(std::nullopt);
     QVColor::Init();
     QCOMPARE(window.sawText, QVColor::textPlain);
     QVERIFY(!Globale::AppRefresh);
 }
 
-void TestAppearance::activeFlagFollowsApplicationState() {
+void tst_Appearance::activeFlagFollowsApplicationState() {
     AppActivity::install();
     QCOMPARE(Globale::AppActive, QGuiApplication::applicationState() == Qt::ApplicationActive);
 
@@ -210,22 +210,22 @@ void TestAppearance::activeFlagFollowsApplicationState() {
     QVERIFY(Globale::AppActive);
 
     // Forced: the application's state no longer moves the flag.
-    AppActivity::setActiveOverride(false);
+    AppActivity::setActiveForTests(false);
     QVERIFY(!Globale::AppActive);
     announce(Qt::ApplicationActive);
     QVERIFY(!Globale::AppActive);
-    AppActivity::setActiveOverride(true);
+    AppActivity::setActiveForTests(true);
     announce(Qt::ApplicationInactive);
     QVERIFY(Globale::AppActive);
 
     // Handed back: the flag is the application's real state again at once.
-    AppActivity::setActiveOverride(false);
-    AppActivity::setActiveOverride(std::nullopt);
+    AppActivity::setActiveForTests(false);
+    AppActivity::setActiveForTests(std::nullopt);
     QCOMPARE(Globale::AppActive, QGuiApplication::applicationState() == Qt::ApplicationActive);
     QVERIFY(Globale::AppActive);
 }
 
-void TestAppearance::controlsLearnTheirWindowsActivation() {
+void tst_Appearance::controlsLearnTheirWindowsActivation() {
     AppActivity::install();
     QWidget window;
     auto* shown = new ActivationProbe(&window);
@@ -260,15 +260,15 @@ void TestAppearance::controlsLearnTheirWindowsActivation() {
     QCOMPARE(hidden->seen.size(), before + 2);
 }
 
-void TestAppearance::standardControlsTakeTheAppearancesPalette_data() {
+void tst_Appearance::standardControlsTakeTheAppearancesPalette_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
-void TestAppearance::standardControlsTakeTheAppearancesPalette() {
+void tst_Appearance::standardControlsTakeTheAppearancesPalette() {
     QFETCH(bool, dark);
-    Appearance::setDarkOverride(!dark);
+    Appearance::setDarkForTests(!dark);
     QVColor::Init();
     QWidget window;
     auto* field = new QLineEdit(&window);
@@ -278,7 +278,7 @@ void TestAppearance::standardControlsTakeTheAppearancesPalette() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // Switched while the window is open.
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     AppearanceWatcher::Event_AppearanceChanged();
     QCOMPARE(field->palette().color(QPalette::Base), QVColor::fieldBackground);
     QCOMPARE(field->palette().color(QPalette::Text), QVColor::textPlain);
@@ -288,7 +288,7 @@ void TestAppearance::standardControlsTakeTheAppearancesPalette() {
     QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QVColor::fieldBackground);
 }
 
-void TestAppearance::desktopPaletteStillDecidesUnderTheProgramsOwn() {
+void tst_Appearance::desktopPaletteStillDecidesUnderTheProgramsOwn() {
     AppearanceWatcher* watcher = AppearanceWatcher::install();
     QSignalSpy changes(watcher, &AppearanceWatcher::appearanceChanged);
     const QPalette desktop = Appearance::desktopPalette();
@@ -296,10 +296,10 @@ void TestAppearance::desktopPaletteStillDecidesUnderTheProgramsOwn() {
 
     // The program's dark palette is in force: it is no sign of a dark desktop, and
     // installing it is no switch of the desktop.
-    Appearance::setDarkOverride(true);
+    Appearance::setDarkForTests(true);
     QVColor::Init();
     QCOMPARE(QApplication::palette().color(QPalette::Window), QVColor::frameBackground);
-    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setDarkForTests(std::nullopt);
     QVERIFY(!Appearance::isDark());
     QCOMPARE(Appearance::desktopPalette().color(QPalette::Window), desktop.color(QPalette::Window));
     QCoreApplication::processEvents();
@@ -316,5 +316,5 @@ void TestAppearance::desktopPaletteStillDecidesUnderTheProgramsOwn() {
     QVERIFY(QVColor::frameBackground.lightness() >= 128);
 }
 
-CORVANE_GUI_TEST_MAIN(TestAppearance)
+CORVANE_GUI_TEST_MAIN(tst_Appearance)
 #include "tst_Appearance.moc"

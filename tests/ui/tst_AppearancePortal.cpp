@@ -54,7 +54,7 @@ private:
 };
 } // namespace
 
-class TestAppearancePortal : public QObject {
+class tst_AppearancePortal : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -70,7 +70,7 @@ private:
     FakePortal* m_portal = nullptr;
 };
 
-void TestAppearancePortal::initTestCase() {
+void tst_AppearancePortal::initTestCase() {
     // A private session bus, so the test neither sees nor disturbs a real desktop.
     m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
     if (!m_daemon.waitForStarted(5000))
@@ -93,7 +93,7 @@ void TestAppearancePortal::initTestCase() {
     QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
 }
 
-void TestAppearancePortal::cleanupTestCase() {
+void tst_AppearancePortal::cleanupTestCase() {
     m_portalThread.quit();
     m_portalThread.wait();
     delete m_portal;
@@ -102,12 +102,12 @@ void TestAppearancePortal::cleanupTestCase() {
     m_daemon.waitForFinished(5000);
 }
 
-void TestAppearancePortal::init() {
-    Appearance::setDarkOverride(std::nullopt);
+void tst_AppearancePortal::init() {
+    Appearance::setDarkForTests(std::nullopt);
     Appearance::setPortalColorScheme(std::nullopt);
 }
 
-void TestAppearancePortal::portalSchemeDecides_data() {
+void tst_AppearancePortal::portalSchemeDecides_data() {
     QTest::addColumn<uint>("scheme");
     QTest::addColumn<bool>("hasReadOne");
     QTest::addColumn<QColor>("window");
@@ -121,7 +121,7 @@ void TestAppearancePortal::portalSchemeDecides_data() {
     QTest::newRow("older portal, prefers light") << 2u << false << dark << false;
 }
 
-void TestAppearancePortal::portalSchemeDecides() {
+void tst_AppearancePortal::portalSchemeDecides() {
     QFETCH(uint, scheme);
     QFETCH(bool, hasReadOne);
     QFETCH(QColor, window);
@@ -137,7 +137,7 @@ void TestAppearancePortal::portalSchemeDecides() {
     QApplication::setPalette(before);
 }
 
-void TestAppearancePortal::portalSwitchRunsTheAppearanceChange() {
+void tst_AppearancePortal::portalSwitchRunsTheAppearanceChange() {
     m_portal->scheme = 2;
     m_portal->hasReadOne = true;
     QVERIFY(!Appearance::isDark());
@@ -162,5 +162,5 @@ void TestAppearancePortal::portalSwitchRunsTheAppearanceChange() {
     QVERIFY(!Appearance::isDark());
 }
 
-CORVANE_GUI_TEST_MAIN(TestAppearancePortal)
+CORVANE_GUI_TEST_MAIN(tst_AppearancePortal)
 #include "tst_AppearancePortal.moc"

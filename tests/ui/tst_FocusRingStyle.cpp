@@ -15,7 +15,7 @@
 
 // Tab moves the keyboard focus through a window's standard controls; each shows a ring
 // in the focus colour while it has the focus, and none without.
-class TestFocusRingStyle : public QObject {
+class tst_FocusRingStyle : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -26,14 +26,14 @@ private:
     static int ringPixels(QWidget* w);
 };
 
-void TestFocusRingStyle::initTestCase() {
-    Appearance::setDarkOverride(false);
+void tst_FocusRingStyle::initTestCase() {
+    Appearance::setDarkForTests(false);
     QVColor::Init();
     // What the program's start-up does.
     FocusRingStyle::Install();
 }
 
-int TestFocusRingStyle::ringPixels(QWidget* w) {
+int tst_FocusRingStyle::ringPixels(QWidget* w) {
     QColor ring = QVColor::focusRing;
     ring.setAlpha(255);
     const QImage image = w->grab().toImage();
@@ -47,7 +47,7 @@ int TestFocusRingStyle::ringPixels(QWidget* w) {
     return count;
 }
 
-void TestFocusRingStyle::tabShowsWhereTheFocusIs_data() {
+void tst_FocusRingStyle::tabShowsWhereTheFocusIs_data() {
     QTest::addColumn<int>("index");
     QTest::newRow("push button") << 0;
     QTest::newRow("check box") << 1;
@@ -56,7 +56,7 @@ void TestFocusRingStyle::tabShowsWhereTheFocusIs_data() {
     QTest::newRow("text area") << 4;
 }
 
-void TestFocusRingStyle::tabShowsWhereTheFocusIs() {
+void tst_FocusRingStyle::tabShowsWhereTheFocusIs() {
     QFETCH(int, index);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -89,5 +89,5 @@ void TestFocusRingStyle::tabShowsWhereTheFocusIs() {
     QCOMPARE(ringPixels(target), before);
 }
 
-CORVANE_GUI_TEST_MAIN(TestFocusRingStyle)
+CORVANE_GUI_TEST_MAIN(tst_FocusRingStyle)
 #include "tst_FocusRingStyle.moc"

@@ -145,7 +145,7 @@ public:
 
 } // namespace
 
-class TestGlobaleTexts : public QObject {
+class tst_GlobaleTexts : public QObject {
     Q_OBJECT
 
 private slots:
@@ -164,7 +164,7 @@ private slots:
     void licenceAgreementKeepsItsForm();
 };
 
-void TestGlobaleTexts::frenchDefaultsAreExact_data() {
+void tst_GlobaleTexts::frenchDefaultsAreExact_data() {
     QTest::addColumn<TextFunction>("function");
     QTest::addColumn<QString>("expected");
 
@@ -227,13 +227,13 @@ void TestGlobaleTexts::frenchDefaultsAreExact_data() {
     QTest::newRow("AllRights") << &Globale::Cons_AllRights << QStringLiteral("Tous droits r\u00e9serv\u00e9s.");
 }
 
-void TestGlobaleTexts::frenchDefaultsAreExact() {
+void tst_GlobaleTexts::frenchDefaultsAreExact() {
     QFETCH(TextFunction, function);
     QFETCH(QString, expected);
     QCOMPARE(function(), expected);
 }
 
-void TestGlobaleTexts::everyTextHasADefault() {
+void tst_GlobaleTexts::everyTextHasADefault() {
     for (const NamedText& text : allTexts) {
         const QString value = text.function();
         QVERIFY2(!value.isEmpty(), text.name);
@@ -244,7 +244,7 @@ void TestGlobaleTexts::everyTextHasADefault() {
     QVERIFY(!copyright.contains(QLatin1Char('\n')) && !copyright.contains(QLatin1Char('\r')));
 }
 
-void TestGlobaleTexts::englishTableTranslatesEveryText() {
+void tst_GlobaleTexts::englishTableTranslatesEveryText() {
     QHash<QString, QString> french;
     for (const NamedText& text : allTexts)
         french.insert(QString::fromLatin1(text.name), text.function());
@@ -266,7 +266,7 @@ void TestGlobaleTexts::englishTableTranslatesEveryText() {
         QCOMPARE(text.function(), french.value(QString::fromLatin1(text.name)));
 }
 
-void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks_data() {
+void tst_GlobaleTexts::englishTableKeepsSpacesAndLineBreaks_data() {
     QTest::addColumn<TextFunction>("function");
     QTest::addColumn<QString>("expected");
 
@@ -290,7 +290,7 @@ void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks_data() {
                                    << QStringLiteral("You are currently using version $$");
 }
 
-void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks() {
+void tst_GlobaleTexts::englishTableKeepsSpacesAndLineBreaks() {
     QFETCH(TextFunction, function);
     QFETCH(QString, expected);
     QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")}),
@@ -298,7 +298,7 @@ void TestGlobaleTexts::englishTableKeepsSpacesAndLineBreaks() {
     QCOMPARE(function(), expected);
 }
 
-void TestGlobaleTexts::partialTableLeavesOtherTextsFrench() {
+void tst_GlobaleTexts::partialTableLeavesOtherTextsFrench() {
     PartialTable table;
     table.entries.insert(QStringLiteral("Cons_Welcome"), QStringLiteral("Willkommen"));
     table.entries.insert(QStringLiteral("Cons_ShowPass"), QStringLiteral(" Passw\u00f6rter zeigen"));
@@ -313,7 +313,7 @@ void TestGlobaleTexts::partialTableLeavesOtherTextsFrench() {
     QCOMPARE(Globale::Cons_Welcome(), QStringLiteral("Bienvenue dans QV Corvane"));
 }
 
-void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages_data() {
+void tst_GlobaleTexts::installTranslatorFollowsPreferredLanguages_data() {
     QTest::addColumn<QStringList>("languages");
     QTest::addColumn<QString>("installed");
     QTest::addColumn<QString>("add");
@@ -331,7 +331,7 @@ void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages_data() {
     QTest::newRow("nothing preferred") << QStringList{} << none << "Ajouter";
 }
 
-void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages() {
+void tst_GlobaleTexts::installTranslatorFollowsPreferredLanguages() {
     QFETCH(QStringList, languages);
     QFETCH(QString, installed);
     QFETCH(QString, add);
@@ -342,13 +342,13 @@ void TestGlobaleTexts::installTranslatorFollowsPreferredLanguages() {
     QCOMPARE(Globale::Cons_Add(), add);
 }
 
-void TestGlobaleTexts::licenceAgreementKeepsItsForm_data() {
+void tst_GlobaleTexts::licenceAgreementKeepsItsForm_data() {
     QTest::addColumn<QString>("language");
     QTest::newRow("French") << QStringLiteral("fr");
     QTest::newRow("English") << QStringLiteral("en");
 }
 
-void TestGlobaleTexts::licenceAgreementKeepsItsForm() {
+void tst_GlobaleTexts::licenceAgreementKeepsItsForm() {
     QFETCH(QString, language);
     Localisation::installTranslator(*QCoreApplication::instance(), {language});
     const QString licence = Globale::Cons_QVLicense();
@@ -376,5 +376,5 @@ void TestGlobaleTexts::licenceAgreementKeepsItsForm() {
     QCOMPARE(depth, 0);
 }
 
-CORVANE_GUI_TEST_MAIN(TestGlobaleTexts)
+CORVANE_GUI_TEST_MAIN(tst_GlobaleTexts)
 #include "tst_GlobaleTexts.moc"

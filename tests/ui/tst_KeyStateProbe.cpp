@@ -6,7 +6,7 @@
 
 // Where the tab-copy workflow can follow the user's keys in another program, and where
 // it must stay off rather than wait for keys it will never see.
-class KeyStateProbeTest : public QObject {
+class tst_KeyStateProbe : public QObject {
     Q_OBJECT
 
 private slots:
@@ -29,5 +29,5 @@ private slots:
     void noProbeOffscreen() { QVERIFY(!KeyStateProbe::Current()); }
 };
 
-CORVANE_GUI_TEST_MAIN(KeyStateProbeTest)
+CORVANE_GUI_TEST_MAIN(tst_KeyStateProbe)
 #include "tst_KeyStateProbe.moc"

@@ -98,7 +98,7 @@ PixelSurvey survey(const QImage& rendered) {
 
 } // namespace
 
-class TestPictures : public QObject {
+class tst_Pictures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -249,5 +249,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestPictures)
+CORVANE_GUI_TEST_MAIN(tst_Pictures)
 #include "tst_Pictures.moc"

@@ -40,7 +40,7 @@ const QString no = Globale::Cons_No();
 const QString yes = Globale::Cons_Yes();
 } // namespace
 
-class TestQVMsg : public QObject {
+class tst_QVMsg : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -59,12 +59,12 @@ private slots:
     void databaseWithWrongCheckSumShowsCheckError();
 };
 
-void TestQVMsg::cleanup() {
+void tst_QVMsg::cleanup() {
     Globale::TotalError = 0;
     QVMsg::setMainWindowProvider({});
 }
 
-void TestQVMsg::methodsShowTheirTextsIconAndButtons_data() {
+void tst_QVMsg::methodsShowTheirTextsIconAndButtons_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("totalError");
     QTest::addColumn<QString>("title");
@@ -100,7 +100,7 @@ void TestQVMsg::methodsShowTheirTextsIconAndButtons_data() {
                               << QStringList{no, yes} << yes << no;
 }
 
-void TestQVMsg::methodsShowTheirTextsIconAndButtons() {
+void tst_QVMsg::methodsShowTheirTextsIconAndButtons() {
     QFETCH(QString, method);
     QFETCH(int, totalError);
     QFETCH(QString, title);
@@ -128,7 +128,7 @@ void TestQVMsg::methodsShowTheirTextsIconAndButtons() {
     QCOMPARE(s.windowTitle, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
-void TestQVMsg::keysAndFrameGiveTheRoleAnswers_data() {
+void tst_QVMsg::keysAndFrameGiveTheRoleAnswers_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<QString>("answer");
@@ -155,7 +155,7 @@ void TestQVMsg::keysAndFrameGiveTheRoleAnswers_data() {
     }
 }
 
-void TestQVMsg::keysAndFrameGiveTheRoleAnswers() {
+void tst_QVMsg::keysAndFrameGiveTheRoleAnswers() {
     QFETCH(QString, method);
     QFETCH(Reply, reply);
     QFETCH(QString, answer);
@@ -168,7 +168,7 @@ void TestQVMsg::keysAndFrameGiveTheRoleAnswers() {
         QCOMPARE(user.shown.first().answer, QStringLiteral("cancel"));
 }
 
-void TestQVMsg::returnPressesTheFocusedButton_data() {
+void tst_QVMsg::returnPressesTheFocusedButton_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("tabs");
     QTest::addColumn<QString>("answer");
@@ -181,11 +181,11 @@ void TestQVMsg::returnPressesTheFocusedButton_data() {
     QTest::newRow("AskExport: Tab to No") << "AskExport" << 1 << "no";
 }
 
-void TestQVMsg::returnPressesTheFocusedButton() {
+void tst_QVMsg::returnPressesTheFocusedButton() {
     QFETCH(QString, method);
     QFETCH(int, tabs);
     QFETCH(QString, answer);
-    QVMsg::setShowHook([&](QVMsg& dialog) {
+    QVMsg::setShowForTests([&](QVMsg& dialog) {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         for (int i = 0; i < tabs; ++i)
@@ -193,11 +193,11 @@ void TestQVMsg::returnPressesTheFocusedButton() {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     });
     const QString result = call(method);
-    QVMsg::setShowHook({});
+    QVMsg::setShowForTests({});
     QCOMPARE(result, answer);
 }
 
-void TestQVMsg::everyUseStartsFromAFreshDialog() {
+void tst_QVMsg::everyUseStartsFromAFreshDialog() {
     ScriptedMessages user;
     user.then(Reply::No).then(Reply::Escape).then(Reply::Escape);
     QVMsg::Ok(QStringLiteral("A long notice"),
@@ -216,7 +216,7 @@ void TestQVMsg::everyUseStartsFromAFreshDialog() {
     QCOMPARE(user.shown[2].answer, QStringLiteral("no"));
 }
 
-void TestQVMsg::longTextsGrowTheDialogDownwards() {
+void tst_QVMsg::longTextsGrowTheDialogDownwards() {
     ScriptedMessages user;
     QVMsg::Ok(QStringLiteral("Short"), QStringLiteral("One line."));
     const QString paragraph = QStringLiteral("A sentence long enough to wrap over the width of the message. ");
@@ -234,7 +234,7 @@ void TestQVMsg::longTextsGrowTheDialogDownwards() {
     QCOMPARE(longOne.messageCanvasHeight, longOne.messageHeight);
 }
 
-void TestQVMsg::recordQuestionsCentreOverTheMainWindow_data() {
+void tst_QVMsg::recordQuestionsCentreOverTheMainWindow_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QRect>("main");
     QTest::addColumn<QPoint>("position"); // no value: placed as a fresh dialog is
@@ -247,7 +247,7 @@ void TestQVMsg::recordQuestionsCentreOverTheMainWindow_data() {
     QTest::newRow("CheckError keeps its own place") << "CheckError" << QRect(100, 200, 901, 700) << QPoint();
 }
 
-void TestQVMsg::recordQuestionsCentreOverTheMainWindow() {
+void tst_QVMsg::recordQuestionsCentreOverTheMainWindow() {
     QFETCH(QString, method);
     QFETCH(QRect, main);
     QFETCH(QPoint, position);
@@ -265,7 +265,7 @@ void TestQVMsg::recordQuestionsCentreOverTheMainWindow() {
         QCOMPARE(at.topLeft(), position); // a grown dialog keeps the top it was centred with
 }
 
-void TestQVMsg::okWithParentIsModalWithinIt() {
+void tst_QVMsg::okWithParentIsModalWithinIt() {
     QWidget parent;
     ScriptedMessages user;
     QVMsg::Ok(QStringLiteral("Up to date"), QStringLiteral("No update is available."), &parent);
@@ -276,7 +276,7 @@ void TestQVMsg::okWithParentIsModalWithinIt() {
     QCOMPARE(user.shown[1].modality, Qt::ApplicationModal);
 }
 
-void TestQVMsg::modalDisplayClosedFromFrameAnswersCancel() {
+void tst_QVMsg::modalDisplayClosedFromFrameAnswersCancel() {
     // The real modal loop: the dialog stays until its frame is closed.
     int seen = 0;
     QTimer::singleShot(0, [&seen] {
@@ -292,7 +292,7 @@ void TestQVMsg::modalDisplayClosedFromFrameAnswersCancel() {
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestQVMsg::databaseWithWrongCheckSumShowsCheckError() {
+void tst_QVMsg::databaseWithWrongCheckSumShowsCheckError() {
     QTemporaryDir dir;
     Globale::DataPath = dir.filePath(QStringLiteral("CorvaneDB"));
     Globale::UserPass = QByteArrayLiteral("key text of the test");
@@ -313,5 +313,5 @@ void TestQVMsg::databaseWithWrongCheckSumShowsCheckError() {
     Globale::ListData.clear();
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVMsg)
+CORVANE_GUI_TEST_MAIN(tst_QVMsg)
 #include "tst_QVMsg.moc"

@@ -44,7 +44,7 @@ QPoint dragFrom(BandWindow& win, int y) {
 }
 } // namespace
 
-class TestQVWin : public QObject {
+class tst_QVWin : public QObject {
     Q_OBJECT
 private slots:
     void frameFits_data();
@@ -56,7 +56,7 @@ private slots:
     void movableFollowsPointerAndActivation();
 };
 
-void TestQVWin::frameFits_data() {
+void tst_QVWin::frameFits_data() {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QList<QRect>>("areas");
     QTest::addColumn<bool>("fits");
@@ -81,14 +81,14 @@ void TestQVWin::frameFits_data() {
     QTest::newRow("empty frame") << QRect(100, 100, 0, 0) << QList<QRect>{laptop} << false;
 }
 
-void TestQVWin::frameFits() {
+void tst_QVWin::frameFits() {
     QFETCH(QRect, frame);
     QFETCH(QList<QRect>, areas);
     QFETCH(bool, fits);
     QCOMPARE(QVWin::FrameFits(frame, areas), fits);
 }
 
-void TestQVWin::newSizeAppliesOnlyAFrameThatFits() {
+void tst_QVWin::newSizeAppliesOnlyAFrameThatFits() {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     BandWindow win(54);
     const QRect design(area.topLeft() + QPoint(5, 5), QSize(300, 200));
@@ -105,7 +105,7 @@ void TestQVWin::newSizeAppliesOnlyAFrameThatFits() {
     QCOMPARE(win.geometry(), saved);
 }
 
-void TestQVWin::dragInBandMovesWindow_data() {
+void tst_QVWin::dragInBandMovesWindow_data() {
     QTest::addColumn<int>("pressY");
     QTest::addColumn<bool>("enableMove");
     QTest::addColumn<bool>("subclassTakesPress");
@@ -118,7 +118,7 @@ void TestQVWin::dragInBandMovesWindow_data() {
     QTest::newRow("press taken by the window") << 10 << true << true << false;
 }
 
-void TestQVWin::dragInBandMovesWindow() {
+void tst_QVWin::dragInBandMovesWindow() {
     QFETCH(int, pressY);
     QFETCH(bool, enableMove);
     QFETCH(bool, subclassTakesPress);
@@ -135,7 +135,7 @@ void TestQVWin::dragInBandMovesWindow() {
     QCOMPARE(moved, moves ? QPoint(30, 20) : QPoint(0, 0));
 }
 
-void TestQVWin::dragBelowBandRaisesMouseDrag() {
+void tst_QVWin::dragBelowBandRaisesMouseDrag() {
     BandWindow win(54);
     win.show();
     QVERIFY(QTest::qWaitForWindowExposed(&win));
@@ -146,7 +146,7 @@ void TestQVWin::dragBelowBandRaisesMouseDrag() {
     QCOMPARE(drags.at(0).at(1).toInt(), 120);
 }
 
-void TestQVWin::movableFollowsPointerAndActivation() {
+void tst_QVWin::movableFollowsPointerAndActivation() {
     BandWindow win(54);
     win.show();
     QVERIFY(QTest::qWaitForWindowExposed(&win));
@@ -179,5 +179,5 @@ void TestQVWin::movableFollowsPointerAndActivation() {
     QVERIFY(win.isMovable());
 }
 
-CORVANE_GUI_TEST_MAIN(TestQVWin)
+CORVANE_GUI_TEST_MAIN(tst_QVWin)
 #include "tst_QVWin.moc"

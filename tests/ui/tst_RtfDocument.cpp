@@ -67,7 +67,7 @@ QString describe(const QTextDocument& document) {
 
 } // namespace
 
-class TestRtfDocument : public QObject {
+class tst_RtfDocument : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,7 +84,7 @@ private slots:
     void licenceAgreementReadsAsDocument();
 };
 
-void TestRtfDocument::readsText_data() {
+void tst_RtfDocument::readsText_data() {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("text");
 
@@ -142,7 +142,7 @@ void TestRtfDocument::readsText_data() {
                            << "";
 }
 
-void TestRtfDocument::readsText() {
+void tst_RtfDocument::readsText() {
     QFETCH(QString, rtf);
     QFETCH(QString, text);
     QTextDocument document;
@@ -150,7 +150,7 @@ void TestRtfDocument::readsText() {
     QCOMPARE(blockTexts(document), text);
 }
 
-void TestRtfDocument::malformedInputGivesWhatWasReadable_data() {
+void tst_RtfDocument::malformedInputGivesWhatWasReadable_data() {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("text");
 
@@ -181,7 +181,7 @@ void TestRtfDocument::malformedInputGivesWhatWasReadable_data() {
                                     << "";
 }
 
-void TestRtfDocument::malformedInputGivesWhatWasReadable() {
+void tst_RtfDocument::malformedInputGivesWhatWasReadable() {
     QFETCH(QString, rtf);
     QFETCH(QString, text);
     QTextDocument document;
@@ -189,7 +189,7 @@ void TestRtfDocument::malformedInputGivesWhatWasReadable() {
     QCOMPARE(blockTexts(document), text);
 }
 
-void TestRtfDocument::deepNestingIsSafe() {
+void tst_RtfDocument::deepNestingIsSafe() {
     const int depth = 200000;
     const QString rtf = QStringLiteral("{\\rtf1\\b ") + QString(depth, QLatin1Char('{')) + QStringLiteral("\\b0 x") +
                         QString(depth, QLatin1Char('}')) + QStringLiteral("y}");
@@ -204,7 +204,7 @@ void TestRtfDocument::deepNestingIsSafe() {
     QCOMPARE(blockTexts(document), QStringLiteral("ab"));
 }
 
-void TestRtfDocument::randomPiecesNeverCrash() {
+void tst_RtfDocument::randomPiecesNeverCrash() {
     // Documents glued together from pieces of RTF, cut anywhere: the reader must stop
     // cleanly wherever the text ends.
     const QStringList pieces = {"{",      "}",      "\\",     "\\'",       "\\'e",       "\\'e9",    "\\u",    "\\u-",
@@ -223,7 +223,7 @@ void TestRtfDocument::randomPiecesNeverCrash() {
     }
 }
 
-void TestRtfDocument::readsFormatting_data() {
+void tst_RtfDocument::readsFormatting_data() {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("described");
 
@@ -253,7 +253,7 @@ void TestRtfDocument::readsFormatting_data() {
                                          << "x[sup]2y[sub]i";
 }
 
-void TestRtfDocument::readsFormatting() {
+void tst_RtfDocument::readsFormatting() {
     QFETCH(QString, rtf);
     QFETCH(QString, described);
     QTextDocument document;
@@ -261,7 +261,7 @@ void TestRtfDocument::readsFormatting() {
     QCOMPARE(describe(document), described);
 }
 
-void TestRtfDocument::fillReplacesEarlierContent() {
+void tst_RtfDocument::fillReplacesEarlierContent() {
     QTextDocument document;
     RtfDocument::fill(&document, QStringLiteral("{\\rtf1\\qc\\b Old\\par Older}"));
     RtfDocument::fill(&document, QStringLiteral("{\\rtf1 New}"));
@@ -269,7 +269,7 @@ void TestRtfDocument::fillReplacesEarlierContent() {
     QVERIFY(RtfDocument::toHtml(QStringLiteral("{\\rtf1\\b Bold}")).contains(QLatin1String("font-weight")));
 }
 
-void TestRtfDocument::licenceAgreementReadsAsDocument_data() {
+void tst_RtfDocument::licenceAgreementReadsAsDocument_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("accented");
     QTest::newRow("French") << "fr"
@@ -278,7 +278,7 @@ void TestRtfDocument::licenceAgreementReadsAsDocument_data() {
                              << "\u201cSoftware\u201d";
 }
 
-void TestRtfDocument::licenceAgreementReadsAsDocument() {
+void tst_RtfDocument::licenceAgreementReadsAsDocument() {
     QFETCH(QString, language);
     QFETCH(QString, accented);
     Localisation::installTranslator(*QCoreApplication::instance(), {language});
@@ -322,5 +322,5 @@ void TestRtfDocument::licenceAgreementReadsAsDocument() {
     QCOMPARE(last.begin().fragment().charFormat().intProperty(QTextFormat::FontPixelSize), 10);
 }
 
-CORVANE_GUI_TEST_MAIN(TestRtfDocument)
+CORVANE_GUI_TEST_MAIN(tst_RtfDocument)
 #include "tst_RtfDocument.moc"

@@ -14,7 +14,7 @@
 // Renders the licence agreement the way the first-run window and the about box show
 // it (a read-only text area coloured from the palette), in both languages, light and
 // dark, at device pixel ratios 1 and 2, for a human to look at.
-class TestRtfDocumentScreenshots : public QObject {
+class tst_RtfDocumentScreenshots : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,7 +23,7 @@ private slots:
     void cleanup();
 };
 
-void TestRtfDocumentScreenshots::licenceAgreement_data() {
+void tst_RtfDocumentScreenshots::licenceAgreement_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
@@ -34,12 +34,12 @@ void TestRtfDocumentScreenshots::licenceAgreement_data() {
                     << QString::fromLatin1(language) << dark << ratio;
 }
 
-void TestRtfDocumentScreenshots::licenceAgreement() {
+void tst_RtfDocumentScreenshots::licenceAgreement() {
     QFETCH(QString, language);
     QFETCH(bool, dark);
     QFETCH(int, ratio);
 
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     Localisation::installTranslator(*QCoreApplication::instance(), {language});
 
@@ -69,10 +69,10 @@ void TestRtfDocumentScreenshots::licenceAgreement() {
     QVERIFY(image.save(name));
 }
 
-void TestRtfDocumentScreenshots::cleanup() {
+void tst_RtfDocumentScreenshots::cleanup() {
     Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")});
-    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setDarkForTests(std::nullopt);
 }
 
-CORVANE_GUI_TEST_MAIN(TestRtfDocumentScreenshots)
+CORVANE_GUI_TEST_MAIN(tst_RtfDocumentScreenshots)
 #include "tst_RtfDocumentScreenshots.moc"

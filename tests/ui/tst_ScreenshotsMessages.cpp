@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class TestScreenshotsMessages : public QObject {
+class tst_ScreenshotsMessages : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -21,16 +21,16 @@ private slots:
     void everyMessage();
 };
 
-void TestScreenshotsMessages::initTestCase() {
+void tst_ScreenshotsMessages::initTestCase() {
     QVERIFY(ScreenshotKit::prepare());
 }
 
-void TestScreenshotsMessages::cleanupTestCase() {
-    QVMsg::setShowHook({});
-    Appearance::setDarkOverride(std::nullopt);
+void tst_ScreenshotsMessages::cleanupTestCase() {
+    QVMsg::setShowForTests({});
+    Appearance::setDarkForTests(std::nullopt);
 }
 
-void TestScreenshotsMessages::everyMessage_data() {
+void tst_ScreenshotsMessages::everyMessage_data() {
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("totalError");
     // French, the language of the built-in texts, in both looks; English in the light one.
@@ -47,7 +47,7 @@ void TestScreenshotsMessages::everyMessage_data() {
     }
 }
 
-void TestScreenshotsMessages::everyMessage() {
+void tst_ScreenshotsMessages::everyMessage() {
     QFETCH(QString, method);
     QFETCH(int, totalError);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
@@ -60,7 +60,7 @@ void TestScreenshotsMessages::everyMessage() {
     Globale::TotalError = totalError;
 
     bool shot = false;
-    QVMsg::setShowHook([&](QVMsg& dialog) {
+    QVMsg::setShowForTests([&](QVMsg& dialog) {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         // A painted message must not ask for more room than the canvas has.
@@ -96,5 +96,5 @@ void TestScreenshotsMessages::everyMessage() {
     Globale::TotalError = 0;
 }
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsMessages)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsMessages)
 #include "tst_ScreenshotsMessages.moc"

@@ -54,7 +54,7 @@ enum class Look { AsIs, Tinted, Highlighted };
 
 // Lays the pictures out in rows, each with its name and natural size under it.
 QImage contactSheet(bool dark, qreal dpr, Look look) {
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
     const QStringList names = look == Look::AsIs ? Pictures::AllNames() : tintedPictureNames();
 
@@ -125,12 +125,12 @@ QImage magnified(const QImage& image, int factor) {
 
 } // namespace
 
-class TestScreenshotsPictures : public QObject {
+class tst_ScreenshotsPictures : public QObject {
     Q_OBJECT
 
 private slots:
     void cleanup() {
-        Appearance::setDarkOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
         QVColor::Init();
     }
 
@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsPictures)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsPictures)
 #include "tst_ScreenshotsPictures.moc"

@@ -9,7 +9,7 @@
 
 // The program's clipboard writes on the platform's own clipboard: the hint that keeps
 // secrets out of clipboard histories, and clearing that spares what the user copied.
-class SecretClipboardTest : public QObject {
+class tst_SecretClipboard : public QObject {
     Q_OBJECT
 
     static QClipboard* clipboard() { return QGuiApplication::clipboard(); }
@@ -62,10 +62,10 @@ private slots:
     void fetchesAreNotWatchedOffscreen() {
         QVERIFY(!SecretClipboard::WatchesFetches());
         const int before = SecretClipboard::FetchCount();
-        SecretClipboard::NoteFetchForTests();
+        SecretClipboard::noteFetchForTests();
         QCOMPARE(SecretClipboard::FetchCount(), before + 1);
     }
 };
 
-CORVANE_GUI_TEST_MAIN(SecretClipboardTest)
+CORVANE_GUI_TEST_MAIN(tst_SecretClipboard)
 #include "tst_SecretClipboard.moc"

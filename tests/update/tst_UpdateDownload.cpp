@@ -55,7 +55,7 @@ void tst_UpdateDownload::initTestCase() {
     QVERIFY2(m_server->ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(m_server->authority());
-    UrlOpener::SetForTests([this](const QString& address) {
+    UrlOpener::setForTests([this](const QString& address) {
         m_log << QStringLiteral("open ") + address;
         return m_openResult;
     });

@@ -76,7 +76,7 @@ QString WinLogin::Cons_SaveErrorInfo() {
                                "du dossier de donn\u00e9es, puis r\u00e9essayez."));
 }
 
-void WinLogin::setShowMainHook(std::function<void()> hook) {
+void WinLogin::setShowMainForTests(std::function<void()> hook) {
     sShowMainHook = std::move(hook);
 }
 

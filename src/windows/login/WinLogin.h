@@ -74,7 +74,7 @@ public:
 
     // Replaces the showing of the main window after a right password (tests). An
     // empty function restores the real one.
-    static void setShowMainHook(std::function<void()> hook);
+    static void setShowMainForTests(std::function<void()> hook);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

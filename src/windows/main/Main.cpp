@@ -106,9 +106,9 @@ void Main::setNeedToSave(bool value) {
 // ---- Opening ------------------------------------------------------------------------
 
 void Main::Event_Open() {
-    if (mOpened)
+    if (m_opened)
         return;
-    mOpened = true;
+    m_opened = true;
 
     if (firstSetup)
         LegacyImport();
@@ -190,13 +190,13 @@ void Main::importNotSaved() {
 
 void Main::closeEvent(QCloseEvent* event) {
     // A close asked for while the prompt of an earlier one is up is that same close.
-    if (mClosing) {
+    if (m_closing) {
         event->ignore();
         return;
     }
-    mClosing = true;
+    m_closing = true;
     const bool refuse = Event_CancelClose();
-    mClosing = false;
+    m_closing = false;
     if (refuse) {
         event->ignore();
         return;

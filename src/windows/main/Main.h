@@ -97,7 +97,7 @@ public:
     class TabCopyWorkflow& TabCopy();
     // Counts every input anywhere in the program as a user action (AutoQuitReset) and
     // holds the workflow; made with the window.
-    class QObject* mTimerParts = MakeTimerParts(this);
+    class QObject* m_timerParts = MakeTimerParts(this);
     static QObject* MakeTimerParts(Main* main);
 
     // ---- The form ------------------------------------------------------------------
@@ -260,25 +260,25 @@ private:
     // For each search entry, whether its folded text holds every word (words folded).
     std::vector<char> SearchMatches(const QStringList& words) const;
 
-    bool mOpened = false;
-    bool mClosing = false;
+    bool m_opened = false;
+    bool m_closing = false;
     // The search entry of each element of Globale::ListData, by index.
-    QList<SearchEntry> mSearchRows;
-    // The list mSearchRows was made for. While Globale::ListData is unchanged it shares
+    QList<SearchEntry> m_searchRows;
+    // The list m_searchRows was made for. While Globale::ListData is unchanged it shares
     // this copy's buffer (any change detaches it), so a keystroke checks one pointer.
-    QByteArrayList mSearchList;
-    // The folded texts of mSearchRows in UTF-8 end to end, each closed by a null
+    QByteArrayList m_searchList;
+    // The folded texts of m_searchRows in UTF-8 end to end, each closed by a null
     // character, and where each one begins (one more for the end): a keystroke scans
     // this one text.
-    QByteArray mSearchText;
-    std::vector<qsizetype> mSearchStarts;
+    QByteArray m_searchText;
+    std::vector<qsizetype> m_searchStarts;
     // The controls kept at their distances to the window edges they are anchored to.
     struct Anchored {
         QWidget* widget;
         bool left, top, right, bottom;
     };
-    QList<Anchored> mAnchored;
+    QList<Anchored> m_anchored;
     // The content size the anchored controls were last laid out for.
-    int mLaidOutWidth = 800;
-    int mLaidOutHeight = 432;
+    int m_laidOutWidth = 800;
+    int m_laidOutHeight = 432;
 };

@@ -57,7 +57,7 @@ void Main::buildForm() {
 
     auto place = [this](QWidget* w, int x, int y, int width, int height, bool l, bool t, bool r, bool b) {
         w->setGeometry(x, y, width, height);
-        mAnchored.append({w, l, t, r, b});
+        m_anchored.append({w, l, t, r, b});
     };
     auto iconButton = [this](const QVPicture* picture, int selectionType) {
         auto* b = new QVMenuButton(picture, Content);

@@ -49,14 +49,14 @@ void Main::layoutAnchored() {
     CanvasTitle->move(w - CanvasTitle->width(), 0);
     Content->setGeometry(0, TitleBand, w, h);
 
-    const int dw = w - mLaidOutWidth;
-    const int dh = h - mLaidOutHeight;
+    const int dw = w - m_laidOutWidth;
+    const int dh = h - m_laidOutHeight;
     if (dw == 0 && dh == 0)
         return;
-    mLaidOutWidth = w;
-    mLaidOutHeight = h;
+    m_laidOutWidth = w;
+    m_laidOutHeight = h;
     // Each control keeps its distances to the edges it is anchored to.
-    for (const Anchored& a : std::as_const(mAnchored)) {
+    for (const Anchored& a : std::as_const(m_anchored)) {
         QRect g = a.widget->geometry();
         if (a.right) {
             if (a.left)

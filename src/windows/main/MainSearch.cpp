@@ -55,28 +55,28 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
 void Main::RefreshSearchEntries() {
     const QByteArrayList& list = Globale::ListData;
     const qsizetype total = list.size();
-    if (list.constData() == mSearchList.constData() && total == mSearchList.size() && mSearchRows.size() == total)
+    if (list.constData() == m_searchList.constData() && total == m_searchList.size() && m_searchRows.size() == total)
         return;
     // An unchanged list shares its elements' data with the entries kept here, so a
     // refill by keystroke compares pointers, not texts.
     QList<qsizetype> missing;
     for (qsizetype i = 0; i < total; ++i) {
-        if (i >= mSearchRows.size() || mSearchRows.at(i).element.constData() != list.at(i).constData() ||
-            mSearchRows.at(i).element.size() != list.at(i).size())
+        if (i >= m_searchRows.size() || m_searchRows.at(i).element.constData() != list.at(i).constData() ||
+            m_searchRows.at(i).element.size() != list.at(i).size())
             missing.append(i);
     }
-    if (missing.isEmpty() && mSearchRows.size() == total)
+    if (missing.isEmpty() && m_searchRows.size() == total)
         return;
 
     // Entries of records that only moved (a sort, a deletion) are found by element;
     // the entries of elements that left the list go with the old rows.
     QHash<QByteArray, SearchEntry> byElement;
-    if (!missing.isEmpty() && !mSearchRows.isEmpty()) {
-        byElement.reserve(mSearchRows.size());
-        for (const SearchEntry& e : std::as_const(mSearchRows))
+    if (!missing.isEmpty() && !m_searchRows.isEmpty()) {
+        byElement.reserve(m_searchRows.size());
+        for (const SearchEntry& e : std::as_const(m_searchRows))
             byElement.insert(e.element, e);
     }
-    QList<SearchEntry> rows = mSearchRows;
+    QList<SearchEntry> rows = m_searchRows;
     rows.resize(total);
 
     std::vector<qsizetype> todo;
@@ -100,33 +100,33 @@ void Main::RefreshSearchEntries() {
         for (size_t k = from; k < to; ++k)
             out[todo[k]] = entryOf(list.at(todo[k]), records[k]);
     });
-    mSearchRows = std::move(rows);
+    m_searchRows = std::move(rows);
 
-    mSearchText.clear();
-    mSearchStarts.clear();
-    mSearchStarts.reserve(size_t(total) + 1);
+    m_searchText.clear();
+    m_searchStarts.clear();
+    m_searchStarts.reserve(size_t(total) + 1);
     qsizetype length = 0;
-    for (const SearchEntry& e : std::as_const(mSearchRows))
+    for (const SearchEntry& e : std::as_const(m_searchRows))
         length += e.foldedUtf8.size() + 1;
-    mSearchText.reserve(length);
-    for (const SearchEntry& e : std::as_const(mSearchRows)) {
-        mSearchStarts.push_back(mSearchText.size());
-        mSearchText += e.foldedUtf8;
-        mSearchText += '\0';
+    m_searchText.reserve(length);
+    for (const SearchEntry& e : std::as_const(m_searchRows)) {
+        m_searchStarts.push_back(m_searchText.size());
+        m_searchText += e.foldedUtf8;
+        m_searchText += '\0';
     }
-    mSearchStarts.push_back(mSearchText.size());
-    mSearchList = list;
+    m_searchStarts.push_back(m_searchText.size());
+    m_searchList = list;
 }
 
 void Main::ForgetSearchTexts() {
-    mSearchList.clear();
-    mSearchRows.clear();
-    mSearchText.clear();
-    mSearchStarts.clear();
+    m_searchList.clear();
+    m_searchRows.clear();
+    m_searchText.clear();
+    m_searchStarts.clear();
 }
 
 std::vector<char> Main::SearchMatches(const QStringList& words) const {
-    const size_t total = mSearchStarts.empty() ? 0 : mSearchStarts.size() - 1;
+    const size_t total = m_searchStarts.empty() ? 0 : m_searchStarts.size() - 1;
     // An empty word is in every text.
     QStringList needed;
     for (const QString& w : words) {
@@ -149,7 +149,7 @@ std::vector<char> Main::SearchMatches(const QStringList& words) const {
     };
     if (!std::all_of(needed.cbegin(), needed.cend(), plain)) {
         for (size_t row = 0; row < total; ++row) {
-            const QString& t = mSearchRows.at(qsizetype(row)).folded;
+            const QString& t = m_searchRows.at(qsizetype(row)).folded;
             matches[row] =
                 std::all_of(needed.cbegin(), needed.cend(), [&t](const QString& w) { return t.contains(w); });
         }
@@ -162,13 +162,13 @@ std::vector<char> Main::SearchMatches(const QStringList& words) const {
         const QByteArray w = word.toUtf8();
         size_t row = 0;
         for (qsizetype from = 0;;) {
-            const qsizetype at = TextSearch::Find(mSearchText, from, w);
+            const qsizetype at = TextSearch::Find(m_searchText, from, w);
             if (at < 0)
                 break;
-            while (mSearchStarts[row + 1] <= at)
+            while (m_searchStarts[row + 1] <= at)
                 ++row;
             ++found[row];
-            from = mSearchStarts[row + 1];
+            from = m_searchStarts[row + 1];
         }
     }
     for (size_t row = 0; row < total; ++row)
@@ -198,7 +198,7 @@ void Main::SubSearch() {
     for (int i = 0; i < total; ++i) {
         if (!matches[size_t(i)])
             continue;
-        const int kind = mSearchRows.at(i).kindIndex;
+        const int kind = m_searchRows.at(i).kindIndex;
         if (kind >= 0)
             ++counts[kind];
         if (selectedType != 0 && kind + 1 != selectedType)

@@ -66,7 +66,7 @@ QObject* Main::MakeTimerParts(Main* main) {
 }
 
 TabCopyWorkflow& Main::TabCopy() {
-    return static_cast<TimerParts*>(mTimerParts)->workflow;
+    return static_cast<TimerParts*>(m_timerParts)->workflow;
 }
 
 void Main::SubOpenURL() {

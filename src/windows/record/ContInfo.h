@@ -40,10 +40,10 @@ public:
     // entry, or an empty text when the menu was dismissed. Tests put a script in place
     // of the real menu; an empty function restores it.
     using MenuRunner = std::function<QString(const QList<MenuEntry>& entries)>;
-    static void setMenuRunner(MenuRunner runner);
+    static void setMenuRunnerForTests(MenuRunner runner);
     // Runs a prepared drag of the designation to its end; tests record it instead.
     using DragRunner = std::function<void(QDrag& drag)>;
-    static void setDragRunner(DragRunner runner);
+    static void setDragRunnerForTests(DragRunner runner);
 
     // The date line: "Modifié le", the short date and the time with seconds in locale.
     static QString DateLine(const QDateTime& modified, const QLocale& locale);

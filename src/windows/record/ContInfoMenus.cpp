@@ -53,11 +53,11 @@ QString runMenu(const QList<ContInfo::MenuEntry>& entries) {
 
 } // namespace
 
-void ContInfo::setMenuRunner(MenuRunner runner) {
+void ContInfo::setMenuRunnerForTests(MenuRunner runner) {
     menuRunner() = std::move(runner);
 }
 
-void ContInfo::setDragRunner(DragRunner runner) {
+void ContInfo::setDragRunnerForTests(DragRunner runner) {
     dragRunner() = std::move(runner);
 }
 

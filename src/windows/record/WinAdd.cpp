@@ -67,7 +67,7 @@ WinAdd* WinAdd::existing() {
     return SingleWindow<WinAdd>::existing();
 }
 
-void WinAdd::setShowHook(std::function<void(WinAdd&)> hook) {
+void WinAdd::setShowForTests(std::function<void(WinAdd&)> hook) {
     showHook() = std::move(hook);
 }
 

@@ -42,7 +42,7 @@ public:
     // Called with the editor, built and filled, in place of its modal display: it may
     // type, click and close it. Add, Edit and Copy return once it has returned. An
     // empty function restores the modal display.
-    static void setShowHook(std::function<void(WinAdd&)> hook);
+    static void setShowForTests(std::function<void(WinAdd&)> hook);
 
     // ---- State ----------------------------------------------------------------------
     // Index of the record being edited; -1 in add and copy mode.

@@ -78,7 +78,7 @@ WinSettings* WinSettings::existing() {
     return SingleWindow<WinSettings>::existing();
 }
 
-void WinSettings::setShowHook(std::function<void(WinSettings&)> hook) {
+void WinSettings::setShowForTests(std::function<void(WinSettings&)> hook) {
     showHook() = std::move(hook);
 }
 
@@ -102,7 +102,7 @@ void WinSettings::ShowSheet(QWidget* parent) {
     else
         w->exec();
     // A hook that left the window open: it closes with its caller, as a sheet does.
-    if (w && !w->mClosed)
+    if (w && !w->m_closed)
         w->ButtonCancel_Action();
 }
 
@@ -133,7 +133,7 @@ WinSettings::WinSettings(QWidget* parent) : QDialog(parent) {
     // The window holds the program inactive while it is open, also across a switch to
     // another application and back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] {
-        if (!mClosed)
+        if (!m_closed)
             Globale::AppActive = false;
     });
 }
@@ -166,13 +166,13 @@ void WinSettings::buildForm() {
 
     GroupDbClk = new QGroupBox(Globale::Cons_DoubleClick(), this);
     GroupDbClk->setGeometry(20, 285, 560, 60);
-    mDoubleClickGroup = new QButtonGroup(this);
+    m_doubleClickGroup = new QButtonGroup(this);
     RadioDoubleClick[0] = new QRadioButton(Globale::Cons_GoToEdition(), this);
     RadioDoubleClick[0]->setGeometry(35, 315, 260, 20);
     RadioDoubleClick[1] = new QRadioButton(Globale::Cons_OpenURL(), this);
     RadioDoubleClick[1]->setGeometry(308, 315, 260, 20);
-    mDoubleClickGroup->addButton(RadioDoubleClick[0], 0);
-    mDoubleClickGroup->addButton(RadioDoubleClick[1], 1);
+    m_doubleClickGroup->addButton(RadioDoubleClick[0], 0);
+    m_doubleClickGroup->addButton(RadioDoubleClick[1], 1);
 
     ButtonCancel = new QPushButton(Globale::Cons_Cancel(), this);
     ButtonCancel->setGeometry(388, 360, 100, 20);
@@ -208,9 +208,9 @@ void WinSettings::Event_Open() {
 }
 
 void WinSettings::Event_Close() {
-    if (mClosed)
+    if (m_closed)
         return;
-    mClosed = true;
+    m_closed = true;
     SingleWindow<WinSettings>::release(this);
     Globale::AppActive = true;
     autoQuitReset();

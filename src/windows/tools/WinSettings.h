@@ -34,7 +34,7 @@ public:
 
     // Called with the opened sheet in place of its blocking display: it may click and
     // close it. ShowSheet returns once it has returned. An empty function restores it.
-    static void setShowHook(std::function<void(WinSettings&)> hook);
+    static void setShowForTests(std::function<void(WinSettings&)> hook);
 
     // Texts of the window's own message (table context "WinSettings").
     static QString Cons_WriteError();
@@ -80,6 +80,6 @@ private:
     };
     std::array<BoxSetting, 6> boxSettings() const;
 
-    QButtonGroup* mDoubleClickGroup = nullptr;
-    bool mClosed = false;
+    QButtonGroup* m_doubleClickGroup = nullptr;
+    bool m_closed = false;
 };

@@ -18,7 +18,7 @@
 // The editing keys of the password fields: what each combination does to the text,
 // the caret, the selection and the clipboard, and that nothing else with Ctrl or Meta
 // reaches the field.
-class TestPasswordField : public QObject {
+class tst_PasswordField : public QObject {
     Q_OBJECT
 private slots:
     void editingKeys_data();
@@ -37,7 +37,7 @@ const QString kPictureOnly = QStringLiteral("<picture>");
 const QString kEmpty = QStringLiteral("<empty>");
 } // namespace
 
-void TestPasswordField::editingKeys_data() {
+void tst_PasswordField::editingKeys_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("typed"); // typed after the text is set, so it can be undone
     QTest::addColumn<int>("selStart");
@@ -117,7 +117,7 @@ void TestPasswordField::editingKeys_data() {
                                                     << "old";
 }
 
-void TestPasswordField::editingKeys() {
+void tst_PasswordField::editingKeys() {
     QFETCH(QString, text);
     QFETCH(QString, typed);
     QFETCH(int, selStart);
@@ -163,7 +163,7 @@ void TestPasswordField::editingKeys() {
     }
 }
 
-void TestPasswordField::copyMarksThePasswordAsSecret() {
+void tst_PasswordField::copyMarksThePasswordAsSecret() {
     PasswordField field;
     QCOMPARE(field.echoMode(), QLineEdit::Password);
     QCOMPARE(field.maxLength(), 64);
@@ -175,7 +175,7 @@ void TestPasswordField::copyMarksThePasswordAsSecret() {
     QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
 }
 
-void TestPasswordField::returnRunsItsActionAndGoesOn() {
+void tst_PasswordField::returnRunsItsActionAndGoesOn() {
     QWidget window;
     auto* field = new PasswordField(&window);
     int actions = 0;
@@ -204,7 +204,7 @@ void TestPasswordField::returnRunsItsActionAndGoesOn() {
     QCOMPARE(returnsSeenByWindow, 1);
 }
 
-void TestPasswordField::menuEntries_data() {
+void tst_PasswordField::menuEntries_data() {
     // Which entries the right-click menu enables, and what the chosen one does: the
     // same as its key, so a copy goes out marked as a secret and a paste is cleaned.
     QTest::addColumn<bool>("readOnly");
@@ -243,7 +243,7 @@ void TestPasswordField::menuEntries_data() {
                                                       << "old";
 }
 
-void TestPasswordField::menuEntries() {
+void tst_PasswordField::menuEntries() {
     QFETCH(bool, readOnly);
     QFETCH(QString, text);
     QFETCH(int, selStart);
@@ -288,7 +288,7 @@ void TestPasswordField::menuEntries() {
     }
 }
 
-void TestPasswordField::rightClickOpensTheFieldsOwnMenu() {
+void tst_PasswordField::rightClickOpensTheFieldsOwnMenu() {
     QGuiApplication::clipboard()->setText(QStringLiteral(" pw\t1 "));
     PasswordField field;
     QPointer<QMenu> popup;
@@ -307,5 +307,5 @@ void TestPasswordField::rightClickOpensTheFieldsOwnMenu() {
     QCOMPARE(field.text(), QStringLiteral("pw1"));
 }
 
-CORVANE_GUI_TEST_MAIN(TestPasswordField)
+CORVANE_GUI_TEST_MAIN(tst_PasswordField)
 #include "tst_PasswordField.moc"

@@ -21,7 +21,7 @@
 // Pictures of the login window in both modes and of every page of the first-run
 // window, light and dark, at scale 1 and 2, in French and English; and no text in them
 // cut off.
-class TestScreenshotsLogin : public QObject {
+class tst_ScreenshotsLogin : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -39,14 +39,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestScreenshotsLogin::initTestCase() {
+void tst_ScreenshotsLogin::initTestCase() {
     QVERIFY(ScreenshotKit::prepare());
     Globale::DataPath = m_dir.filePath(QStringLiteral("CorvaneDB"));
     QVConfig::Init(m_dir.filePath(QStringLiteral("Configurations.plist")));
     QVConfig::SetDefaults(QRect(0, 0, 1440, 900));
 }
 
-void TestScreenshotsLogin::cleanup() {
+void tst_ScreenshotsLogin::cleanup() {
     for (QWidget* w : {static_cast<QWidget*>(WinLogin::existing()), static_cast<QWidget*>(WinSetup::existing())}) {
         if (w)
             w->close();
@@ -54,19 +54,19 @@ void TestScreenshotsLogin::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestScreenshotsLogin::cleanupTestCase() {
-    Appearance::setDarkOverride(std::nullopt);
+void tst_ScreenshotsLogin::cleanupTestCase() {
+    Appearance::setDarkForTests(std::nullopt);
     Localisation::installTranslator(*qApp, {QStringLiteral("fr")});
 }
 
-void TestScreenshotsLogin::prepareLook(const QString& row) {
+void tst_ScreenshotsLogin::prepareLook(const QString& row) {
     const bool dark = row.endsWith(QLatin1String("_dark"));
     const bool english = row.endsWith(QLatin1String("_en_light"));
     Localisation::installTranslator(*qApp, {english ? QStringLiteral("en") : QStringLiteral("fr")});
     ScreenshotKit::setLook(dark);
 }
 
-void TestScreenshotsLogin::verifyTextsFit(QWidget& window) {
+void tst_ScreenshotsLogin::verifyTextsFit(QWidget& window) {
     for (QLabel* l : window.findChildren<QLabel*>()) {
         if (!l->isVisibleTo(&window) || l->text().isEmpty())
             continue;
@@ -85,7 +85,7 @@ void TestScreenshotsLogin::verifyTextsFit(QWidget& window) {
     }
 }
 
-void TestScreenshotsLogin::loginWindow_data() {
+void tst_ScreenshotsLogin::loginWindow_data() {
     QTest::addColumn<bool>("change");
     for (const char* look : {"light", "dark", "en_light"}) {
         QTest::addRow("WinLogin_login_%s", look) << false;
@@ -93,7 +93,7 @@ void TestScreenshotsLogin::loginWindow_data() {
     }
 }
 
-void TestScreenshotsLogin::loginWindow() {
+void tst_ScreenshotsLogin::loginWindow() {
     QFETCH(bool, change);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     prepareLook(row);
@@ -111,7 +111,7 @@ void TestScreenshotsLogin::loginWindow() {
     QVERIFY2(ScreenshotKit::save(*w, row), qPrintable(row));
 }
 
-void TestScreenshotsLogin::setupWindow_data() {
+void tst_ScreenshotsLogin::setupWindow_data() {
     QTest::addColumn<int>("page");
     for (int page = 0; page < 4; ++page) {
         for (const char* look : {"light", "dark", "en_light"})
@@ -119,7 +119,7 @@ void TestScreenshotsLogin::setupWindow_data() {
     }
 }
 
-void TestScreenshotsLogin::setupWindow() {
+void tst_ScreenshotsLogin::setupWindow() {
     QFETCH(int, page);
     const QString row = QString::fromLatin1(QTest::currentDataTag());
     prepareLook(row);
@@ -137,5 +137,5 @@ void TestScreenshotsLogin::setupWindow() {
     QVERIFY2(ScreenshotKit::save(*w, row), qPrintable(row));
 }
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsLogin)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsLogin)
 #include "tst_ScreenshotsLogin.moc"

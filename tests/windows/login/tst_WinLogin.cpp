@@ -26,7 +26,7 @@
 // The login window: opening state, button enabling, login with at most three wrong
 // passwords in a run, change of the master password (also when its save fails),
 // placement on the screen of the main window's saved frame, and the height animation.
-class TestWinLogin : public QObject {
+class tst_WinLogin : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -67,7 +67,7 @@ namespace {
 const QString kPassword = QStringLiteral("Tulipe42");
 } // namespace
 
-void TestWinLogin::init() {
+void tst_WinLogin::init() {
     QVERIFY(m_dir.isValid());
     QFile::remove(m_dir.filePath(QStringLiteral("CorvaneDB")));
     Globale::DataPath = m_dir.filePath(QStringLiteral("CorvaneDB"));
@@ -82,41 +82,41 @@ void TestWinLogin::init() {
     AppServices::resetQuitting();
     AppServices::setQuitHook([this](int) { ++m_quits; });
     AppServices::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
-    WinLogin::setShowMainHook([this] { ++m_mainShown; });
+    WinLogin::setShowMainForTests([this] { ++m_mainShown; });
 }
 
-void TestWinLogin::cleanup() {
+void tst_WinLogin::cleanup() {
     closeWindow();
     AppServices::setQuitHook({});
     AppServices::setPlainMessageHook({});
-    WinLogin::setShowMainHook({});
+    WinLogin::setShowMainForTests({});
 }
 
-WinLogin* TestWinLogin::open() {
+WinLogin* tst_WinLogin::open() {
     WinLogin* w = WinLogin::instance();
     w->show();
     return w;
 }
 
-void TestWinLogin::closeWindow() {
+void tst_WinLogin::closeWindow() {
     if (WinLogin* w = WinLogin::existing())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestWinLogin::writeDatabase(const QString& password) {
+void tst_WinLogin::writeDatabase(const QString& password) {
     Globale::UserPass = Globale::KeyTextOf(password);
     QVERIFY(Globale::SubCreateNewDB());
     Globale::ListData.clear();
     Globale::UserPass.clear();
 }
 
-QByteArray TestWinLogin::databaseBytes() const {
+QByteArray tst_WinLogin::databaseBytes() const {
     QFile f(Globale::DataPath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void TestWinLogin::opensInLoginModeWithNothingEnabled() {
+void tst_WinLogin::opensInLoginModeWithNothingEnabled() {
     Globale::LoginOK = true; // as after a finished first-run set-up
     WinLogin* w = open();
     QVERIFY(!Globale::LoginOK);
@@ -143,7 +143,7 @@ void TestWinLogin::opensInLoginModeWithNothingEnabled() {
     QVERIFY(!w->ButtonEdit->isEnabled());
 }
 
-void TestWinLogin::okNeedsAChangeToBeConfirmedExactly_data() {
+void tst_WinLogin::okNeedsAChangeToBeConfirmedExactly_data() {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("newPass");
     QTest::addColumn<QString>("confirm");
@@ -168,7 +168,7 @@ void TestWinLogin::okNeedsAChangeToBeConfirmedExactly_data() {
                                        << "abcd" << false;
 }
 
-void TestWinLogin::okNeedsAChangeToBeConfirmedExactly() {
+void tst_WinLogin::okNeedsAChangeToBeConfirmedExactly() {
     QFETCH(QString, current);
     QFETCH(QString, newPass);
     QFETCH(QString, confirm);
@@ -188,7 +188,7 @@ void TestWinLogin::okNeedsAChangeToBeConfirmedExactly() {
     QVERIFY(!w->ButtonEdit->isEnabled());
 }
 
-void TestWinLogin::rightPasswordLoadsTheRecordsAndShowsTheMainWindow() {
+void tst_WinLogin::rightPasswordLoadsTheRecordsAndShowsTheMainWindow() {
     writeDatabase(kPassword);
     ScriptedMessages messages;
     WinLogin* w = open();
@@ -206,7 +206,7 @@ void TestWinLogin::rightPasswordLoadsTheRecordsAndShowsTheMainWindow() {
     QCOMPARE(WinLogin::existing(), nullptr);
 }
 
-void TestWinLogin::threeWrongPasswordsInARunQuit() {
+void tst_WinLogin::threeWrongPasswordsInARunQuit() {
     writeDatabase(kPassword);
     ScriptedMessages messages;
     WinLogin* w = open();
@@ -244,7 +244,7 @@ void TestWinLogin::threeWrongPasswordsInARunQuit() {
     QVERIFY(Globale::ListData.isEmpty());
 }
 
-void TestWinLogin::wrongPasswordInChangeModeKeepsTheNewTexts() {
+void tst_WinLogin::wrongPasswordInChangeModeKeepsTheNewTexts() {
     writeDatabase(kPassword);
     const QByteArray before = databaseBytes();
     ScriptedMessages messages;
@@ -265,7 +265,7 @@ void TestWinLogin::wrongPasswordInChangeModeKeepsTheNewTexts() {
     QCOMPARE(m_mainShown, 0);
 }
 
-void TestWinLogin::changeOfPasswordRewritesTheFileUnderTheNewKey() {
+void tst_WinLogin::changeOfPasswordRewritesTheFileUnderTheNewKey() {
     writeDatabase(kPassword);
     ScriptedMessages messages;
     WinLogin* w = open();
@@ -290,7 +290,7 @@ void TestWinLogin::changeOfPasswordRewritesTheFileUnderTheNewKey() {
     QCOMPARE(Globale::ListData.size(), 2);
 }
 
-void TestWinLogin::failedSaveKeepsTheOldPasswordInForce() {
+void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce() {
     writeDatabase(kPassword);
     const QByteArray before = databaseBytes();
     ScriptedMessages messages;
@@ -324,7 +324,7 @@ void TestWinLogin::failedSaveKeepsTheOldPasswordInForce() {
     QVERIFY(w->ButtonOk->isEnabled());
 }
 
-void TestWinLogin::emptyDatabaseFileIsReportedNotCounted() {
+void tst_WinLogin::emptyDatabaseFileIsReportedNotCounted() {
     QFile empty(Globale::DataPath);
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -345,7 +345,7 @@ void TestWinLogin::emptyDatabaseFileIsReportedNotCounted() {
     QCOMPARE(Globale::TotalError, 1);
 }
 
-void TestWinLogin::cancelAndEscape() {
+void tst_WinLogin::cancelAndEscape() {
     WinLogin* w = open();
     w->FieldPass->setText(QStringLiteral("typed"));
     w->ButtonEdit->click();
@@ -401,7 +401,7 @@ void post(WinLogin* w, Input input) {
 }
 } // namespace
 
-void TestWinLogin::inputWhileTheHeightChanges_data() {
+void tst_WinLogin::inputWhileTheHeightChanges_data() {
     QTest::addColumn<bool>("fromChangeMode");
     QTest::addColumn<Input>("input");
     QTest::addColumn<bool>("changeModeAfter");
@@ -421,7 +421,7 @@ void TestWinLogin::inputWhileTheHeightChanges_data() {
     QTest::newRow("close box while shrinking") << true << Input::CloseBox << false << false << 0;
 }
 
-void TestWinLogin::inputWhileTheHeightChanges() {
+void tst_WinLogin::inputWhileTheHeightChanges() {
     QFETCH(bool, fromChangeMode);
     QFETCH(Input, input);
     QFETCH(bool, changeModeAfter);
@@ -465,7 +465,7 @@ void TestWinLogin::inputWhileTheHeightChanges() {
         QCOMPARE(Globale::UserPass, Globale::KeyTextOf(kPassword));
 }
 
-void TestWinLogin::showPasswordsStaysAcrossModes() {
+void tst_WinLogin::showPasswordsStaysAcrossModes() {
     WinLogin* w = open();
     w->FieldPass->setText(QStringLiteral("typed"));
     w->ButtonEdit->click();
@@ -482,7 +482,7 @@ void TestWinLogin::showPasswordsStaysAcrossModes() {
         QCOMPARE(f->echoMode(), QLineEdit::Password);
 }
 
-void TestWinLogin::fieldsAreClearedWhenTheWindowCloses() {
+void tst_WinLogin::fieldsAreClearedWhenTheWindowCloses() {
     WinLogin* w = open();
     QPointer<PasswordField> pass = w->FieldPass, newPass = w->FieldNewPass, confirm = w->FieldConfirm;
     pass->setText(QStringLiteral("secret"));
@@ -499,7 +499,7 @@ void TestWinLogin::fieldsAreClearedWhenTheWindowCloses() {
     QCOMPARE(WinLogin::existing(), nullptr);
 }
 
-void TestWinLogin::placement_data() {
+void tst_WinLogin::placement_data() {
     QTest::addColumn<QRect>("saved");
     QTest::addColumn<QList<QRect>>("areas");
     QTest::addColumn<QPoint>("expected");
@@ -517,14 +517,14 @@ void TestWinLogin::placement_data() {
                                      << QPoint(445, 257);
 }
 
-void TestWinLogin::placement() {
+void tst_WinLogin::placement() {
     QFETCH(QRect, saved);
     QFETCH(QList<QRect>, areas);
     QFETCH(QPoint, expected);
     QCOMPARE(WinLogin::Placement(saved, areas, QSize(550, 180)), expected);
 }
 
-void TestWinLogin::heightSteps_data() {
+void tst_WinLogin::heightSteps_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<QList<int>>("steps");
@@ -534,12 +534,12 @@ void TestWinLogin::heightSteps_data() {
     QTest::newRow("same height") << 180 << 180 << QList<int>{180};
 }
 
-void TestWinLogin::heightSteps() {
+void tst_WinLogin::heightSteps() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QList<int>, steps);
     QCOMPARE(WinLogin::HeightSteps(from, to), steps);
 }
 
-CORVANE_GUI_TEST_MAIN(TestWinLogin)
+CORVANE_GUI_TEST_MAIN(tst_WinLogin)
 #include "tst_WinLogin.moc"

@@ -25,7 +25,7 @@
 // The first-run window: its start page, the page flow and button enabling, the
 // password rule, what finishing writes, every way out without writing anything, and
 // what happens when a file can't be written.
-class TestWinSetup : public QObject {
+class tst_WinSetup : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -58,7 +58,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestWinSetup::init() {
+void tst_WinSetup::init() {
     QVERIFY(m_dir.isValid());
     QDir(m_dir.path()).removeRecursively();
     QVERIFY(QDir().mkpath(m_dir.path()));
@@ -71,30 +71,30 @@ void TestWinSetup::init() {
     QVConfig::SetDefaults(QRect(0, 0, 1440, 900));
 }
 
-void TestWinSetup::cleanup() {
+void tst_WinSetup::cleanup() {
     closeWindow();
-    Appearance::setDarkOverride(std::nullopt);
+    Appearance::setDarkForTests(std::nullopt);
 }
 
-WinSetup* TestWinSetup::open() {
+WinSetup* tst_WinSetup::open() {
     WinSetup* w = WinSetup::instance();
     w->show();
     return w;
 }
 
-void TestWinSetup::closeWindow() {
+void tst_WinSetup::closeWindow() {
     if (WinSetup* w = WinSetup::existing())
         w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestWinSetup::writeBytes(int n) {
+void tst_WinSetup::writeBytes(int n) {
     QFile f(Globale::DataPath);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(n, 'x'));
 }
 
-void TestWinSetup::startPage_data() {
+void tst_WinSetup::startPage_data() {
     QTest::addColumn<int>("bytes"); // -1: no file
     QTest::addColumn<int>("page");
     QTest::newRow("no database file") << -1 << 0;
@@ -102,7 +102,7 @@ void TestWinSetup::startPage_data() {
     QTest::newRow("10 bytes") << 10 << 3;
 }
 
-void TestWinSetup::startPage() {
+void tst_WinSetup::startPage() {
     QFETCH(int, bytes);
     QFETCH(int, page);
     if (bytes >= 0)
@@ -118,7 +118,7 @@ void TestWinSetup::startPage() {
     QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Password);
 }
 
-void TestWinSetup::pageFlowAndNextButton() {
+void tst_WinSetup::pageFlowAndNextButton() {
     WinSetup* w = open();
     QTest::keyClick(w, Qt::Key_Return); // "next" is the welcome page's default button
     QCOMPARE(w->MainPanel->currentIndex(), 1);
@@ -140,7 +140,7 @@ void TestWinSetup::pageFlowAndNextButton() {
     QVERIFY(WinSetup::existing());
 }
 
-void TestWinSetup::passwordRule_data() {
+void tst_WinSetup::passwordRule_data() {
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<bool>("ok");
@@ -157,7 +157,7 @@ void TestWinSetup::passwordRule_data() {
     QTest::newRow("64 characters") << QString(64, 'p') << QString(64, 'p') << true;
 }
 
-void TestWinSetup::passwordRule() {
+void tst_WinSetup::passwordRule() {
     QFETCH(QString, pass);
     QFETCH(QString, confirm);
     QFETCH(bool, ok);
@@ -171,7 +171,7 @@ void TestWinSetup::passwordRule() {
     QCOMPARE(w->SubCheckPass(), ok);
 }
 
-void TestWinSetup::fieldsTakeAtMost64Characters() {
+void tst_WinSetup::fieldsTakeAtMost64Characters() {
     WinSetup* w = open();
     QTest::keyClicks(w->FieldPass, QString(65, 'z'));
     QTest::keyClicks(w->FieldConfirm, QString(65, 'z'));
@@ -179,7 +179,7 @@ void TestWinSetup::fieldsTakeAtMost64Characters() {
     QCOMPARE(w->FieldConfirm->text().size(), 64);
 }
 
-void TestWinSetup::showPasswordsUnmasksBothFields() {
+void tst_WinSetup::showPasswordsUnmasksBothFields() {
     WinSetup* w = open();
     w->CheckShowPass->click();
     QCOMPARE(w->FieldPass->echoMode(), QLineEdit::Normal);
@@ -189,7 +189,7 @@ void TestWinSetup::showPasswordsUnmasksBothFields() {
     QCOMPARE(w->FieldConfirm->echoMode(), QLineEdit::Password);
 }
 
-void TestWinSetup::backAndForthKeepsWhatWasTyped() {
+void tst_WinSetup::backAndForthKeepsWhatWasTyped() {
     WinSetup* w = open();
     w->ButtonNext->click();
     w->CheckConditions->click();
@@ -205,7 +205,7 @@ void TestWinSetup::backAndForthKeepsWhatWasTyped() {
     QVERIFY(w->ButtonOk->isEnabled());
 }
 
-void TestWinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
+void tst_WinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
     WinSetup* w = open();
     w->ButtonNewDBOK->click();
     w->activateWindow();
@@ -222,7 +222,7 @@ void TestWinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
     QVERIFY(WinSetup::existing());
 }
 
-void TestWinSetup::finishingCreatesTheDatabaseUnderTheNewPassword() {
+void tst_WinSetup::finishingCreatesTheDatabaseUnderTheNewPassword() {
     ScriptedMessages messages;
     WinSetup* w = open();
     w->ButtonNext->click();
@@ -247,7 +247,7 @@ void TestWinSetup::finishingCreatesTheDatabaseUnderTheNewPassword() {
     QVERIFY(!Globale::SubOpen());
 }
 
-void TestWinSetup::finishingWithAUsableDatabaseWritesOnlyTheSettings() {
+void tst_WinSetup::finishingWithAUsableDatabaseWritesOnlyTheSettings() {
     WinSetup* w = open();
     w->ButtonNext->click();
     w->CheckConditions->click();
@@ -259,7 +259,7 @@ void TestWinSetup::finishingWithAUsableDatabaseWritesOnlyTheSettings() {
     QVERIFY(Globale::UserPass.isEmpty());
 }
 
-void TestWinSetup::everyWayOutWritesNothing_data() {
+void tst_WinSetup::everyWayOutWritesNothing_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("quit button") << "quit";
     QTest::newRow("cancel on the no-database page") << "newDBCancel";
@@ -267,7 +267,7 @@ void TestWinSetup::everyWayOutWritesNothing_data() {
     QTest::newRow("close box") << "close";
 }
 
-void TestWinSetup::everyWayOutWritesNothing() {
+void tst_WinSetup::everyWayOutWritesNothing() {
     QFETCH(QString, way);
     if (way != QLatin1String("quit") && way != QLatin1String("close"))
         writeBytes(4);
@@ -296,13 +296,13 @@ void TestWinSetup::everyWayOutWritesNothing() {
     QVERIFY(Globale::UserPass.isEmpty());
 }
 
-void TestWinSetup::failedWritesKeepTheWindowOpen_data() {
+void tst_WinSetup::failedWritesKeepTheWindowOpen_data() {
     QTest::addColumn<bool>("settingsFail");
     QTest::newRow("settings file") << true;
     QTest::newRow("database file") << false;
 }
 
-void TestWinSetup::failedWritesKeepTheWindowOpen() {
+void tst_WinSetup::failedWritesKeepTheWindowOpen() {
     QFETCH(bool, settingsFail);
     if (settingsFail)
         QVConfig::Init(m_dir.filePath(QStringLiteral("no/such/folder/Configurations.plist")));
@@ -328,7 +328,7 @@ void TestWinSetup::failedWritesKeepTheWindowOpen() {
     QVERIFY(w->ButtonOk->isEnabled());
 }
 
-void TestWinSetup::agreementNamesTheProduct() {
+void tst_WinSetup::agreementNamesTheProduct() {
     WinSetup* w = open();
     const QString shown = w->TextArea1->toPlainText();
     QVERIFY(!shown.contains(QLatin1String("$$$")));
@@ -336,14 +336,14 @@ void TestWinSetup::agreementNamesTheProduct() {
     QVERIFY(!shown.contains(QLatin1String("\\rtf")));
 }
 
-void TestWinSetup::appearanceChangeRecolours() {
-    Appearance::setDarkOverride(false);
+void tst_WinSetup::appearanceChangeRecolours() {
+    Appearance::setDarkForTests(false);
     QVColor::Init();
     WinSetup* w = open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     const QColor light = w->TextArea1->palette().color(QPalette::Base);
     QCOMPARE(light, QVColor::frameBackground);
-    Appearance::setDarkOverride(true);
+    Appearance::setDarkForTests(true);
     QVColor::Init();
     Globale::AppRefresh = true;
     w->repaint();
@@ -353,5 +353,5 @@ void TestWinSetup::appearanceChangeRecolours() {
     QVERIFY(w->TextArea1->palette().color(QPalette::Base) != light);
 }
 
-CORVANE_GUI_TEST_MAIN(TestWinSetup)
+CORVANE_GUI_TEST_MAIN(tst_WinSetup)
 #include "tst_WinSetup.moc"

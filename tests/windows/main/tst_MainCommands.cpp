@@ -28,7 +28,7 @@ QList<Rec> fiveRecords() {
 
 } // namespace
 
-class TestMainCommands : public QObject {
+class tst_MainCommands : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Main* m = nullptr;
@@ -180,7 +180,7 @@ private slots:
             m->ListItems->SetListIndex(2);
         }
         int shown = 0;
-        WinAdd::setShowHook([&](WinAdd& editor) {
+        WinAdd::setShowForTests([&](WinAdd& editor) {
             ++shown;
             QCOMPARE(editor.isEditMode, editMode);
             QCOMPARE(editor.myEditID, editId);
@@ -199,7 +199,7 @@ private slots:
             m->ListItems_DoubleClick(2);
         else if (command == "duplicate")
             m->_FileDuplicate_Action();
-        WinAdd::setShowHook({});
+        WinAdd::setShowForTests({});
         QCOMPARE(shown, 1);
     }
 
@@ -208,19 +208,19 @@ private slots:
         Main::destroyForTests();
         m = open(elements({{"TP1", "Site", "me", "pw", "https://site.example", ""}}));
         QStringList opened;
-        UrlOpener::SetForTests([&](const QString& a) {
+        UrlOpener::setForTests([&](const QString& a) {
             opened << a;
             return true;
         });
         int editors = 0;
-        WinAdd::setShowHook([&](WinAdd& e) {
+        WinAdd::setShowForTests([&](WinAdd& e) {
             ++editors;
             e.close();
         });
         QVConfig::SetValue("DoubleClick", true);
         m->ListItems_DoubleClick(0);
-        UrlOpener::SetForTests({});
-        WinAdd::setShowHook({});
+        UrlOpener::setForTests({});
+        WinAdd::setShowForTests({});
         QCOMPARE(opened, QStringList{"https://site.example"});
         QCOMPARE(editors, 0);
     }
@@ -229,14 +229,14 @@ private slots:
         // Nothing is current: neither command may reach the editor with a stale index.
         m->ListItems->SetListIndex(-1);
         int editors = 0;
-        WinAdd::setShowHook([&](WinAdd& e) {
+        WinAdd::setShowForTests([&](WinAdd& e) {
             ++editors;
             e.close();
         });
         m->SubEdit();
         m->SubDuplicate();
         m->ListItems_DoubleClick(0);
-        WinAdd::setShowHook({});
+        WinAdd::setShowForTests({});
         QCOMPARE(editors, 0);
     }
 
@@ -331,5 +331,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainCommands)
+CORVANE_GUI_TEST_MAIN(tst_MainCommands)
 #include "tst_MainCommands.moc"

@@ -8,7 +8,7 @@
 
 // The first start after the set-up offers to take over a version-3 database found
 // beside the data folder; the offer imports for real and reports a save that fails.
-class TestMainLegacyImport : public QObject {
+class tst_MainLegacyImport : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -22,20 +22,20 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestMainLegacyImport::init() {
+void tst_MainLegacyImport::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     MainKit::freshState(*m_dir);
     Globale::UserPass = Globale::KeyTextOf(QStringLiteral("abc"));
     QVERIFY(Globale::SubCreateNewDB());
 }
 
-void TestMainLegacyImport::placeLegacyFile(const QString& fixture) {
+void tst_MainLegacyImport::placeLegacyFile(const QString& fixture) {
     QVERIFY(
         QFile::copy(QDir::cleanPath(QStringLiteral(CORVANE_TEST_FIXTURES "/../../../core/fixtures/legacy/") + fixture),
                     m_dir->filePath(QStringLiteral("QuilorSoftware/QuilorCorvaneDB"))));
 }
 
-void TestMainLegacyImport::offerReplacesTheSampleRecords_data() {
+void tst_MainLegacyImport::offerReplacesTheSampleRecords_data() {
     QTest::addColumn<bool>("firstStart");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("yes");
@@ -49,7 +49,7 @@ void TestMainLegacyImport::offerReplacesTheSampleRecords_data() {
     QTest::newRow("later start") << false << "abc" << true << false << samples;
 }
 
-void TestMainLegacyImport::offerReplacesTheSampleRecords() {
+void tst_MainLegacyImport::offerReplacesTheSampleRecords() {
     QFETCH(bool, firstStart);
     QFETCH(QString, password);
     QFETCH(bool, yes);
@@ -74,7 +74,7 @@ void TestMainLegacyImport::offerReplacesTheSampleRecords() {
     QCOMPARE(RecordFixtures::designations(), listed);
 }
 
-void TestMainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved() {
+void tst_MainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved() {
     placeLegacyFile(QStringLiteral("small-seed0.v3"));
     Main::firstSetup = true;
     // The database's name is taken by a folder: the save after the import fails.
@@ -89,5 +89,5 @@ void TestMainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved() {
     QVERIFY(m->needToSave());
 }
 
-CORVANE_GUI_TEST_MAIN(TestMainLegacyImport)
+CORVANE_GUI_TEST_MAIN(tst_MainLegacyImport)
 #include "tst_MainLegacyImport.moc"

@@ -31,7 +31,7 @@ QString prefix() {
 
 Q_DECLARE_METATYPE(QList<Copy>)
 
-class TestMainListEvents : public QObject {
+class tst_MainListEvents : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Main* m = nullptr;
@@ -94,16 +94,16 @@ private slots:
         QFETCH(bool, active);
         QFETCH(bool, selectedRowLight);
         QFETCH(bool, plainRowLight);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
-        AppActivity::setActiveOverride(active);
+        AppActivity::setActiveForTests(active);
         m = open(elements({{"TP1", "Anna", "", "", "https://a", ""}, {"TP1", "Bert", "", "", "https://b", ""}}));
         m->ListItems->SetListIndex(0);
         QWidget* canvas = m->ListItems->CanvasList();
         QImage shot(canvas->size(), QImage::Format_ARGB32);
         canvas->render(&shot);
-        AppActivity::setActiveOverride(std::nullopt);
-        Appearance::setDarkOverride(std::nullopt);
+        AppActivity::setActiveForTests(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
         QVColor::Init();
 
         // Which of the two icons stands at the row's icon place, drawn on the row's own
@@ -295,5 +295,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainListEvents)
+CORVANE_GUI_TEST_MAIN(tst_MainListEvents)
 #include "tst_MainListEvents.moc"

@@ -16,7 +16,7 @@
 
 using namespace MainKit;
 
-class TestMainMenu : public QObject {
+class tst_MainMenu : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Main* m = nullptr;
@@ -148,12 +148,12 @@ private slots:
 
     void webSiteOpensInTheBrowser() {
         QString opened;
-        UrlOpener::SetForTests([&](const QString& url) {
+        UrlOpener::setForTests([&](const QString& url) {
             opened = url;
             return true;
         });
         item("HelpOnWeb")->trigger();
-        UrlOpener::SetForTests({});
+        UrlOpener::setForTests({});
         QVERIFY(opened.startsWith("https://"));
     }
 
@@ -177,5 +177,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainMenu)
+CORVANE_GUI_TEST_MAIN(tst_MainMenu)
 #include "tst_MainMenu.moc"

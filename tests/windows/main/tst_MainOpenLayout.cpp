@@ -14,7 +14,7 @@
 
 using namespace MainKit;
 
-class TestMainOpenLayout : public QObject {
+class tst_MainOpenLayout : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -188,5 +188,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainOpenLayout)
+CORVANE_GUI_TEST_MAIN(tst_MainOpenLayout)
 #include "tst_MainOpenLayout.moc"

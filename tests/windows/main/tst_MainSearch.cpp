@@ -22,7 +22,7 @@ const QList<Rec> kRecords = {
 
 } // namespace
 
-class TestMainSearch : public QObject {
+class tst_MainSearch : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Main* m = nullptr;
@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TestMainSearch)
+CORVANE_GUI_TEST_MAIN(tst_MainSearch)
 #include "tst_MainSearch.moc"

@@ -54,7 +54,7 @@ void tick(Main* main, ScriptedKeyProbe& probe, KeyState keys) {
 
 // The main window's side of the tab-copy workflow, the clearing and quit timers and the
 // update timer, driven through its handlers and timer slots with a scripted keyboard.
-class MainTimersTest : public QObject {
+class tst_MainTimers : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -74,7 +74,7 @@ private slots:
         clipboard = std::make_unique<RecordedClipboard>();
         clock = std::make_unique<ManualClock>();
         opened.clear();
-        UrlOpener::SetForTests([this](const QString& address) {
+        UrlOpener::setForTests([this](const QString& address) {
             opened.append(address);
             return true;
         });
@@ -93,7 +93,7 @@ private slots:
     }
     void cleanup() {
         Main::destroyForTests();
-        UrlOpener::SetForTests({});
+        UrlOpener::setForTests({});
         clock.reset();
         clipboard.reset();
         Globale::ListData.clear();
@@ -404,5 +404,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(MainTimersTest)
+CORVANE_GUI_TEST_MAIN(tst_MainTimers)
 #include "tst_MainTimers.moc"

@@ -35,7 +35,7 @@ QByteArrayList records(int n) {
 
 } // namespace
 
-class TestScreenshotsMain : public QObject {
+class tst_ScreenshotsMain : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
@@ -43,14 +43,14 @@ private slots:
     void initTestCase() { QVERIFY(QDir().mkpath(CORVANE_SCREENSHOT_DIR)); }
     void cleanupTestCase() {
         Main::destroyForTests();
-        Appearance::setDarkOverride(std::nullopt);
-        AppActivity::setActiveOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
+        AppActivity::setActiveForTests(std::nullopt);
     }
     void looks_data();
     void looks();
 };
 
-void TestScreenshotsMain::looks_data() {
+void tst_ScreenshotsMain::looks_data() {
     QTest::addColumn<QString>("look");
     QTest::addColumn<bool>("dark");
     for (const char* look :
@@ -60,12 +60,12 @@ void TestScreenshotsMain::looks_data() {
     }
 }
 
-void TestScreenshotsMain::looks() {
+void tst_ScreenshotsMain::looks() {
     QFETCH(QString, look);
     QFETCH(bool, dark);
-    Appearance::setDarkOverride(dark);
+    Appearance::setDarkForTests(dark);
     QVColor::Init();
-    AppActivity::setActiveOverride(true);
+    AppActivity::setActiveForTests(true);
     freshState(m_dir);
 
     const int n = look == "empty" ? 0 : look == "three" ? 3 : look == "scrolled200" ? 200 : 24;
@@ -106,5 +106,5 @@ void TestScreenshotsMain::looks() {
     }
 }
 
-CORVANE_GUI_TEST_MAIN(TestScreenshotsMain)
+CORVANE_GUI_TEST_MAIN(tst_ScreenshotsMain)
 #include "tst_ScreenshotsMain.moc"

@@ -14,7 +14,7 @@
 
 // The watcher is driven tick by tick: a scripted keyboard, a clock the test moves and
 // a clipboard that records every write stand in for the desktop.
-class TabCopyWorkflowTest : public QObject {
+class tst_TabCopyWorkflow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedKeyProbe> probe;
@@ -45,7 +45,7 @@ private slots:
         probe = std::make_unique<ScriptedKeyProbe>();
         clipboard = std::make_unique<RecordedClipboard>();
         clock = std::make_unique<ManualClock>();
-        SecretClipboard::SetWatchesFetchesForTests(false);
+        SecretClipboard::setWatchesFetchesForTests(false);
         bank = TabCopyFixture::password(QStringLiteral("Bank"), QStringLiteral("alice"), QStringLiteral("s3cret"));
         mail = TabCopyFixture::password(QStringLiteral("Mail"), QStringLiteral("bob"), QStringLiteral("hunter2"));
         Globale::ListData = {bank, mail};
@@ -189,11 +189,11 @@ private slots:
     // Where transfers are watched, the password stays until the pasting application
     // has fetched it: clearing at the chord alone would race the paste.
     void watchedPasteClearsOnlyAfterTheFetch() {
-        SecretClipboard::SetWatchesFetchesForTests(true);
+        SecretClipboard::setWatchesFetchesForTests(true);
         TabCopyWorkflow w;
         reachPassword(w);
 
-        SecretClipboard::NoteFetchForTests(); // a clipboard manager, no key down
+        SecretClipboard::noteFetchForTests(); // a clipboard manager, no key down
         tick(w, ScriptedKeyProbe::none());
         QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
 
@@ -202,29 +202,29 @@ private slots:
         QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
         QCOMPARE(w.Pos(), int(TabCopyWorkflow::PasswordPlaced));
 
-        SecretClipboard::NoteFetchForTests(); // the browser fetches it
+        SecretClipboard::noteFetchForTests(); // the browser fetches it
         tick(w, ScriptedKeyProbe::none());
         QCOMPARE(clipboard->current, QString());
         QVERIFY(ticksUntilStop(w) > 0);
     }
 
     void watchedFetchCountsFromTheTickThatSeesTheChord() {
-        SecretClipboard::SetWatchesFetchesForTests(true);
+        SecretClipboard::setWatchesFetchesForTests(true);
         TabCopyWorkflow w;
         reachPassword(w);
         // Another client reads the clipboard while only Ctrl is down: not the paste.
-        SecretClipboard::NoteFetchForTests();
+        SecretClipboard::noteFetchForTests();
         tick(w, ScriptedKeyProbe::ctrl());
         QCOMPARE(clipboard->current, QStringLiteral("s3cret"));
         // The browser was quicker than the watcher: its fetch precedes the tick that
         // first sees the chord.
-        SecretClipboard::NoteFetchForTests();
+        SecretClipboard::noteFetchForTests();
         tick(w, ScriptedKeyProbe::paste());
         QCOMPARE(clipboard->current, QString());
     }
 
     void watchedChordWithoutFetchKeepsThePasswordUntilTheTimer() {
-        SecretClipboard::SetWatchesFetchesForTests(true);
+        SecretClipboard::setWatchesFetchesForTests(true);
         TabCopyWorkflow w;
         reachPassword(w);
         tick(w, ScriptedKeyProbe::paste());
@@ -249,5 +249,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(TabCopyWorkflowTest)
+CORVANE_GUI_TEST_MAIN(tst_TabCopyWorkflow)
 #include "tst_TabCopyWorkflow.moc"

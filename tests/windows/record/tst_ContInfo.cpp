@@ -69,9 +69,9 @@ class tst_ContInfo : public QObject {
 
 private slots:
     void initTestCase() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
-        ContInfo::setMenuRunner([this](const QList<ContInfo::MenuEntry>& entries) {
+        ContInfo::setMenuRunnerForTests([this](const QList<ContInfo::MenuEntry>& entries) {
             menus.append(entries);
             return menuChoice;
         });
@@ -80,8 +80,8 @@ private slots:
         });
     }
     void cleanupTestCase() {
-        ContInfo::setMenuRunner({});
-        ContInfo::setDragRunner({});
+        ContInfo::setMenuRunnerForTests({});
+        ContInfo::setDragRunnerForTests({});
         SecretClipboard::setWriterForTests({});
     }
     void init() {
@@ -591,7 +591,7 @@ void tst_ContInfo::designationDrag() {
         QStringList formats;
         QSize pixmap;
     } drags;
-    ContInfo::setDragRunner([&](QDrag& d) {
+    ContInfo::setDragRunnerForTests([&](QDrag& d) {
         ++drags.count;
         drags.text = d.mimeData()->text();
         drags.formats = d.mimeData()->formats();
@@ -620,7 +620,7 @@ void tst_ContInfo::designationDrag() {
     sendMouse(p.LabelName, QEvent::MouseMove, QPointF(30, 12), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(drags.count, 2);
     QCOMPARE(drags.text, QString());
-    ContInfo::setDragRunner({});
+    ContInfo::setDragRunnerForTests({});
 }
 
 void tst_ContInfo::dragPicture_data() {
@@ -695,7 +695,7 @@ void tst_ContInfo::paintFollowsThePalette() {
     ContInfo p;
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
-    Appearance::setDarkOverride(true);
+    Appearance::setDarkForTests(true);
     QVColor::Init();
     // On the empty page the note area keeps its colours; the background takes the new one.
     QImage shot = p.grab().toImage();
@@ -706,7 +706,7 @@ void tst_ContInfo::paintFollowsThePalette() {
     shot = p.grab().toImage();
     QCOMPARE(p.AreaField4->palette().color(QPalette::Base), QVColor::frameBackground);
     QCOMPARE(p.AreaField4->palette().color(QPalette::Text), QVColor::textPlain);
-    Appearance::setDarkOverride(false);
+    Appearance::setDarkForTests(false);
     QVColor::Init();
 }
 

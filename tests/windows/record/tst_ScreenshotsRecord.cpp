@@ -44,12 +44,12 @@ class tst_ScreenshotsRecord : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(ScreenshotKit::prepare());
-        AppActivity::setActiveOverride(true);
+        AppActivity::setActiveForTests(true);
     }
     void cleanupTestCase() {
-        WinAdd::setShowHook({});
-        Appearance::setDarkOverride(std::nullopt);
-        AppActivity::setActiveOverride(std::nullopt);
+        WinAdd::setShowForTests({});
+        Appearance::setDarkForTests(std::nullopt);
+        AppActivity::setActiveForTests(std::nullopt);
     }
     void editor_data();
     void editor();
@@ -78,7 +78,7 @@ void tst_ScreenshotsRecord::editor() {
     ScreenshotKit::setLook(dark);
     Globale::ListData = sampleRecords();
     bool shot = false;
-    WinAdd::setShowHook([&](WinAdd& w) {
+    WinAdd::setShowForTests([&](WinAdd& w) {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         if (mode == "duplicate") {

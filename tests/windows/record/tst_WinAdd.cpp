@@ -28,12 +28,12 @@ namespace {
 // Runs one opening of the editor; body gets the built window in place of the modal loop.
 template <typename Open> void withEditor(Open open, const std::function<void(WinAdd&)>& body) {
     bool shown = false;
-    WinAdd::setShowHook([&](WinAdd& w) {
+    WinAdd::setShowForTests([&](WinAdd& w) {
         shown = true;
         body(w);
     });
     open();
-    WinAdd::setShowHook({});
+    WinAdd::setShowForTests({});
     QVERIFY2(shown, "the editor did not open");
 }
 
@@ -169,10 +169,10 @@ void tst_WinAdd::indexOutOfRangeOpensNothing() {
     QFETCH(int, index);
     const QByteArrayList before = Globale::ListData;
     bool shown = false;
-    WinAdd::setShowHook([&](WinAdd&) { shown = true; });
+    WinAdd::setShowForTests([&](WinAdd&) { shown = true; });
     WinAdd::Edit(index);
     WinAdd::Copy(index);
-    WinAdd::setShowHook({});
+    WinAdd::setShowForTests({});
     QVERIFY(!shown);
     QCOMPARE(Globale::ListData, before);
 }
@@ -451,7 +451,7 @@ void tst_WinAdd::reportsWhatItSaved() {
             return WinAdd::Edit(2);
         return how == "copy" ? WinAdd::Copy(0) : WinAdd::Add(1);
     };
-    WinAdd::setShowHook([&](WinAdd& w) {
+    WinAdd::setShowForTests([&](WinAdd& w) {
         if (how == "cancel") {
             w.reject();
             return;
@@ -462,7 +462,7 @@ void tst_WinAdd::reportsWhatItSaved() {
         w.ButtonAddSave_Action();
     });
     const WinAdd::Saved saved = open();
-    WinAdd::setShowHook({});
+    WinAdd::setShowForTests({});
     if (outcome == "nothing") {
         QVERIFY(!saved);
         return;
@@ -640,7 +640,7 @@ void tst_WinAdd::appearanceChangeRecoloursTheNoteArea() {
                [](WinAdd& w) {
                    w.show();
                    QVERIFY(QTest::qWaitForWindowExposed(&w));
-                   Appearance::setDarkOverride(true);
+                   Appearance::setDarkForTests(true);
                    QVColor::Init();
                    // Not refreshing: the note area keeps the colours it had.
                    w.grab();
@@ -654,7 +654,7 @@ void tst_WinAdd::appearanceChangeRecoloursTheNoteArea() {
                    QCOMPARE(shot.pixelColor(int(400 * s), int(20 * s)), QVColor::menuBackground);
                    QCOMPARE(shot.pixelColor(int(400 * s), int(60 * s)), QVColor::frameBackground);
                    QCOMPARE(shot.pixelColor(int(400 * s), int(50 * s)), QColor(127, 127, 127));
-                   Appearance::setDarkOverride(false);
+                   Appearance::setDarkForTests(false);
                    QVColor::Init();
                });
 }

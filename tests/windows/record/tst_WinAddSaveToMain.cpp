@@ -27,12 +27,12 @@ const QList<Rec> kRecords = {
 // Opens the editor through run, lets body fill it in and press save.
 void withEditor(const std::function<void()>& run, const std::function<void(WinAdd&)>& body) {
     bool shown = false;
-    WinAdd::setShowHook([&](WinAdd& w) {
+    WinAdd::setShowForTests([&](WinAdd& w) {
         shown = true;
         body(w);
     });
     run();
-    WinAdd::setShowHook({});
+    WinAdd::setShowForTests({});
     QVERIFY2(shown, "the editor did not open");
 }
 
@@ -157,7 +157,7 @@ void tst_WinAddSaveToMain::panelEditItemOpensTheEditorOnTheShownRecord() {
     QCOMPARE(m->ContInfo1->PagePanel1->currentIndex(), 1);
     int actions = 0;
     connect(m->ContInfo1, &ContInfo::Action, m, [&] { ++actions; });
-    ContInfo::setMenuRunner([](const QList<ContInfo::MenuEntry>&) { return QStringLiteral("EDIT"); });
+    ContInfo::setMenuRunnerForTests([](const QList<ContInfo::MenuEntry>&) { return QStringLiteral("EDIT"); });
     Globale::AppActive = true;
     m->ListItems->SetListIndex(0);
     bool edited = false;
@@ -168,7 +168,7 @@ void tst_WinAddSaveToMain::panelEditItemOpensTheEditorOnTheShownRecord() {
                    QCOMPARE(actions, 0);
                    w.reject();
                });
-    ContInfo::setMenuRunner({});
+    ContInfo::setMenuRunnerForTests({});
     QVERIFY(edited);
     QCOMPARE(actions, 1);
 }

@@ -29,13 +29,13 @@ class tst_ScreenshotsTools : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(ScreenshotKit::prepare());
-        AppActivity::setActiveOverride(true);
+        AppActivity::setActiveForTests(true);
         QVConfig::Init(QString());
         QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
     }
     void cleanupTestCase() {
-        Appearance::setDarkOverride(std::nullopt);
-        AppActivity::setActiveOverride(std::nullopt);
+        Appearance::setDarkForTests(std::nullopt);
+        AppActivity::setActiveForTests(std::nullopt);
     }
 
     void windows_data() {

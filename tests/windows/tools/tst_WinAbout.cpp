@@ -18,7 +18,7 @@
 
 // The about box: its link and badge with their press and release rules, the licence
 // page and its late loading, and the fresh state of every opening.
-class WinAboutTest : public QObject {
+class tst_WinAbout : public QObject {
     Q_OBJECT
 
     QStringList opened;
@@ -38,19 +38,19 @@ class WinAboutTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
     void init() {
         opened.clear();
-        UrlOpener::SetForTests([this](const QString& a) {
+        UrlOpener::setForTests([this](const QString& a) {
             opened << a;
             return true;
         });
         Globale::AppActive = true;
     }
     void cleanup() {
-        UrlOpener::SetForTests({});
+        UrlOpener::setForTests({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WinAbout::existing());
     }
@@ -150,7 +150,7 @@ private slots:
     }
     void showsTheVersionAndPaintsItsBottomBand() {
         QFETCH(bool, dark);
-        Appearance::setDarkOverride(dark);
+        Appearance::setDarkForTests(dark);
         QVColor::Init();
         withBox([&](WinAbout& w) {
             QCOMPARE(w.windowTitle(), Globale::Cons_About());
@@ -163,10 +163,10 @@ private slots:
             QVERIFY(IconKit::near(IconKit::at(img, 5, 280), QVColor::menuBackground));
             QVERIFY(IconKit::near(IconKit::at(img, 5, 259), dark ? QVColor::frameBackground : QColor(Qt::white)));
         });
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
 };
 
-CORVANE_GUI_TEST_MAIN(WinAboutTest)
+CORVANE_GUI_TEST_MAIN(tst_WinAbout)
 #include "tst_WinAbout.moc"

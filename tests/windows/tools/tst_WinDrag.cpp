@@ -35,7 +35,7 @@ void clickLock(WinDrag& w) {
 
 // The drag window: its masking and local lock, the flag that says it is open, what a
 // drag of its values carries, and its life beside the main window.
-class WinDragTest : public QObject {
+class tst_WinDrag : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -48,7 +48,7 @@ private slots:
         QVConfig::SetValue(QStringLiteral("CheckForUpdates"), false);
         QVConfig::SetValue(QStringLiteral("TABCopy"), false);
         Globale::AppActive = true;
-        UrlOpener::SetForTests([](const QString&) { return true; });
+        UrlOpener::setForTests([](const QString&) { return true; });
         m = MainKit::open(MainKit::elements({{"TP1", "Bank", "alice", "s3cret pass", "https://bank.example", ""},
                                              {"TP1", "Mail", "bob", "other", "https://mail.example", ""}}));
     }
@@ -57,8 +57,8 @@ private slots:
         WinDrag::CloseIfOpen();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Main::destroyForTests();
-        QVGraphicLabel::setDragRunner({});
-        UrlOpener::SetForTests({});
+        QVGraphicLabel::setDragRunnerForTests({});
+        UrlOpener::setForTests({});
     }
 
     void masksBySettingAndTheLockTogglesThisWindowOnly_data() {
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, which);
         QFETCH(QString, expected);
         QStringList carried;
-        QVGraphicLabel::setDragRunner([&](QDrag& drag) { carried << drag.mimeData()->text(); });
+        QVGraphicLabel::setDragRunnerForTests([&](QDrag& drag) { carried << drag.mimeData()->text(); });
         WinDrag::Display("Bank", "alice", "s3cret pass");
         WinDrag* w = WinDrag::existing();
         QVERIFY(w->QVGFieldPass->IsPass());
@@ -190,5 +190,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(WinDragTest)
+CORVANE_GUI_TEST_MAIN(tst_WinDrag)
 #include "tst_WinDrag.moc"

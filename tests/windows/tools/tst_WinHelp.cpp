@@ -51,7 +51,7 @@ Qt::Alignment alignmentOf(const QTextEdit* area) {
 // The help window: its topics from the help folder, the selection and the text shown,
 // the painted rows and the pointer, the toggle from the main window, and the guides
 // the program ships.
-class WinHelpTest : public QObject {
+class tst_WinHelp : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -73,7 +73,7 @@ class WinHelpTest : public QObject {
 
 private slots:
     void initTestCase() {
-        Appearance::setDarkOverride(false);
+        Appearance::setDarkForTests(false);
         QVColor::Init();
     }
     void init() {
@@ -240,5 +240,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(WinHelpTest)
+CORVANE_GUI_TEST_MAIN(tst_WinHelp)
 #include "tst_WinHelp.moc"

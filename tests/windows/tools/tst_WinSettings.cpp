@@ -60,7 +60,7 @@ const QStringList kBooleans = {"ShowInfoPass", "TABCopy", "WinDrag", "AppQuit", 
 
 // The settings window against the real main window: what it reads, what OK and Cancel
 // write, what acts at once, and the state it holds while open.
-class WinSettingsTest : public QObject {
+class tst_WinSettings : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -72,9 +72,9 @@ class WinSettingsTest : public QObject {
 
     // Opens the sheet from the gear button and runs step inside it.
     void withSheet(const std::function<void(WinSettings&)>& step) {
-        WinSettings::setShowHook(step);
+        WinSettings::setShowForTests(step);
         m->IcButtonSettings_Action();
-        WinSettings::setShowHook({});
+        WinSettings::setShowForTests({});
     }
 
 private slots:
@@ -222,9 +222,9 @@ private slots:
         QVERIFY(first->CheckWinDrag->isChecked());
         // The gear's blocking sheet does not open a second window over it either.
         int sheets = 0;
-        WinSettings::setShowHook([&](WinSettings&) { ++sheets; });
+        WinSettings::setShowForTests([&](WinSettings&) { ++sheets; });
         m->IcButtonSettings_Action();
-        WinSettings::setShowHook({});
+        WinSettings::setShowForTests({});
         QCOMPARE(sheets, 0);
         QCOMPARE(WinSettings::existing(), first);
     }
@@ -270,5 +270,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(WinSettingsTest)
+CORVANE_GUI_TEST_MAIN(tst_WinSettings)
 #include "tst_WinSettings.moc"
