@@ -81,13 +81,13 @@ void ShowModal(QWidget* window) {
         loop.exec();
 }
 
-void setQuitHook(std::function<void(int)> hook) {
+void setQuitForTests(std::function<void(int)> hook) {
     sQuitHook = std::move(hook);
 }
-void setPlainMessageHook(std::function<void(const QString&)> hook) {
+void setPlainMessageForTests(std::function<void(const QString&)> hook) {
     sPlainMessageHook = std::move(hook);
 }
-void setShowModalHook(std::function<void(QWidget&)> hook) {
+void setShowModalForTests(std::function<void(QWidget&)> hook) {
     sShowModalHook = std::move(hook);
 }
 

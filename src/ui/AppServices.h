@@ -30,9 +30,9 @@ void ShowModal(QWidget* window);
 // Replace "quit now", the plain message box and the modal wait. The modal hook is
 // called with the window in place of the modal display and may drive it; when it
 // returns, the window counts as closed. An empty function restores the real one.
-void setQuitHook(std::function<void(int exitCode)> hook);
-void setPlainMessageHook(std::function<void(const QString& text)> hook);
-void setShowModalHook(std::function<void(QWidget& window)> hook);
+void setQuitForTests(std::function<void(int exitCode)> hook);
+void setPlainMessageForTests(std::function<void(const QString& text)> hook);
+void setShowModalForTests(std::function<void(QWidget& window)> hook);
 // Forgets an earlier Quit (tests only).
 void resetQuitting();
 

@@ -10,10 +10,10 @@ template <class W> class SingleWindow {
 public:
     // The open window, or nullptr.
     static W* existing() { return slot().data(); }
-    // The open window; make() builds and returns one when there is none.
-    template <class Make> static W* existingOr(Make&& make) {
+    // The open window; build() makes and returns one when there is none.
+    template <class Make> static W* existingOr(Make&& build) {
         if (!slot())
-            slot() = make();
+            slot() = build();
         return slot().data();
     }
     // Makes window the open one.

@@ -95,9 +95,9 @@ void tst_App::init() {
     m_setup = nullptr;
     m_login = nullptr;
     AppServices::resetQuitting();
-    AppServices::setQuitHook([this](int code) { m_quits << code; });
-    AppServices::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
-    AppServices::setShowModalHook([this](QWidget& window) {
+    AppServices::setQuitForTests([this](int code) { m_quits << code; });
+    AppServices::setPlainMessageForTests([this](const QString& text) { m_plainMessages << text; });
+    AppServices::setShowModalForTests([this](QWidget& window) {
         if (auto* setup = qobject_cast<WinSetup*>(&window)) {
             m_windowsShown << QStringLiteral("WinSetup page %1").arg(setup->MainPanel->currentIndex());
             if (m_setup)
@@ -116,9 +116,9 @@ void tst_App::init() {
 }
 
 void tst_App::cleanup() {
-    AppServices::setQuitHook({});
-    AppServices::setPlainMessageHook({});
-    AppServices::setShowModalHook({});
+    AppServices::setQuitForTests({});
+    AppServices::setPlainMessageForTests({});
+    AppServices::setShowModalForTests({});
     QGuiApplication::setQuitOnLastWindowClosed(false);
     if (Main* main = Main::existing())
         main->hide();
@@ -273,7 +273,7 @@ void tst_App::failingHandlerDoesNotEndTheProgram() {
 }
 
 void tst_App::modalWaitEndsWhenTheWindowCloses() {
-    AppServices::setShowModalHook({});
+    AppServices::setShowModalForTests({});
     auto* window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QWidget> guard(window);

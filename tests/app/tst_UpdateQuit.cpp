@@ -20,10 +20,10 @@ private slots:
         App::RegisterUpdateWindows();
         AppServices::resetQuitting();
         m_quits.clear();
-        AppServices::setQuitHook([this](int code) { m_quits << code; });
+        AppServices::setQuitForTests([this](int code) { m_quits << code; });
     }
     void cleanup() {
-        AppServices::setQuitHook({});
+        AppServices::setQuitForTests({});
         Main::destroyForTests();
     }
 

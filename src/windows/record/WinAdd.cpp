@@ -81,7 +81,7 @@ WinAdd::Saved WinAdd::open(QWidget* parent, const std::function<void(WinAdd&)>& 
         else
             dialog->exec();
     }
-    const Saved saved = dialog ? dialog->mSaved : std::nullopt;
+    const Saved saved = dialog ? dialog->m_saved : std::nullopt;
     delete dialog.data();
     return saved;
 }

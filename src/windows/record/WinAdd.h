@@ -113,5 +113,5 @@ private:
     // Whether what is copied from the field now is a secret of the chosen kind.
     bool holdsSecret(const QWidget* field) const;
 
-    Saved mSaved;
+    Saved m_saved;
 };

@@ -79,6 +79,6 @@ void WinAdd::ButtonAddSave_Action() {
         stored = true;
     }
     Globale::SubSortData(QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder));
-    mSaved = stored ? element : QByteArray();
+    m_saved = stored ? element : QByteArray();
     accept();
 }

@@ -80,15 +80,15 @@ void tst_WinLogin::init() {
     m_quits = m_mainShown = 0;
     m_plainMessages.clear();
     AppServices::resetQuitting();
-    AppServices::setQuitHook([this](int) { ++m_quits; });
-    AppServices::setPlainMessageHook([this](const QString& text) { m_plainMessages << text; });
+    AppServices::setQuitForTests([this](int) { ++m_quits; });
+    AppServices::setPlainMessageForTests([this](const QString& text) { m_plainMessages << text; });
     WinLogin::setShowMainForTests([this] { ++m_mainShown; });
 }
 
 void tst_WinLogin::cleanup() {
     closeWindow();
-    AppServices::setQuitHook({});
-    AppServices::setPlainMessageHook({});
+    AppServices::setQuitForTests({});
+    AppServices::setPlainMessageForTests({});
     WinLogin::setShowMainForTests({});
 }
 

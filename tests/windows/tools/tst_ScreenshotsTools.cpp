@@ -65,7 +65,7 @@ private slots:
         QVERIFY(ScreenshotKit::save(*help, "WinHelp_topic" + suffix(dark)));
         WinHelp::CloseIfOpen();
 
-        AppServices::setShowModalHook([&](QWidget& w) {
+        AppServices::setShowModalForTests([&](QWidget& w) {
             auto& about = static_cast<WinAbout&>(w);
             QVERIFY(ScreenshotKit::save(about, "WinAbout" + suffix(dark)));
             about.ButtonLicense->click();
@@ -73,7 +73,7 @@ private slots:
             QVERIFY(ScreenshotKit::save(about, "WinAbout_licence" + suffix(dark)));
         });
         WinAbout::ShowModal();
-        AppServices::setShowModalHook({});
+        AppServices::setShowModalForTests({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -25,9 +25,9 @@ class tst_WinAbout : public QObject {
 
     // Opens the box through its modal call and runs step inside it.
     void withBox(const std::function<void(WinAbout&)>& step) {
-        AppServices::setShowModalHook([&](QWidget& w) { step(static_cast<WinAbout&>(w)); });
+        AppServices::setShowModalForTests([&](QWidget& w) { step(static_cast<WinAbout&>(w)); });
         WinAbout::ShowModal();
-        AppServices::setShowModalHook({});
+        AppServices::setShowModalForTests({});
     }
 
     static void release(QWidget* w, QPoint at, QPoint pressAt = QPoint(5, 5)) {
