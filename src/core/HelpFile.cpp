@@ -1,6 +1,6 @@
 #include "core/HelpFile.h"
 
-#include "core/MarkedPieces.h"
+#include "core/MarkedSections.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,22 +15,22 @@ const QString kKeyEnd = QStringLiteral("</key>");
 const QString kItems = QStringLiteral("<items>");
 const QString kItemsEnd = QStringLiteral("</items>");
 
-// One topic from the piece text[begin, end) that follows a "<key>".
-Topic topicOf(QStringView piece) {
+// One topic from the section text[begin, end) that follows a "<key>".
+Topic topicOf(QStringView section) {
     Topic t;
-    const qsizetype keyEnd = piece.indexOf(kKeyEnd);
-    t.title = (keyEnd < 0 ? piece : piece.left(keyEnd)).toString();
-    const qsizetype items = piece.indexOf(kItems);
+    const qsizetype keyEnd = section.indexOf(kKeyEnd);
+    t.title = (keyEnd < 0 ? section : section.left(keyEnd)).toString();
+    const qsizetype items = section.indexOf(kItems);
     if (items >= 0) {
         const qsizetype from = items + kItems.size();
-        const qsizetype close = piece.indexOf(kItemsEnd, from);
-        const qsizetype again = piece.indexOf(kItems, from);
-        qsizetype to = piece.size();
+        const qsizetype close = section.indexOf(kItemsEnd, from);
+        const qsizetype again = section.indexOf(kItems, from);
+        qsizetype to = section.size();
         if (close >= 0)
             to = close;
         if (again >= 0 && again < to)
             to = again;
-        t.text = piece.mid(from, to - from).toString();
+        t.text = section.mid(from, to - from).toString();
     }
     return t;
 }
@@ -39,7 +39,7 @@ Topic topicOf(QStringView piece) {
 
 QList<Topic> Cut(const QString& text) {
     QList<Topic> topics;
-    forEachMarkedPiece(text, kKey, [&](qsizetype begin, qsizetype end) {
+    forEachMarkedSection(text, kKey, [&](qsizetype begin, qsizetype end) {
         topics.append(topicOf(QStringView(text).mid(begin, end - begin)));
     });
     return topics;

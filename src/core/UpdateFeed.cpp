@@ -1,7 +1,7 @@
 #include "core/UpdateFeed.h"
 
 #include "core/LeadingNumber.h"
-#include "core/MarkedPieces.h"
+#include "core/MarkedSections.h"
 #include "core/QVCrypto.h"
 
 #include <QUrl>
@@ -41,7 +41,7 @@ QList<QStringList> Releases(const QByteArray& feed) {
     static const QByteArray open("<item>");
     static const QByteArray close("</item>");
     QList<QStringList> releases;
-    forEachMarkedPiece(feed, open, [&](qsizetype start, qsizetype end) {
+    forEachMarkedSection(feed, open, [&](qsizetype start, qsizetype end) {
         const qsizetype closing = feed.indexOf(close, start);
         const qsizetype dataEnd = closing >= 0 && closing < end ? closing : end;
         const QByteArray record = QVCrypto::Decode(feed.mid(start, dataEnd - start), QByteArray());

@@ -1,20 +1,20 @@
 #include "TestMain.h"
-#include "core/MarkedPieces.h"
+#include "core/MarkedSections.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 
-// The cutting of a text into the pieces that follow a marker, on both the text and the
+// The cutting of a text into the sections that follow a marker, on both the text and the
 // byte strings that the help file and the update feed are read as.
-class tst_MarkedPieces : public QObject {
+class tst_MarkedSections : public QObject {
     Q_OBJECT
 
-    template <typename Text> static QStringList pieces(const Text& text, const Text& marker) {
+    template <typename Text> static QStringList sections(const Text& text, const Text& marker) {
         QStringList out;
-        forEachMarkedPiece(text, marker, [&](qsizetype begin, qsizetype end) {
-            QVERIFY2(begin <= end && end <= text.size(), "piece out of the text");
+        forEachMarkedSection(text, marker, [&](qsizetype begin, qsizetype end) {
+            QVERIFY2(begin <= end && end <= text.size(), "section out of the text");
             out << QString(text.mid(begin, end - begin));
         });
         return out;
@@ -28,11 +28,11 @@ private slots:
 
         QTest::newRow("lead before the first marker is dropped") << "lead#a#b"
                                                                  << "#" << QStringList{"a", "b"};
-        QTest::newRow("adjacent markers give an empty piece") << "##x"
+        QTest::newRow("adjacent markers give an empty section") << "##x"
                                                               << "#" << QStringList{"", "x"};
-        QTest::newRow("a marker at the end gives an empty last piece") << "#a#"
+        QTest::newRow("a marker at the end gives an empty last section") << "#a#"
                                                                        << "#" << QStringList{"a", ""};
-        QTest::newRow("no marker, no piece") << "abc"
+        QTest::newRow("no marker, no section") << "abc"
                                              << "#" << QStringList{};
         QTest::newRow("empty text") << ""
                                     << "#" << QStringList{};
@@ -49,10 +49,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, marker);
         QFETCH(QStringList, expected);
-        QCOMPARE(pieces(text, marker), expected);
-        QCOMPARE(pieces(text.toUtf8(), marker.toUtf8()), expected);
+        QCOMPARE(sections(text, marker), expected);
+        QCOMPARE(sections(text.toUtf8(), marker.toUtf8()), expected);
     }
 };
 
-CORVANE_CORE_TEST_MAIN(tst_MarkedPieces)
-#include "tst_MarkedPieces.moc"
+CORVANE_CORE_TEST_MAIN(tst_MarkedSections)
+#include "tst_MarkedSections.moc"

@@ -2,13 +2,13 @@
 
 #include <QtGlobal>
 
-// Visits the pieces of text that follow each occurrence of marker: a piece runs from just
+// Visits the sections of text that follow each occurrence of marker: a section runs from just
 // after one marker to the next one or to the end of the text, and what stands before the
-// first marker belongs to no piece. visit(begin, end) receives each piece's bounds in
+// first marker belongs to no section. visit(begin, end) receives each section's bounds in
 // text. The help file's topics and the update feed's releases are cut this way. An empty
 // marker marks nothing.
 template <typename Text, typename Marker, typename Visit>
-void forEachMarkedPiece(const Text& text, const Marker& marker, Visit&& visit) {
+void forEachMarkedSection(const Text& text, const Marker& marker, Visit&& visit) {
     if (marker.isEmpty())
         return;
     qsizetype at = text.indexOf(marker);
