@@ -8,6 +8,8 @@
 #include "core/QVCrypto.h"
 #include "core/VaultRecord.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QProcess>
@@ -84,6 +86,28 @@ inline double runFresh(const QStringList& arguments) {
     child.waitForFinished(-1);
     const double value = child.readAllStandardOutput().trimmed().toDouble();
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && value > 0 ? value : 0;
+}
+
+// Times each iteration by a fresh run of this program with arguments (runFresh).
+inline void timeFreshRuns(benchmark::State& state, const QStringList& arguments) {
+    for (auto _ : state) {
+        const double ms = runFresh(arguments);
+        if (ms <= 0)
+            state.SkipWithError("the scenario failed");
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+// How a fresh-process benchmark runs: at 10,000 and 100,000 records, one process per
+// repetition, the median of five reported.
+inline void freshProcessRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)
+        ->Arg(100000)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace BenchRecords

@@ -203,53 +203,13 @@ void BM_FreshProcess(benchmark::State& state, const char* kind) {
     const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
     Globale::ListData.clear();
     Globale::ClearDecodedRecords();
-    for (auto _ : state) {
-        const double ms = BenchRecords::runFresh({QStringLiteral("--fresh"), QString::fromLatin1(kind), path});
-        if (ms <= 0)
-            state.SkipWithError("the scenario failed");
-        state.SetIterationTime(ms / 1000.0);
-    }
+    BenchRecords::timeFreshRuns(state, {QStringLiteral("--fresh"), QString::fromLatin1(kind), path});
 }
-BENCHMARK_CAPTURE(BM_FreshProcess, open, "open")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, save, "save")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_read, "read")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_write_fsync, "write")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, open, "open")->Apply(BenchRecords::freshProcessRuns);
+BENCHMARK_CAPTURE(BM_FreshProcess, save, "save")->Apply(BenchRecords::freshProcessRuns);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_read, "read")->Apply(BenchRecords::freshProcessRuns);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_write_fsync, "write")->Apply(BenchRecords::freshProcessRuns);
+BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")->Apply(BenchRecords::freshProcessRuns);
 
 } // namespace
 

@@ -197,21 +197,9 @@ int loginScenario(const QString& path) {
 void BM_LoginReturnToList(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 4);
-    for (auto _ : state) {
-        const double ms = BenchRecords::runFresh({QStringLiteral("--login"), path});
-        if (ms <= 0)
-            state.SkipWithError("the scenario failed");
-        state.SetIterationTime(ms / 1000.0);
-    }
+    BenchRecords::timeFreshRuns(state, {QStringLiteral("--login"), path});
 }
-BENCHMARK(BM_LoginReturnToList)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginReturnToList)->Apply(BenchRecords::freshProcessRuns);
 
 } // namespace
 
