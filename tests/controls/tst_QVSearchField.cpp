@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ContextMenuKit.h"
 
 #include "controls/QVSearchField.h"
 #include "ui/Appearance.h"
@@ -192,21 +193,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
         } else if (route == "menu") {
             QGuiApplication::clipboard()->setText(input);
-            // The menu runs its own loop: the choice is made from inside it.
-            bool chosen = false;
-            QTimer::singleShot(0, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-                    paste->trigger();
-                    chosen = true;
-                }
-                menu->close();
-            });
-            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
-            QCoreApplication::sendEvent(field, &e);
-            QVERIFY(chosen);
+            QVERIFY(chooseFromContextMenu(field, QStringLiteral("edit-paste")).chosen);
         } else {
             dropText(field, input);
         }

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ContextMenuKit.h"
 
 #include "ui/EditShortcuts.h"
 #include "ui/SecretClipboard.h"
@@ -463,19 +464,8 @@ void tst_EditShortcuts::rightClickOpensTheFieldsOwnMenu() {
     EditShortcuts::Install(&area, EditShortcuts::Role::MultiLine);
     for (QWidget* target : {static_cast<QWidget*>(&line), area.viewport()}) {
         setClipboard("x\u0001y");
-        QPointer<QMenu> popup;
-        QTimer::singleShot(0, [&] {
-            popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!popup)
-                return;
-            if (QAction* paste = popup->findChild<QAction*>("edit-paste"))
-                paste->trigger();
-            popup->close();
-        });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(target, &event);
-        QCoreApplication::processEvents();
-        QVERIFY2(!popup, "the menu is deleted once closed");
+        const ContextMenuChoice choice = chooseFromContextMenu(target, QStringLiteral("edit-paste"));
+        QVERIFY2(!choice.menu, "the menu is deleted once closed");
     }
     QCOMPARE(line.text(), QStringLiteral("xy"));
     QCOMPARE(area.toPlainText(), QStringLiteral("xy"));

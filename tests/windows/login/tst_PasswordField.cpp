@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ContextMenuKit.h"
 
 #include "windows/login/PasswordField.h"
 
@@ -291,19 +292,8 @@ void tst_PasswordField::menuEntries() {
 void tst_PasswordField::rightClickOpensTheFieldsOwnMenu() {
     QGuiApplication::clipboard()->setText(QStringLiteral(" pw\t1 "));
     PasswordField field;
-    QPointer<QMenu> popup;
-    QTimer::singleShot(0, [&] {
-        popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!popup)
-            return;
-        if (QAction* paste = popup->findChild<QAction*>("edit-paste"))
-            paste->trigger();
-        popup->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(&field, &event);
-    QCoreApplication::processEvents();
-    QVERIFY2(!popup, "the menu is deleted once closed");
+    const ContextMenuChoice choice = chooseFromContextMenu(&field, QStringLiteral("edit-paste"));
+    QVERIFY2(!choice.menu, "the menu is deleted once closed");
     QCOMPARE(field.text(), QStringLiteral("pw1"));
 }
 
