@@ -213,7 +213,6 @@ public:
     // entry stays right for as long as the element is in the list.
     struct SearchEntry {
         QByteArray element;
-        QString kind;
         QString folded;
         QByteArray foldedUtf8; // folded in UTF-8, the piece of the search text
         int kindIndex = -1;    // the kind number less one (0 to 3), else -1

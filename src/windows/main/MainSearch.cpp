@@ -29,8 +29,7 @@ constexpr size_t kParallelThreshold = 256;
 Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
     Main::SearchEntry e;
     e.element = element;
-    e.kind = Globale::QVField(record, 1);
-    e.kindIndex = VaultRecord::KindOfCode(e.kind) - 1;
+    e.kindIndex = VaultRecord::KindOfCode(Globale::QVField(record, 1)) - 1;
     // The searchable fields are the designation and the four values.
     QByteArray joined;
     for (int f = 3; f <= 7; ++f) {
