@@ -304,6 +304,10 @@ void WinLogin::showMainWindow() {
 
 void WinLogin::ButtonCancel_Action() {
     if (ModeChange) {
+        // A new password given up on is not kept behind the hidden fields, where Edit
+        // and a Return would re-key the vault to it.
+        for (PasswordField* f : {FieldNewPass, FieldConfirm})
+            f->setText(QString());
         SubMode(false);
         return;
     }

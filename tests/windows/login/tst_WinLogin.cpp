@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
@@ -42,6 +43,8 @@ private slots:
     void failedSaveKeepsTheOldPasswordInForce();
     void emptyDatabaseFileIsReportedNotCounted();
     void cancelAndEscape();
+    void leavingChangeModeForgetsTheNewPassword_data();
+    void leavingChangeModeForgetsTheNewPassword();
     void inputWhileTheHeightChanges_data();
     void inputWhileTheHeightChanges();
     void showPasswordsStaysAcrossModes();
@@ -358,6 +361,44 @@ void tst_WinLogin::cancelAndEscape() {
     // In login mode it quits, also with text typed.
     QTest::keyClick(w->FieldPass, Qt::Key_Escape);
     QCOMPARE(m_quits, 1);
+}
+
+void tst_WinLogin::leavingChangeModeForgetsTheNewPassword_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel clicked") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_WinLogin::leavingChangeModeForgetsTheNewPassword() {
+    QFETCH(bool, byEscape);
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->FieldPass, kPassword);
+    KeyboardKit::click(w->ButtonEdit);
+    QTest::keyClicks(w->FieldNewPass, QStringLiteral("Nouveau1"));
+    QTest::keyClicks(w->FieldConfirm, QStringLiteral("Nouveau1"));
+    if (byEscape)
+        KeyboardKit::press(w, Qt::Key_Escape);
+    else
+        KeyboardKit::click(w->ButtonCancel);
+    QVERIFY(!w->ModeChange);
+    QVERIFY(w->FieldNewPass->text().isEmpty());
+    QVERIFY(w->FieldConfirm->text().isEmpty());
+
+    // Edit, and Return at once: nothing confirmed, nothing re-keyed.
+    KeyboardKit::click(w->ButtonEdit);
+    QVERIFY(w->ModeChange);
+    QCOMPARE(w->focusWidget(), w->FieldNewPass);
+    QVERIFY(!w->ButtonOk->isEnabled());
+    KeyboardKit::press(w, Qt::Key_Return);
+    QTRY_VERIFY(!w->Resizing());
+    QCOMPARE(m_mainShown, 0);
+    QCOMPARE(databaseBytes(), before);
+    QVERIFY(w->ModeChange);
+    QVERIFY(messages.shown.isEmpty());
 }
 
 namespace {
