@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -179,6 +180,10 @@ void WinAbout::TimerLoadLicense_Action() {
     QString agreement = Globale::Cons_QVLicense();
     agreement.replace(QStringLiteral("$$$"), QStringLiteral("QV Corvane"));
     RtfDocument::fill(TextArea1->document(), agreement);
+    // Filling leaves the area's caret after the text, and a text area scrolls its caret
+    // into view when it is first shown: with the caret at the start, the agreement opens
+    // at its top.
+    TextArea1->moveCursor(QTextCursor::Start);
 }
 
 // ---- Link and badge -----------------------------------------------------------------------

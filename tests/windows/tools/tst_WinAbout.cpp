@@ -2,6 +2,7 @@
 #include "controls/IconControlTestKit.h"
 
 #include "core/Globale.h"
+#include "support/KeyboardKit.h"
 #include "ui/AppServices.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -140,6 +142,32 @@ private slots:
             QCOMPARE(w.PagePanel1->currentIndex(), 0);
             QVERIFY(w.LabelWeb->font().underline());
             QVERIFY(w.TextArea1->toPlainText().isEmpty());
+        });
+    }
+
+    void licencePageOpensAtTheTop_data() {
+        QTest::addColumn<bool>("beforeTheAgreement");
+        QTest::newRow("agreement loaded first") << false;
+        QTest::newRow("page opened before the agreement arrives") << true;
+    }
+    void licencePageOpensAtTheTop() {
+        QFETCH(bool, beforeTheAgreement);
+        withBox([&](WinAbout& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (!beforeTheAgreement)
+                QTRY_VERIFY_WITH_TIMEOUT(!w.TextArea1->toPlainText().isEmpty(), 2000);
+            KeyboardKit::click(w.ButtonLicense);
+            QCOMPARE(w.PagePanel1->currentIndex(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.TextArea1->toPlainText().isEmpty(), 2000);
+            QScrollBar* bar = w.TextArea1->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > 0);
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->value(), 0);
+            // Taking the focus does not scroll it either.
+            w.TextArea1->setFocus();
+            QCoreApplication::processEvents();
+            QCOMPARE(bar->value(), 0);
         });
     }
 
