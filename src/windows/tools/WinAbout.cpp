@@ -10,6 +10,7 @@
 #include "ui/RtfDocument.h"
 #include "ui/SingleWindow.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
@@ -73,6 +74,8 @@ WinAbout::WinAbout(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(Globale::Cons_About());
     setFixedSize(kWidth, kHeight);
     buildForm();
+    // Neither page has a button to close the box: Escape does, as its frame's button.
+    WindowKeys::Install(this, {.escapeCloses = true});
     TimerLoadLicense->start();
 }
 

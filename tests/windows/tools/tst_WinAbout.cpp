@@ -171,6 +171,37 @@ private slots:
         });
     }
 
+    void keysOfTheBox_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("pageAfter"); // -1: closed
+        QTest::newRow("Escape on the first page") << 0 << int(Qt::Key_Escape) << -1;
+        QTest::newRow("Escape on the agreement") << 1 << int(Qt::Key_Escape) << -1;
+        // Neither page has a default button: Return presses the one the focus is on.
+        QTest::newRow("Return on the licence button") << 0 << int(Qt::Key_Return) << 1;
+        QTest::newRow("Return on OK of the agreement") << 1 << int(Qt::Key_Return) << 0;
+    }
+    void keysOfTheBox() {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(int, pageAfter);
+        withBox([&](WinAbout& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (page == 1)
+                w.ButtonLicense->click();
+            QVERIFY(KeyboardKit::tabTo(page == 0 ? w.ButtonLicense : w.ButtonOk));
+            KeyboardKit::press(&w, Qt::Key(key));
+            if (pageAfter < 0) {
+                QVERIFY(!w.isVisible());
+                QVERIFY(!WinAbout::existing());
+            } else {
+                QVERIFY(w.isVisible());
+                QCOMPARE(w.PagePanel1->currentIndex(), pageAfter);
+            }
+        });
+    }
+
     void showsTheVersionAndPaintsItsBottomBand_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
