@@ -9,12 +9,12 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -108,6 +108,8 @@ WinRestore::WinRestore(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Globale::Cons_Restore());
     setFixedSize(kWidth, kHeight);
     buildForm();
+    WindowKeys::Install(this, {.defaultButton = [this] { return defaultButtonOfPage(); },
+                               .cancelButton = [this] { return cancelButtonOfPage(); }});
     connect(this, &QDialog::finished, this, &WinRestore::Event_Close);
 }
 
@@ -216,22 +218,6 @@ QPushButton* WinRestore::defaultButtonOfPage() const {
 // Pages 2 and 3 only report an outcome: they have nothing to cancel.
 QPushButton* WinRestore::cancelButtonOfPage() const {
     return buttonOfPage({ButtonCancel, ButtonCancel1}, Page());
-}
-
-void WinRestore::keyPressEvent(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (QPushButton* b = defaultButtonOfPage(); b && b->isEnabled())
-            b->click();
-        event->accept();
-        return;
-    }
-    if (plain && event->key() == Qt::Key_Escape) {
-        reject();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void WinRestore::reject() {

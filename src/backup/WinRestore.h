@@ -78,12 +78,10 @@ public:
     void Event_Close();
 
 public slots:
-    // Escape and the platform's dismissal act only through the shown page's enabled
-    // cancel button.
+    // The platform's dismissal acts only through the shown page's enabled cancel button.
     void reject() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -5,11 +5,11 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/QVPicture.h"
+#include "ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -126,6 +126,9 @@ QVMsg::QVMsg(QWidget* parent)
     setTabOrder(ButtonNo, ButtonYes);
     setTabOrder(ButtonYes, ButtonCancel);
     placeControls();
+    WindowKeys::Install(this, {.defaultButton = [this] { return m_default; },
+                               .cancelButton = [this] { return m_cancel; },
+                               .escapeCloses = true});
 
     Event_Open();
 }
@@ -192,22 +195,6 @@ void QVMsg::CanvasMsg_Paint(QPainter& g) {
     g.setPen(QVColor::textSub);
     drawWrapped(g, infoFont(), m_msgInfo, y2, w);
     growToMessage();
-}
-
-void QVMsg::keyPressEvent(QKeyEvent* event) {
-    // As on the Linux desktops, Return and Enter press the button that has the focus;
-    // the default button answers only while no button has it.
-    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        for (QPushButton* button : {ButtonNo, ButtonYes, ButtonCancel}) {
-            if (button->hasFocus() && button->isVisible() && button->isEnabled()) {
-                button->click();
-                event->accept();
-                return;
-            }
-        }
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void QVMsg::growToMessage() {

@@ -72,7 +72,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     explicit QVMsg(QWidget* parent);

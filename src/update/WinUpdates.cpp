@@ -8,6 +8,7 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowKeys.h"
 #include "update/QVUpdate.h"
 #include "update/ReleaseNotesView.h"
 #include "update/UpdateWindows.h"
@@ -46,6 +47,8 @@ WinUpdates::WinUpdates() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Q
     setFixedSize(kWidth, kHeight);
     setWindowModality(Qt::ApplicationModal);
     buildForm();
+    WindowKeys::Install(
+        this, {.defaultButton = [this] { return ButtonInstall; }, .cancelButton = [this] { return ButtonCancel; }});
     Event_Open();
     placeOverMainWindow();
 }

@@ -24,14 +24,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pomme 1");
 const QString kOldPassword = QStringLiteral("Ancien mot 0");
-const QString kBackupTitle = QStringLiteral("^Backup \\.\\.\\.$");
-const QString kRestoreTitle = QStringLiteral("^Restore \\.\\.\\.$");
 const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
-// Items of the File menu reached with Down while no record is selected (edit, duplicate
-// and delete are then disabled and skipped): add, backup, restore. A search that finds
-// nothing keeps the list without a selection throughout.
-constexpr int kBackupItem = 2;
-constexpr int kRestoreItem = 3;
 
 QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_restore_%1.png").arg(name);
@@ -46,49 +39,6 @@ QStringList namesOnDisk() {
     for (const QByteArray& e : std::as_const(Globale::ListData))
         out << VaultRecord::fromElement(e).Designation;
     return out;
-}
-
-bool openFileItem(DesktopSession& desktop, const QString& main, int downs) {
-    if (!desktop.activate(main) || !desktop.click(main, 20, kTitleBand / 2))
-        return false;
-    QTest::qWait(300);
-    for (int i = 0; i < downs; ++i) {
-        if (!desktop.key(QStringLiteral("Down")))
-            return false;
-    }
-    return desktop.key(QStringLiteral("Return"));
-}
-
-// Types path into the file dialog and confirms it. The dialog's completer may take the
-// first Return; the restore window that follows has the dialog's title, so the dialog is
-// told from it by its window id.
-bool chooseFile(DesktopSession& desktop, const QString& titleRegex, const QString& path) {
-    const QString dialog = desktop.waitForWindow(titleRegex, kWait);
-    if (dialog.isEmpty() || !desktop.activate(dialog))
-        return false;
-    QTest::qWait(300);
-    if (!desktop.key(QStringLiteral("ctrl+a")) || !desktop.setClipboard(path) || !desktop.key(QStringLiteral("ctrl+v")))
-        return false;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (!desktop.key(QStringLiteral("Return")))
-            return false;
-        if (DesktopSession::waitUntil([&] { return !desktop.windows(titleRegex).contains(dialog); }, 1500))
-            return true;
-    }
-    return false;
-}
-
-// The restore window, once it is the only window of its title.
-QString restoreWindow(DesktopSession& desktop) {
-    QString found;
-    DesktopSession::waitUntil(
-        [&] {
-            const QStringList w = desktop.windows(kRestoreTitle);
-            found = w.size() == 1 ? w.first() : QString();
-            return !found.isEmpty();
-        },
-        kWait);
-    return found;
 }
 
 // Confirms page 0 with Return, waits out the pause and closes the success page.

@@ -4,6 +4,7 @@
 #include "backup/WinRestore.h"
 #include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
+#include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Pictures.h"
 
@@ -28,6 +29,8 @@ private slots:
     void confirmedMergeImportsPausesThenSucceeds();
     void keysDuringThePauseDoNothing_data();
     void keysDuringThePauseDoNothing();
+    void returnPressesTheButtonWithTheFocus_data();
+    void returnPressesTheButtonWithTheFocus();
     void replaceWithTheFilesOwnPassword();
     void typedPasswordOpensAVersion3File();
     void wrongPasswordLeadsBackToAnEmptyFocusedField();
@@ -120,6 +123,45 @@ void tst_WinRestore::keysDuringThePauseDoNothing() {
     QCOMPARE(w->Page(), 0);
     QCOMPARE(RestoreKit::names(), once);
     QCOMPARE(m_kit->refills, 1);
+}
+
+void tst_WinRestore::returnPressesTheButtonWithTheFocus_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("imported");
+    // Replace is ticked with a click, which leaves the focus on the box; from there
+    // Return confirms, unless the user moved the focus ring to Cancel.
+    QTest::newRow("on the box") << "box" << true;
+    QTest::newRow("Cancel reached by Shift+Tab") << "tab" << false;
+    QTest::newRow("Cancel pressed and slid off") << "press" << false;
+}
+
+void tst_WinRestore::returnPressesTheButtonWithTheFocus() {
+    QFETCH(QString, focus);
+    QFETCH(bool, imported);
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Only")}, "master");
+    const QByteArray vault = RestoreKit::readAll(Globale::DataPath);
+    WinRestore::Display(file, 0);
+    WinRestore* w = WinRestore::existing();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    KeyboardKit::click(w->CheckReplaceAll);
+    QVERIFY(w->CheckReplaceAll->isChecked());
+    if (focus == QLatin1String("tab"))
+        QVERIFY(KeyboardKit::tabTo(w->ButtonCancel, true));
+    else if (focus == QLatin1String("press"))
+        KeyboardKit::pressAndSlideOff(w->ButtonCancel);
+    QCOMPARE(w->focusWidget(), focus == QLatin1String("box") ? static_cast<QWidget*>(w->CheckReplaceAll)
+                                                             : static_cast<QWidget*>(w->ButtonCancel));
+
+    KeyboardKit::press(w, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (imported) {
+        QCOMPARE(RestoreKit::names(), QStringList{"Only"});
+        QVERIFY(w->TimerOk->isActive());
+        return;
+    }
+    QVERIFY(!WinRestore::existing());
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail"}));
+    QCOMPARE(RestoreKit::readAll(Globale::DataPath), vault);
 }
 
 void tst_WinRestore::replaceWithTheFilesOwnPassword() {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Shared by the end-to-end tests: the program's windows as the desktop sees them, its
-// data folder in the session, and the login that starts every run.
+// data folder in the session, the login that starts every run, and the way to a backup
+// or a restore through the File menu and its file dialog.
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QVariant>
 
 namespace EndToEndKit {
@@ -23,6 +26,15 @@ inline const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 constexpr int kWait = 60000;
 // The main window's band above its design area.
 constexpr int kTitleBand = 22;
+// The file dialogs of backup and restore, and the restore window, which has the restore
+// dialog's title.
+inline const QString kBackupTitle = QStringLiteral("^Backup \\.\\.\\.$");
+inline const QString kRestoreTitle = QStringLiteral("^Restore \\.\\.\\.$");
+// Items of the File menu reached with Down while no record is selected (edit, duplicate
+// and delete are then disabled and skipped): add, backup, restore. A search that finds
+// nothing keeps the list without a selection throughout.
+constexpr int kBackupItem = 2;
+constexpr int kRestoreItem = 3;
 
 // The program's data folder under the session's private HOME.
 inline QString dataFolder(const DesktopSession& desktop) {
@@ -88,6 +100,51 @@ inline QString startLoggedIn(DesktopSession& desktop, const QString& program, co
         return {};
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     return !main.isEmpty() && desktop.activate(main) ? main : QString();
+}
+
+// Opens the main window's File menu with a click and chooses the item that many Downs
+// reach.
+inline bool openFileItem(DesktopSession& desktop, const QString& main, int downs) {
+    if (!desktop.activate(main) || !desktop.click(main, 20, kTitleBand / 2))
+        return false;
+    QTest::qWait(300);
+    for (int i = 0; i < downs; ++i) {
+        if (!desktop.key(QStringLiteral("Down")))
+            return false;
+    }
+    return desktop.key(QStringLiteral("Return"));
+}
+
+// Types path into the file dialog and confirms it. The dialog's completer may take the
+// first Return; the restore window that follows has the dialog's title, so the dialog is
+// told from it by its window id.
+inline bool chooseFile(DesktopSession& desktop, const QString& titleRegex, const QString& path) {
+    const QString dialog = desktop.waitForWindow(titleRegex, kWait);
+    if (dialog.isEmpty() || !desktop.activate(dialog))
+        return false;
+    QTest::qWait(300);
+    if (!desktop.key(QStringLiteral("ctrl+a")) || !desktop.setClipboard(path) || !desktop.key(QStringLiteral("ctrl+v")))
+        return false;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!desktop.key(QStringLiteral("Return")))
+            return false;
+        if (DesktopSession::waitUntil([&] { return !desktop.windows(titleRegex).contains(dialog); }, 1500))
+            return true;
+    }
+    return false;
+}
+
+// The restore window, once it is the only window of its title; empty after kWait.
+inline QString restoreWindow(DesktopSession& desktop) {
+    QString found;
+    DesktopSession::waitUntil(
+        [&] {
+            const QStringList w = desktop.windows(kRestoreTitle);
+            found = w.size() == 1 ? w.first() : QString();
+            return !found.isEmpty();
+        },
+        kWait);
+    return found;
 }
 
 } // namespace EndToEndKit

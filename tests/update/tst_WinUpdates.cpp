@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "UpdateFixtures.h"
+#include "support/KeyboardKit.h"
 #include "support/ScreenshotKit.h"
 
 #include "controls/ProgressWheel.h"
@@ -45,6 +46,7 @@ private slots:
     void completionWithoutInstaller_data();
     void completionWithoutInstaller();
     void escapeClosesAndReleasesTheWindow();
+    void returnOnCancelInstallsNothing();
     void screenshots();
 
 private:
@@ -247,6 +249,20 @@ void tst_WinUpdates::escapeClosesAndReleasesTheWindow() {
     QVERIFY(!WinUpdates::existing());
     QTRY_VERIFY(w.isNull());
     QVERIFY(WinUpdates::instance() != nullptr);
+}
+
+void tst_WinUpdates::returnOnCancelInstallsNothing() {
+    // An address the download refuses at once: a press of Install would show its error
+    // in the window and leave it open.
+    QPointer<WinUpdates> w = WinUpdates::instance();
+    w->Display(release(QStringLiteral("040300"), QStringLiteral("http://dl.example/c.deb")), 0);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->focusWidget(), w->ButtonInstall);
+    QVERIFY(KeyboardKit::tabTo(w->ButtonCancel));
+    KeyboardKit::press(w, Qt::Key_Return);
+    // Closed and dropped, not left open showing the refusal.
+    QVERIFY(!WinUpdates::existing());
+    QTRY_VERIFY(w.isNull());
 }
 
 void tst_WinUpdates::screenshots() {

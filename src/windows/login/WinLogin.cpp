@@ -8,6 +8,7 @@
 #include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVMsg.h"
+#include "ui/WindowKeys.h"
 #include "windows/login/LoginLook.h"
 #include "windows/login/PasswordField.h"
 #include "windows/main/Main.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -56,6 +56,8 @@ WinLogin::WinLogin(QWidget* parent) : QVWin(parent) {
     m_sizeTimer.setSingleShot(true);
     connect(&m_sizeTimer, &QTimer::timeout, this, &WinLogin::nextHeightStep);
     buildForm();
+    WindowKeys::Install(
+        this, {.defaultButton = [this] { return ButtonOk; }, .cancelButton = [this] { return ButtonCancel; }});
     Event_Open();
 }
 
@@ -304,6 +306,10 @@ void WinLogin::showMainWindow() {
 
 void WinLogin::ButtonCancel_Action() {
     if (ModeChange) {
+        // A new password given up on is not kept behind the hidden fields, where Edit
+        // and a Return would re-key the vault to it.
+        for (PasswordField* f : {FieldNewPass, FieldConfirm})
+            f->setText(QString());
         SubMode(false);
         return;
     }
@@ -338,20 +344,6 @@ void WinLogin::resizeEvent(QResizeEvent* event) {
                        static_cast<QWidget*>(ButtonEdit), static_cast<QWidget*>(CheckShowPass)})
         w->move(w->x(), top);
     QVWin::resizeEvent(event);
-}
-
-void WinLogin::keyPressEvent(QKeyEvent* event) {
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
-        if (ButtonOk->isEnabled())
-            ButtonOk->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        ButtonCancel->click();
-        return;
-    }
-    QVWin::keyPressEvent(event);
 }
 
 void WinLogin::clearFields() {

@@ -11,6 +11,7 @@
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "ui/RtfDocument.h"
+#include "ui/WindowKeys.h"
 #include "windows/login/LoginLook.h"
 #include "windows/login/PasswordField.h"
 #include "windows/main/Main.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -83,6 +83,8 @@ WinSetup::WinSetup(QWidget* parent) : QVWin(parent) {
     setWindowTitle(QStringLiteral("QV Corvane"));
     setFixedSize(kWidth, kHeight);
     buildForm();
+    WindowKeys::Install(this, {.defaultButton = [this] { return defaultButtonOfPage(); },
+                               .cancelButton = [this] { return cancelButtonOfPage(); }});
     Event_Open();
 }
 
@@ -236,6 +238,8 @@ void WinSetup::Event_Open() {
     const bool shortFile = QFileInfo(Globale::DataPath).isFile() && !Globale::SubCheckDB();
     if (!Globale::DataPath.isEmpty() && shortFile)
         MainPanel->setCurrentIndex(NoDatabase);
+    else
+        MainPanel_Change(); // the form's own page: shown without a change
     RtfDocument::fill(TextArea1->document(), AgreementText());
     // The reader starts at the top, also once the area takes the focus.
     TextArea1->moveCursor(QTextCursor::Start);
@@ -268,9 +272,25 @@ void WinSetup::showPage(int page) {
     MainPanel->setCurrentIndex(page);
 }
 
+QPushButton* WinSetup::defaultButtonOfPage() const {
+    QPushButton* const defaults[] = {ButtonNext, ButtonNext1, ButtonOk, ButtonNewDBOK};
+    return defaults[MainPanel->currentIndex()];
+}
+
+// The welcome and password pages have no cancel button: Escape leaves them alone.
+QPushButton* WinSetup::cancelButtonOfPage() const {
+    QPushButton* const cancels[] = {nullptr, ButtonBack1, nullptr, ButtonNewDBCancel};
+    return cancels[MainPanel->currentIndex()];
+}
+
 void WinSetup::MainPanel_Change() {
-    if (MainPanel->currentIndex() == Agreement)
+    const int page = MainPanel->currentIndex();
+    if (page == Agreement)
         TextArea1->setFocus();
+    // Return presses the focused button: a page without a field starts on the one
+    // that goes on, not on the way out that comes first in the tab order.
+    else if (page == Welcome || page == NoDatabase)
+        defaultButtonOfPage()->setFocus();
     update();
 }
 
@@ -371,24 +391,6 @@ void WinSetup::paintEvent(QPaintEvent*) {
         applyColors();
     QPainter g(this);
     LoginLook::paintBackground(g, *this);
-}
-
-void WinSetup::keyPressEvent(QKeyEvent* event) {
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
-    QPushButton* defaults[] = {ButtonNext, ButtonNext1, ButtonOk, ButtonNewDBOK};
-    QPushButton* cancels[] = {nullptr, ButtonBack1, nullptr, ButtonNewDBCancel};
-    const int page = MainPanel->currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
-        if (defaults[page]->isEnabled())
-            defaults[page]->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (cancels[page])
-            cancels[page]->click();
-        return;
-    }
-    QVWin::keyPressEvent(event);
 }
 
 void WinSetup::closeEvent(QCloseEvent* event) {

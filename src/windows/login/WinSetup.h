@@ -85,7 +85,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -94,5 +93,7 @@ private:
     void buildForm();
     void applyColors();
     void showPage(int page);
+    QPushButton* defaultButtonOfPage() const;
+    QPushButton* cancelButtonOfPage() const;
     void leave();
 };

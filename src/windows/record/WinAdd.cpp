@@ -10,11 +10,11 @@
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -136,6 +136,14 @@ WinAdd::WinAdd(QWidget* parent) : QDialog(parent) {
     setFixedSize(kWidth, kHeight);
     setWindowModality(Qt::ApplicationModal);
     buildForm();
+    // From anywhere but a button, Return saves, once the name typed a moment ago has
+    // been checked.
+    WindowKeys::Install(this, {.defaultButton =
+                                   [this] {
+                                       runPendingCheck();
+                                       return ButtonAddSave;
+                                   },
+                               .cancelButton = [this] { return ButtonCancel; }});
     PopupType_Open();
     Event_Open();
     TimerCheck->start();
@@ -364,24 +372,6 @@ void WinAdd::runPendingCheck() {
         return;
     TimerCheck->stop();
     SubCheckSave();
-}
-
-void WinAdd::keyPressEvent(QKeyEvent* event) {
-    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        // As on the Linux desktops, Return presses the button that has the focus; from
-        // anywhere else it saves, once the name typed a moment ago has been checked.
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        if (!focused || !focused->isVisible()) {
-            runPendingCheck();
-            focused = ButtonAddSave;
-        }
-        if (focused->isEnabled())
-            focused->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void WinAdd::FieldName_TextChange() {

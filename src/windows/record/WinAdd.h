@@ -94,7 +94,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Runs at once a duplicate check still waiting for the typing to pause.

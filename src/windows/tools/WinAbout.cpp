@@ -10,6 +10,7 @@
 #include "ui/RtfDocument.h"
 #include "ui/SingleWindow.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -72,6 +74,8 @@ WinAbout::WinAbout(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setWindowTitle(Globale::Cons_About());
     setFixedSize(kWidth, kHeight);
     buildForm();
+    // Neither page has a button to close the box: Escape does, as its frame's button.
+    WindowKeys::Install(this, {.escapeCloses = true});
     TimerLoadLicense->start();
 }
 
@@ -179,6 +183,10 @@ void WinAbout::TimerLoadLicense_Action() {
     QString agreement = Globale::Cons_QVLicense();
     agreement.replace(QStringLiteral("$$$"), QStringLiteral("QV Corvane"));
     RtfDocument::fill(TextArea1->document(), agreement);
+    // Filling leaves the area's caret after the text, and a text area scrolls its caret
+    // into view when it is first shown: with the caret at the start, the agreement opens
+    // at its top.
+    TextArea1->moveCursor(QTextCursor::Start);
 }
 
 // ---- Link and badge -----------------------------------------------------------------------

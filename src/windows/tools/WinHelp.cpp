@@ -9,6 +9,7 @@
 #include "ui/QVColor.h"
 #include "ui/RtfDocument.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
 
@@ -99,6 +100,7 @@ WinHelp::WinHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setMaximumSize(32000, 32000);
     resize(680, 400);
     buildForm();
+    WindowKeys::Install(this, {.escapeCloses = true});
 }
 
 WinHelp::~WinHelp() {

@@ -11,6 +11,7 @@
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
 #include "ui/SingleWindow.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "update/QVUpdate.h"
 #include "windows/main/Main.h"
@@ -125,6 +126,8 @@ WinSettings::WinSettings(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Globale::Cons_Settings());
     setFixedSize(kWidth, kHeight);
     buildForm();
+    WindowKeys::Install(
+        this, {.defaultButton = [this] { return ButtonOK; }, .cancelButton = [this] { return ButtonCancel; }});
     // Every way of closing (OK, Cancel, Escape, the frame's button) ends in done().
     connect(this, &QDialog::finished, this, [this] {
         Event_Close();

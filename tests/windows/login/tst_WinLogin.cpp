@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
@@ -42,6 +43,10 @@ private slots:
     void failedSaveKeepsTheOldPasswordInForce();
     void emptyDatabaseFileIsReportedNotCounted();
     void cancelAndEscape();
+    void returnPressesTheButtonWithTheFocus_data();
+    void returnPressesTheButtonWithTheFocus();
+    void leavingChangeModeForgetsTheNewPassword_data();
+    void leavingChangeModeForgetsTheNewPassword();
     void inputWhileTheHeightChanges_data();
     void inputWhileTheHeightChanges();
     void showPasswordsStaysAcrossModes();
@@ -358,6 +363,97 @@ void tst_WinLogin::cancelAndEscape() {
     // In login mode it quits, also with text typed.
     QTest::keyClick(w->FieldPass, Qt::Key_Escape);
     QCOMPARE(m_quits, 1);
+}
+
+void tst_WinLogin::returnPressesTheButtonWithTheFocus_data() {
+    QTest::addColumn<bool>("changeMode");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("outcome");
+    const auto row = [](const char* name, bool changeMode, const char* focus, const char* outcome) {
+        QTest::newRow(name) << changeMode << QString::fromLatin1(focus) << QString::fromLatin1(outcome);
+    };
+    // In change mode the new password is typed and confirmed: OK would re-key the vault.
+    row("change mode, in the confirmation", true, "field", "re-keyed");
+    row("change mode, Cancel reached by Tab", true, "tab", "login mode");
+    row("change mode, Cancel pressed and slid off", true, "press", "login mode");
+    row("login mode, Edit reached by Tab", false, "edit", "change mode");
+    row("login mode, Cancel reached by Tab", false, "tab", "quit");
+}
+
+void tst_WinLogin::returnPressesTheButtonWithTheFocus() {
+    QFETCH(bool, changeMode);
+    QFETCH(QString, focus);
+    QFETCH(QString, outcome);
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->FieldPass, kPassword);
+    if (changeMode) {
+        KeyboardKit::click(w->ButtonEdit);
+        QTRY_COMPARE(w->height(), 240);
+        QTest::keyClicks(w->FieldNewPass, QStringLiteral("Nouveau1"));
+        QVERIFY(KeyboardKit::tabTo(w->FieldConfirm));
+        QTest::keyClicks(w->FieldConfirm, QStringLiteral("Nouveau1"));
+        QVERIFY(w->ButtonOk->isEnabled());
+    }
+    if (focus == QLatin1String("tab"))
+        QVERIFY(KeyboardKit::tabTo(w->ButtonCancel));
+    else if (focus == QLatin1String("press"))
+        KeyboardKit::pressAndSlideOff(w->ButtonCancel);
+    else if (focus == QLatin1String("edit"))
+        QVERIFY(KeyboardKit::tabTo(w->ButtonEdit));
+    QCOMPARE(w->ModeChange, changeMode);
+
+    KeyboardKit::press(w, Qt::Key_Return);
+    QTRY_VERIFY(!WinLogin::existing() || !WinLogin::existing()->Resizing());
+    QCOMPARE(m_mainShown, outcome == QLatin1String("re-keyed") ? 1 : 0);
+    QCOMPARE(m_quits, outcome == QLatin1String("quit") ? 1 : 0);
+    QCOMPARE(databaseBytes() == before, outcome != QLatin1String("re-keyed"));
+    if (outcome == QLatin1String("login mode") || outcome == QLatin1String("change mode")) {
+        QCOMPARE(w->ModeChange, outcome == QLatin1String("change mode"));
+        QCOMPARE(w->height(), w->ModeChange ? 240 : 180);
+    }
+    QVERIFY(messages.shown.isEmpty());
+}
+
+void tst_WinLogin::leavingChangeModeForgetsTheNewPassword_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel clicked") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void tst_WinLogin::leavingChangeModeForgetsTheNewPassword() {
+    QFETCH(bool, byEscape);
+    writeDatabase(kPassword);
+    const QByteArray before = databaseBytes();
+    ScriptedMessages messages;
+    WinLogin* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->FieldPass, kPassword);
+    KeyboardKit::click(w->ButtonEdit);
+    QTest::keyClicks(w->FieldNewPass, QStringLiteral("Nouveau1"));
+    QTest::keyClicks(w->FieldConfirm, QStringLiteral("Nouveau1"));
+    if (byEscape)
+        KeyboardKit::press(w, Qt::Key_Escape);
+    else
+        KeyboardKit::click(w->ButtonCancel);
+    QVERIFY(!w->ModeChange);
+    QVERIFY(w->FieldNewPass->text().isEmpty());
+    QVERIFY(w->FieldConfirm->text().isEmpty());
+
+    // Edit, and Return at once: nothing confirmed, nothing re-keyed.
+    KeyboardKit::click(w->ButtonEdit);
+    QVERIFY(w->ModeChange);
+    QCOMPARE(w->focusWidget(), w->FieldNewPass);
+    QVERIFY(!w->ButtonOk->isEnabled());
+    KeyboardKit::press(w, Qt::Key_Return);
+    QTRY_VERIFY(!w->Resizing());
+    QCOMPARE(m_mainShown, 0);
+    QCOMPARE(databaseBytes(), before);
+    QVERIFY(w->ModeChange);
+    QVERIFY(messages.shown.isEmpty());
 }
 
 namespace {

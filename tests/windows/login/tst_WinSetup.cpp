@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
@@ -40,6 +41,8 @@ private slots:
     void showPasswordsUnmasksBothFields();
     void backAndForthKeepsWhatWasTyped();
     void returnInTheFirstFieldMovesToTheConfirmation();
+    void returnPressesTheButtonWithTheFocus_data();
+    void returnPressesTheButtonWithTheFocus();
     void finishingCreatesTheDatabaseUnderTheNewPassword();
     void finishingWithAUsableDatabaseWritesOnlyTheSettings();
     void everyWayOutWritesNothing_data();
@@ -220,6 +223,68 @@ void tst_WinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
     QTest::keyClick(w->FieldPass, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), w->FieldPass);
     QVERIFY(WinSetup::existing());
+}
+
+void tst_WinSetup::returnPressesTheButtonWithTheFocus_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("outcome");
+    const auto row = [](const char* name, int page, const char* focus, const char* outcome) {
+        QTest::newRow(name) << page << QString::fromLatin1(focus) << QString::fromLatin1(outcome);
+    };
+    // Pages without a field open with the focus on the button that goes on.
+    row("welcome, as it opens", 0, "", "page 1");
+    row("no database, as it opens", 3, "", "page 2");
+    // On the agreement page the box is ticked and on the password page both fields
+    // agree: the default button moves on or finishes, unless the focus ring is on the
+    // way back or out.
+    row("welcome, Quit reached by Tab", 0, "Quit tab", "left");
+    row("agreement, Back reached by Tab", 1, "Back tab", "page 0");
+    row("agreement, on the ticked box", 1, "box", "page 2");
+    row("password, in the confirmation", 2, "field", "finished");
+    row("password, Back reached by Tab", 2, "Back tab", "page 1");
+    row("password, Back pressed and slid off", 2, "Back press", "page 1");
+    row("no database, Cancel reached by Tab", 3, "Cancel tab", "left");
+}
+
+void tst_WinSetup::returnPressesTheButtonWithTheFocus() {
+    QFETCH(int, page);
+    QFETCH(QString, focus);
+    QFETCH(QString, outcome);
+    if (page == 3)
+        writeBytes(4);
+    ScriptedMessages messages;
+    QPointer<WinSetup> w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    if (page == 1 || page == 2) {
+        w->ButtonNext->click();
+        KeyboardKit::click(w->CheckConditions);
+        QVERIFY(w->CheckConditions->isChecked());
+    }
+    if (page == 2) {
+        w->ButtonNext1->click();
+        QTest::keyClicks(w->FieldPass, QStringLiteral("Fougere 9"));
+        QTest::keyClicks(w->FieldConfirm, QStringLiteral("Fougere 9"));
+        w->FieldConfirm->setFocus();
+        QVERIFY(w->ButtonOk->isEnabled());
+    }
+    QCOMPARE(w->MainPanel->currentIndex(), page);
+    QPushButton* const back[] = {w->ButtonQuit, w->ButtonBack1, w->ButtonBack3, w->ButtonNewDBCancel};
+    if (focus.endsWith(QLatin1String("tab")))
+        QVERIFY(KeyboardKit::tabTo(back[page]));
+    else if (focus.endsWith(QLatin1String("press")))
+        KeyboardKit::pressAndSlideOff(back[page]);
+
+    KeyboardKit::press(w, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(QFile::exists(settingsFile()), outcome == QLatin1String("finished"));
+    QCOMPARE(Globale::LoginOK, outcome == QLatin1String("finished"));
+    QCOMPARE(w.isNull(), outcome == QLatin1String("left") || outcome == QLatin1String("finished"));
+    if (outcome.startsWith(QLatin1String("page ")))
+        QCOMPARE(w->MainPanel->currentIndex(), outcome.back().digitValue());
+    if (outcome != QLatin1String("finished"))
+        QVERIFY(QFileInfo(Globale::DataPath).size() < 11);
 }
 
 void tst_WinSetup::finishingCreatesTheDatabaseUnderTheNewPassword() {

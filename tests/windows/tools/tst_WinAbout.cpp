@@ -2,6 +2,7 @@
 #include "controls/IconControlTestKit.h"
 
 #include "core/Globale.h"
+#include "support/KeyboardKit.h"
 #include "ui/AppServices.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -140,6 +142,63 @@ private slots:
             QCOMPARE(w.PagePanel1->currentIndex(), 0);
             QVERIFY(w.LabelWeb->font().underline());
             QVERIFY(w.TextArea1->toPlainText().isEmpty());
+        });
+    }
+
+    void licencePageOpensAtTheTop_data() {
+        QTest::addColumn<bool>("beforeTheAgreement");
+        QTest::newRow("agreement loaded first") << false;
+        QTest::newRow("page opened before the agreement arrives") << true;
+    }
+    void licencePageOpensAtTheTop() {
+        QFETCH(bool, beforeTheAgreement);
+        withBox([&](WinAbout& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (!beforeTheAgreement)
+                QTRY_VERIFY_WITH_TIMEOUT(!w.TextArea1->toPlainText().isEmpty(), 2000);
+            KeyboardKit::click(w.ButtonLicense);
+            QCOMPARE(w.PagePanel1->currentIndex(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.TextArea1->toPlainText().isEmpty(), 2000);
+            QScrollBar* bar = w.TextArea1->verticalScrollBar();
+            QTRY_VERIFY(bar->maximum() > 0);
+            QVERIFY(bar->isVisible());
+            QCOMPARE(bar->value(), 0);
+            // Taking the focus does not scroll it either.
+            w.TextArea1->setFocus();
+            QCoreApplication::processEvents();
+            QCOMPARE(bar->value(), 0);
+        });
+    }
+
+    void keysOfTheBox_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("pageAfter"); // -1: closed
+        QTest::newRow("Escape on the first page") << 0 << int(Qt::Key_Escape) << -1;
+        QTest::newRow("Escape on the agreement") << 1 << int(Qt::Key_Escape) << -1;
+        // Neither page has a default button: Return presses the one the focus is on.
+        QTest::newRow("Return on the licence button") << 0 << int(Qt::Key_Return) << 1;
+        QTest::newRow("Return on OK of the agreement") << 1 << int(Qt::Key_Return) << 0;
+    }
+    void keysOfTheBox() {
+        QFETCH(int, page);
+        QFETCH(int, key);
+        QFETCH(int, pageAfter);
+        withBox([&](WinAbout& w) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            if (page == 1)
+                w.ButtonLicense->click();
+            QVERIFY(KeyboardKit::tabTo(page == 0 ? w.ButtonLicense : w.ButtonOk));
+            KeyboardKit::press(&w, Qt::Key(key));
+            if (pageAfter < 0) {
+                QVERIFY(!w.isVisible());
+                QVERIFY(!WinAbout::existing());
+            } else {
+                QVERIFY(w.isVisible());
+                QCOMPARE(w.PagePanel1->currentIndex(), pageAfter);
+            }
         });
     }
 

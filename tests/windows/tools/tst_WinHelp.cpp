@@ -4,6 +4,7 @@
 
 #include "core/Globale.h"
 #include "core/HelpFile.h"
+#include "support/KeyboardKit.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/RtfDocument.h"
 #include "windows/main/Main.h"
@@ -199,6 +200,22 @@ private slots:
         QCOMPARE(WinHelp::existing()->ListItems->currentRow(), 0);
         QCOMPARE(WinHelp::existing()->ListItems->item(0)->text(), QStringLiteral("New 0"));
         QVERIFY(m->close());
+        QVERIFY(!Globale::WinHelpOpen);
+    }
+
+    void escapeClosesTheWindow_data() {
+        QTest::addColumn<bool>("inTheText");
+        QTest::newRow("focus in the topics") << false;
+        QTest::newRow("focus in the text") << true;
+    }
+    void escapeClosesTheWindow() {
+        QFETCH(bool, inTheText);
+        writeHelp("help_fr.xml", helpText(3));
+        WinHelp* w = open();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(KeyboardKit::tabTo(inTheText ? static_cast<QWidget*>(w->AreaDetail) : w->ListItems));
+        KeyboardKit::press(w, Qt::Key_Escape);
+        QVERIFY(!WinHelp::existing());
         QVERIFY(!Globale::WinHelpOpen);
     }
 

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
@@ -153,6 +154,36 @@ private slots:
         QCOMPARE(QVConfig::BoolValue("TABCopy"), true);
         QCOMPARE(Globale::AppQuit, false);
         QCOMPARE(m->ContInfo1->hidePass, false);
+    }
+
+    void returnPressesTheButtonWithTheFocus_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("saved");
+        // A box changed with a click keeps the focus: from there Return is OK.
+        QTest::newRow("on the changed box") << "box" << true;
+        QTest::newRow("Cancel reached by Tab") << "tab" << false;
+        QTest::newRow("Cancel pressed and slid off") << "press" << false;
+    }
+    void returnPressesTheButtonWithTheFocus() {
+        QFETCH(QString, focus);
+        QFETCH(bool, saved);
+        QVERIFY(QVConfig::Write());
+        const bool before = QVConfig::BoolValue("TABCopy");
+        WinSettings::ShowPlain(m);
+        WinSettings* w = WinSettings::existing();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        KeyboardKit::click(w->CheckTABCopy);
+        QCOMPARE(w->CheckTABCopy->isChecked(), !before);
+        if (focus == "tab")
+            QVERIFY(KeyboardKit::tabTo(w->ButtonCancel));
+        else if (focus == "press")
+            KeyboardKit::pressAndSlideOff(w->ButtonCancel);
+
+        KeyboardKit::press(w, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WinSettings::existing());
+        QCOMPARE(fileValues(settingsPath(), {"TABCopy"}).value("TABCopy").toBool(), saved ? !before : before);
+        QCOMPARE(QVConfig::BoolValue("TABCopy"), saved ? !before : before);
     }
 
     void automaticQuitFollowsOk() {

@@ -1,0 +1,67 @@
+#include "ui/WindowKeys.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+// Shift may still be held from a capital letter typed just before; the keypad's Enter
+// counts as Return. With Ctrl, Alt or Meta the key is some other command.
+bool plainKey(const QKeyEvent* event) {
+    return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
+WindowKeys* WindowKeys::Install(QWidget* window, Roles roles) {
+    return new WindowKeys(window, std::move(roles));
+}
+
+WindowKeys::WindowKeys(QWidget* window, Roles roles) : QObject(window), m_window(window), m_roles(std::move(roles)) {
+    // The window sees a key only after the focused control has passed it on.
+    window->installEventFilter(this);
+}
+
+bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_window || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!plainKey(key))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QPushButton* button = returnButton())
+            button->click();
+        break;
+    case Qt::Key_Escape:
+        pressEscape();
+        break;
+    default:
+        return false;
+    }
+    key->accept();
+    return true;
+}
+
+bool WindowKeys::pressable(const QPushButton* button) const {
+    return button && button->isEnabled() && button->isVisibleTo(m_window);
+}
+
+QPushButton* WindowKeys::returnButton() const {
+    // The window's own focus widget: where its keys go, also while it is not active.
+    // A button left with the focus on a page no longer shown holds no focus ring.
+    if (auto* focused = qobject_cast<QPushButton*>(m_window->focusWidget()); focused && focused->isVisibleTo(m_window))
+        return focused->isEnabled() ? focused : nullptr;
+    QPushButton* button = m_roles.defaultButton ? m_roles.defaultButton() : nullptr;
+    return pressable(button) ? button : nullptr;
+}
+
+void WindowKeys::pressEscape() {
+    if (QPushButton* button = m_roles.cancelButton ? m_roles.cancelButton() : nullptr) {
+        if (pressable(button))
+            button->click();
+        return;
+    }
+    if (m_roles.escapeCloses)
+        m_window->close();
+}
