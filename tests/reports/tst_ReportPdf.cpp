@@ -1,6 +1,7 @@
 // The printed report as a real print job: File > Print with its warning, the print
 // dialog answered by printing to a PDF file, and the file read back with poppler's
-// tools: its pages, the order of the sections, the footers and every printed field.
+// tools: its pages, the order of the sections, the footers and every printed field, all
+// inside the printable area.
 
 #include "TestMain.h"
 #include "support/ScriptedMessages.h"
@@ -9,6 +10,7 @@
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
 
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +28,40 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// A text of count words, each prefix and a number, one space between them.
+QString markers(const QString& prefix, int count) {
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << prefix + QString::number(i).rightJustified(3, QChar('0'));
+    return words.join(QChar(' '));
+}
+
+// A word poppler found on a page, with its box in points from the page's top left.
+struct Word {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+QList<Word> wordsOf(const QString& pdf) {
+    const QString html = run("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    static const QRegularExpression tag(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<Word> words;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(5),
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 QString longNote() {
     QString note;
     for (int i = 1; i <= 260; ++i)
@@ -41,6 +77,7 @@ class tst_ReportPdf : public QObject {
     Main* m_main = nullptr;
     QString m_pdf;
     int m_dialogs = 0;
+    QRectF m_printable; // the page's printable area, in points from its top left
 
 private slots:
     void init() {
@@ -60,6 +97,7 @@ private slots:
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
+            m_printable = printer.pageLayout().paintRect(QPageLayout::Point);
             return true;
         });
     }
@@ -136,6 +174,54 @@ private slots:
         m_main->SubPrintList();
         QCOMPARE(m_dialogs, 1);
         QVERIFY(!QFile::exists(m_pdf));
+    }
+
+    // Values longer than a line, and blocks whose wrapped lines come to the foot of a
+    // page: every word of every value is printed once, inside the printable area.
+    void longValuesStayInsideThePrintableArea() {
+        QStringList values;
+        QList<Rec> recs{{"TP1", markers("Dsg", 25), "anne", "pw", "https://a.example", ""},
+                        {"TP2", "Carte", "4970", "123", markers("Pin", 40), ""},
+                        {"TP3", "Logiciel", markers("Usr", 40), "KEY", "https://v.example", ""},
+                        {"TP4", markers("Ntt", 25), "", "", "", "Une note."}};
+        values << recs[0].designation << recs[1].f3 << recs[2].f1 << recs[3].designation;
+        for (int i = 0; i < 40; ++i) {
+            recs.append({"TP1", QStringLiteral("Compte %1").arg(i), "u",
+                         markers(QStringLiteral("P%1w").arg(i, 2, 10, QChar('0')), 20 + i * 37 % 90), "w", ""});
+            values << recs.last().f2;
+        }
+        recs.append({"TP3", "Cle longue", "owner", markers("Key", 900), "https://k.example", ""});
+        values << recs.last().f2;
+        freshState(m_dir);
+        m_main = open(elements(recs));
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubPrintList();
+        QCOMPARE(msgs.shown.size(), 1);
+        QDir().mkpath(CORVANE_SCREENSHOT_DIR);
+        run("pdftoppm", {"-r", "60", "-png", m_pdf, QStringLiteral(CORVANE_SCREENSHOT_DIR) + "/report-long"});
+
+        const QList<Word> words = wordsOf(m_pdf);
+        QVERIFY(!words.isEmpty());
+        QVERIFY(m_printable.isValid());
+        QHash<QString, QList<Word>> found;
+        for (const Word& w : words)
+            found[w.text].append(w);
+        // Half a point for the rounding of poppler's boxes.
+        const QRectF inside = m_printable.adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const QString& value : values) {
+            for (const QString& word : value.split(QChar(' '))) {
+                QVERIFY2(found.value(word).size() == 1, qPrintable(word + " is not printed once"));
+                const Word w = found.value(word).first();
+                QVERIFY2(inside.contains(w.box), qPrintable(QStringLiteral("%1 on page %2 at %3,%4 to %5,%6")
+                                                                .arg(word)
+                                                                .arg(w.page + 1)
+                                                                .arg(w.box.left())
+                                                                .arg(w.box.top())
+                                                                .arg(w.box.right())
+                                                                .arg(w.box.bottom())));
+            }
+        }
     }
 
     void aFileThatCannotBeWrittenIsReported() {
