@@ -1,19 +1,27 @@
 // The printed report as a real print job: File > Print with its warning, the print
 // dialog answered by printing to a PDF file, and the file read back with poppler's
 // tools: its pages, the order of the sections, the footers and every printed field, all
-// inside the printable area.
+// inside the printable area; the file is the owner's alone from its creation, and a
+// job that could not be written whole is reported.
 
 #include "TestMain.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
+#include "windows/main/MainTexts.h"
 
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
@@ -26,6 +34,12 @@ QString run(const QString& program, const QStringList& args) {
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The permission bits of a file, 0 when there is none.
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0;
 }
 
 // A text of count words, each prefix and a number, one space between them.
@@ -222,6 +236,110 @@ private slots:
                                                                 .arg(w.box.bottom())));
             }
         }
+    }
+
+    // Under any umask, while the report is being written and after: no file of the
+    // folder that anyone but the owner may read holds anything of it, and a reader who
+    // had the old file open reads the old file only.
+    void printedFileIsTheOwnersAloneFromItsCreation_data() {
+        QTest::addColumn<bool>("fileWasThere");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file already there, open in a reader") << true;
+    }
+    void printedFileIsTheOwnersAloneFromItsCreation() {
+        QFETCH(bool, fileWasThere);
+        const QByteArray old = "old report, not secret";
+        QFile reader(m_pdf);
+        if (fileWasThere) {
+            QFile file(m_pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther));
+            QVERIFY(reader.open(QIODevice::ReadOnly));
+        }
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        QStringList exposed;
+        const mode_t umask = ::umask(0);
+        const auto outcome = ReportCommands::PrintList(nullptr, [&] {
+            // Called once the printer has begun: its file is open.
+            const QFileInfoList files = QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::Hidden);
+            for (const QFileInfo& file : files) {
+                QFile f(file.filePath());
+                const bool oldOnly = f.open(QIODevice::ReadOnly) && f.readAll() == old;
+                if ((modeOf(file.filePath()) & 077) != 0 && !oldOnly)
+                    exposed << QStringLiteral("%1 %2").arg(file.fileName()).arg(modeOf(file.filePath()), 4, 8);
+            }
+            return QList<QByteArray>{
+                VaultRecord{"TP1", "1765540000", "Banque", "alice", "MotDePasse", "https://a", ""}.toText()};
+        });
+        ::umask(umask);
+        QCOMPARE(outcome, ReportCommands::Outcome::Done);
+        QVERIFY2(exposed.isEmpty(), qPrintable(exposed.join(", ")));
+        QCOMPARE(modeOf(m_pdf), 0600);
+        QVERIFY(run("pdftotext", {m_pdf, "-"}).contains("MotDePasse"));
+        if (fileWasThere)
+            QCOMPARE(reader.readAll(), old);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    }
+
+    // A job cut short by a full file system or by the size a process may write is
+    // reported through the message dialog, and the file that was there stays as it was.
+    void aJobThatCannotBeWrittenWholeIsReported_data() {
+        QTest::addColumn<bool>("smallFileSystem");
+        QTest::newRow("full file system") << true;
+        QTest::newRow("file size limit") << false;
+    }
+    void aJobThatCannotBeWrittenWholeIsReported() {
+        QFETCH(bool, smallFileSystem);
+        const QString folder = m_dir.filePath("small");
+        QVERIFY(QDir().mkpath(folder));
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() {
+                if (!path.isEmpty())
+                    ::umount2(path.constData(), MNT_DETACH);
+            }
+        } unmount;
+        if (smallFileSystem) {
+            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("this test may not mount a file system here");
+            unmount.path = QFile::encodeName(folder);
+            // The report takes some 40 KB; 12 KB are left for it.
+            QFile filler(folder + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            QCOMPARE(filler.write(QByteArray(52 * 1024, 'f')), 52 * 1024);
+        }
+        m_pdf = folder + "/report.pdf";
+        QFile previous(m_pdf);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous report");
+        previous.close();
+
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+        if (!smallFileSystem) {
+            rlimit small = limit;
+            small.rlim_cur = 16 * 1024;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        m_main->SubPrintList();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, xfsz);
+
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the previous report"));
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).contains("report.pdf"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), smallFileSystem ? 2 : 1);
     }
 
     void aFileThatCannotBeWrittenIsReported() {
