@@ -92,4 +92,8 @@ int RemoveLeftovers(const QString& path) {
     return removed;
 }
 
+bool SyncFolderOf(const QString& path) {
+    return syncFolderOf(path);
+}
+
 } // namespace SecretFile

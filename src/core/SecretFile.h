@@ -25,4 +25,8 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
 // are regular files of this user readable by the owner only. Returns how many went.
 int RemoveLeftovers(const QString& path);
 
+// Syncs the folder of path, so that a file put there under its name by a rename stays
+// there after a power cut.
+bool SyncFolderOf(const QString& path);
+
 } // namespace SecretFile

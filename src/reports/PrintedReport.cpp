@@ -41,6 +41,9 @@ int characterBoundaryAtOrBefore(const QString& text, int n) {
     return back <= 0 ? from : from + int(back);
 }
 
+// A width no line of the report reaches: a text measured at it stands on one line.
+constexpr double kOneLine = 1e6;
+
 // The length of text's first character as a reader sees it.
 int firstCharacterLength(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.left(kClusterWindow));
@@ -140,60 +143,141 @@ void PrintedReport::Section(Kind kind) {
     }
 }
 
-void PrintedReport::BlockStart(const QByteArray& record) {
-    m_v = whole(m_v + d(80));
-    if (m_v + d(80) > H()) {
-        PageBreak();
-        m_v = whole(d(60));
-        m_pageHasContent = false;
-    }
+void PrintedReport::TitleStyle() {
     m_surface.SetColor(rgb(0, 0, 0));
     m_surface.SetTextSize(d(16));
     m_surface.SetBold(true);
-    m_surface.DrawText(Globale::QVField(record, 3), m_u, m_v);
+}
+
+void PrintedReport::DetailStyle() {
     m_surface.SetColor(rgb(63, 63, 63));
     m_surface.SetTextSize(d(11));
     m_surface.SetBold(false);
 }
 
+void PrintedReport::Block(QList<BlockLine> lines) {
+    const auto newPage = [this] {
+        PageBreak();
+        m_v = whole(d(60));
+        m_pageHasContent = false;
+        m_blockPageEmpty = true;
+    };
+    m_blockPageEmpty = false;
+    m_v = whole(m_v + d(80));
+    if (m_v + d(80) > H())
+        newPage();
+    TitleStyle();
+    Measure(lines[0]);
+    DetailStyle();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        Measure(lines[i]);
+    if (!m_blockPageEmpty) {
+        // Every line reaches at most its height below its baseline.
+        int v = m_v;
+        double reach = 0;
+        for (const BlockLine& line : lines) {
+            reach = std::max(reach, v + d(line.dy) + line.h);
+            if (line.wrapped)
+                v = v + line.h;
+        }
+        if (reach > H())
+            newPage();
+    }
+    TitleStyle();
+    DrawBlockLine(lines[0], true);
+    DetailStyle();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        DrawBlockLine(lines[i], false);
+}
+
+void PrintedReport::Measure(BlockLine& line) {
+    line.h = whole(m_surface.TextHeight(line.text, W() - m_m));
+    // A text longer than a line wraps whatever the wrap test says: on one line it would
+    // run off the page.
+    line.wrapped = (line.tested && m_lineH < line.h) || line.h > whole(m_surface.TextHeight(line.text, kOneLine));
+}
+
+void PrintedReport::DrawBlockLine(const BlockLine& line, bool title) {
+    if (!line.wrapped) {
+        if (m_v + d(line.dy) + line.h > H() && !m_blockPageEmpty)
+            BlockPageBreak(line, title);
+        m_surface.DrawText(line.text, m_u, m_v + d(line.dy));
+    } else if (m_v + d(line.dy) + line.h <= H()) {
+        m_surface.DrawText(line.text, m_u, m_v + d(line.dy), W() - m_m);
+        m_v = m_v + line.h;
+    } else {
+        FlowBlockLine(line, title);
+    }
+    m_blockPageEmpty = false;
+}
+
+void PrintedReport::FlowBlockLine(const BlockLine& line, bool title) {
+    const double width = W() - m_m;
+    const auto height = [&](const QString& text) { return m_surface.TextHeight(text, width); };
+    QString rest = line.text;
+    int hint = 0;
+    do {
+        const double y = m_v + d(line.dy);
+        int n = NotePieceLength(rest, whole(H() - y), height, hint);
+        hint = m_blockPageEmpty ? n + 1 : 0;
+        n = characterBoundaryAtOrBefore(rest, n);
+        // As with notes, a page this block began takes at least one character, so the
+        // flow ends however short the pages are.
+        if (n == 0 && m_blockPageEmpty)
+            n = firstCharacterLength(rest);
+        if (n > 0)
+            m_surface.DrawText(rest.left(n), m_u, y, width);
+        rest.remove(0, n);
+        BlockPageBreak(line, title);
+    } while (!rest.isEmpty() && TallerThan(rest, width, H() - (m_v + d(line.dy)), hint));
+    if (!rest.isEmpty()) {
+        m_surface.DrawText(rest, m_u, m_v + d(line.dy), width);
+        m_v = m_v + m_h;
+    }
+}
+
+void PrintedReport::BlockPageBreak(const BlockLine& line, bool title) {
+    PageBreak();
+    // The line goes on with its baseline where a record's title stands on a page that
+    // the record began.
+    m_v = whole(d(60) - d(line.dy));
+    m_blockPageEmpty = true;
+    if (title)
+        TitleStyle();
+    else
+        DetailStyle();
+}
+
 void PrintedReport::RecordBlock(Kind kind, const QByteArray& record, bool last) {
-    BlockStart(record);
     const QString f4 = Globale::QVField(record, 4);
     const QString f5 = Globale::QVField(record, 5);
     const QString f6 = Globale::QVField(record, 6);
 
     const QString sep = QStringLiteral(": ");
     const QString slash = QStringLiteral(" / ");
+    QList<BlockLine> lines{{Globale::QVField(record, 3)}};
     switch (kind) {
     case Passwords:
-        WrapTest(Globale::Cons_Name() + sep + f4 + slash + Globale::Cons_Pass() + sep + f5, 20);
-        WrapTest(f6, 40);
+        lines.append({Globale::Cons_Name() + sep + f4 + slash + Globale::Cons_Pass() + sep + f5, 20, true});
+        lines.append({f6, 40, true});
         break;
     case CreditCards:
-        WrapTest(Globale::Cons_CardNo() + sep + f4 + slash + Globale::Cons_CardCVV() + sep + f5, 20);
-        m_surface.DrawText(Globale::Cons_CardPIN() + sep + f6, m_u, m_v + d(40));
+        lines.append({Globale::Cons_CardNo() + sep + f4 + slash + Globale::Cons_CardCVV() + sep + f5, 20, true});
+        lines.append({Globale::Cons_CardPIN() + sep + f6, 40});
         break;
     case SoftwareLicences:
-        m_surface.DrawText(Globale::Cons_Name() + sep + f4, m_u, m_v + d(20));
-        WrapTest(Globale::Cons_LicenseNo() + sep + f5, 40);
-        WrapTest(f6, 60);
-        m_v = whole(m_v + d(20));
+        lines.append({Globale::Cons_Name() + sep + f4, 20});
+        lines.append({Globale::Cons_LicenseNo() + sep + f5, 40, true});
+        lines.append({f6, 60, true});
         break;
     case SecureNotes:
         break;
     }
+    Block(std::move(lines));
+    if (kind == SoftwareLicences)
+        m_v = whole(m_v + d(20));
     SeparatorBelow(last);
     m_pageHasContent = true;
-}
-
-void PrintedReport::WrapTest(const QString& text, double dy) {
-    m_h = whole(m_surface.TextHeight(text, W() - m_m));
-    if (m_lineH < m_h) {
-        m_surface.DrawText(text, m_u, m_v + d(dy), W() - m_m);
-        m_v = m_v + m_h;
-    } else {
-        m_surface.DrawText(text, m_u, m_v + d(dy));
-    }
 }
 
 void PrintedReport::SeparatorBelow(bool last) {
@@ -246,8 +330,7 @@ int PrintedReport::NotePieceLength(const QString& rest, double room,
     return hi - 1;
 }
 
-bool PrintedReport::NoteTallerThanRoom(const QString& rest, double width, int hint) {
-    const double room = (H() - m_v) - d(60);
+bool PrintedReport::TallerThan(const QString& rest, double width, double room, int hint) {
     // A prefix already taller than the room answers without measuring the whole rest,
     // which may be a note of a hundred pages.
     for (qsizetype n = std::max(1024, 2 * hint); n < rest.size(); n *= 2) {
@@ -259,14 +342,14 @@ bool PrintedReport::NoteTallerThanRoom(const QString& rest, double width, int hi
 }
 
 void PrintedReport::NoteBlock(const QByteArray& record, bool last) {
-    BlockStart(record);
+    Block({{Globale::QVField(record, 3)}});
     QString rest = Globale::QVField(record, 7);
 
     const double width = W() - 2 * m_u;
     const auto height = [&](const QString& text) { return m_surface.TextHeight(text, width); };
     bool pageBegunByNote = false;
     int hint = 0;
-    while (!rest.isEmpty() && NoteTallerThanRoom(rest, width, hint)) {
+    while (!rest.isEmpty() && TallerThan(rest, width, (H() - m_v) - d(60), hint)) {
         int n = NotePieceLength(rest, (H() - m_v) - d(60), height, hint);
         // The next page, begun at the same height, holds about as much.
         hint = pageBegunByNote ? n + 1 : 0;

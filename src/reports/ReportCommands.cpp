@@ -5,6 +5,7 @@
 #include "core/CsvText.h"
 #include "core/SecretFile.h"
 #include "reports/PainterSurface.h"
+#include "reports/PrintFile.h"
 #include "reports/PrintedReport.h"
 #include "reports/ReportPrinter.h"
 #include "ui/FileDialogs.h"
@@ -43,14 +44,17 @@ Outcome PrintList(QWidget* parent, const RecordsSource& records) {
     ReportPrinter::Prepare(printer);
     if (!ReportPrinter::Choose(printer, parent))
         return Outcome::Cancelled;
+    PrintFile file;
+    if (!file.Prepare(printer))
+        return Outcome::Failed;
     QPainter painter;
     if (!painter.begin(&printer))
         return Outcome::Failed;
     PainterSurface surface(painter, printer);
     const QString reportLine = Globale::Cons_Report() + QChar(' ') + QLocale().toString(started, QLocale::LongFormat);
     PrintedReport(surface, records(), reportLine).Print();
-    painter.end();
-    return Outcome::Done;
+    const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
+    return ended && file.Commit() ? Outcome::Done : Outcome::Failed;
 }
 
 } // namespace ReportCommands

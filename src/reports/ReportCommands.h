@@ -27,7 +27,8 @@ using RecordsSource = std::function<QList<QByteArray>()>;
 Outcome Export(QWidget* parent, const RecordsSource& records);
 
 // After the print warning, prints the records as a report grouped by kind on the
-// printer the user chooses over parent.
+// printer the user chooses over parent. A file printed to is owner-only, and replaces
+// an existing one of that name only once it is complete.
 Outcome PrintList(QWidget* parent, const RecordsSource& records);
 
 } // namespace ReportCommands

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The real program on a private desktop: Ctrl+P, Return on the warning and Return in
 // Qt's print dialog, which prints to a PDF file where no printer is installed; the
 // file holds the report of the sample records.
@@ -54,6 +56,9 @@ void tst_EndToEndPrint::printFromTheKeyboard() {
                  kWait),
              "a PDF file in the session's home");
     QTest::qWait(500);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));

@@ -15,8 +15,10 @@
 #include "ui/Pictures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -55,6 +57,142 @@ int linearPieceLength(const QString& rest, double room, const std::function<doub
         h = int(std::trunc(height(probe)));
     } while (!(h >= room || rest.size() <= n));
     return n - 2;
+}
+
+// One line per drawing call, with the settings it was drawn in.
+QStringList listing(const RecordingSurface& s) {
+    const QList<std::pair<const QVPicture*, const char*>> names{{Pictures::PicCorvaneAbout(), "logo"},
+                                                                {Pictures::PicID(), "passwords"},
+                                                                {Pictures::PicCard(), "cards"},
+                                                                {Pictures::PicCD(), "licences"},
+                                                                {Pictures::PicNotes(), "notes"}};
+    QStringList out;
+    for (const Drawn& d : s.drawn) {
+        const QString look = QStringLiteral("%1 %2 %3%4%5 pen %6")
+                                 .arg(d.color.name(), d.family)
+                                 .arg(d.size)
+                                 .arg(d.bold ? " bold" : "", d.italic ? " italic" : "")
+                                 .arg(d.penWidth);
+        switch (d.op) {
+        case RecordingSurface::Op::Text: {
+            QString text = d.text;
+            text.replace(QChar('\r'), QStringLiteral("\\r")).replace(QChar('\n'), QStringLiteral("\\n"));
+            out << QStringLiteral("page %1 text %2,%3 width %4 %5 [%6]")
+                       .arg(d.page)
+                       .arg(d.x)
+                       .arg(d.y)
+                       .arg(d.width)
+                       .arg(look, text);
+            break;
+        }
+        case RecordingSurface::Op::Line:
+            out << QStringLiteral("page %1 line %2,%3 %4,%5 %6")
+                       .arg(d.page)
+                       .arg(d.x)
+                       .arg(d.y)
+                       .arg(d.x2)
+                       .arg(d.y2)
+                       .arg(look);
+            break;
+        case RecordingSurface::Op::Picture: {
+            QString name = QStringLiteral("?");
+            for (const auto& [picture, pictureName] : names) {
+                if (picture == d.picture)
+                    name = QString::fromLatin1(pictureName);
+            }
+            out << QStringLiteral("page %1 picture %2 %3,%4 %5x%6 %7")
+                       .arg(d.page)
+                       .arg(name)
+                       .arg(d.rect.x())
+                       .arg(d.rect.y())
+                       .arg(d.rect.width())
+                       .arg(d.rect.height())
+                       .arg(look);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// What the first drawing call that leaves the page's printable area drew, or that
+// overlaps a line of its record drawn before it; empty when none does. A text reaches
+// its measured height below its first baseline; the footers stand below the page by
+// design.
+QString outsideThePage(const RecordingSurface& s) {
+    const double W = s.Width(), H = s.Height();
+    const Drawn* previous = nullptr;
+    for (const Drawn& d : s.drawn) {
+        const QString where = QStringLiteral("page %1 at %2,%3").arg(d.page).arg(d.x).arg(d.y);
+        switch (d.op) {
+        case RecordingSurface::Op::Text: {
+            if (d.y == H + 20)
+                break;
+            double right = d.x + d.width;
+            if (d.width == 0) {
+                for (const QString& line : QString(d.text).replace("\r\n", "\n").split(QRegularExpression("[\r\n]")))
+                    right = std::max(right, d.x + line.size() * d.size / 2);
+            }
+            const double bottom = d.y + RecordingSurface::heightOf(d.text, d.width > 0 ? d.width : 1e9, d.size);
+            if (right > W || bottom > H)
+                return QStringLiteral("%1 reaches %2,%3: %4").arg(where).arg(right).arg(bottom).arg(d.text.left(40));
+            // Record titles (12) and detail lines and notes (8.25) stand below each other.
+            const bool blockText = d.size == 12 || d.size == 8.25;
+            if (blockText && previous && previous->page == d.page &&
+                d.y < previous->y + RecordingSurface::heightOf(
+                                        previous->text, previous->width > 0 ? previous->width : 1e9, previous->size))
+                return QStringLiteral("%1 overlaps %2").arg(where, previous->text.left(40));
+            previous = blockText ? &d : nullptr;
+            break;
+        }
+        case RecordingSurface::Op::Line:
+            if (std::max(d.x, d.x2) > W || std::max(d.y, d.y2) > H)
+                return QStringLiteral("line %1").arg(where);
+            break;
+        case RecordingSurface::Op::Picture:
+            if (d.rect.right() > W || d.rect.bottom() > H)
+                return QStringLiteral("picture %1").arg(where);
+            break;
+        }
+    }
+    return {};
+}
+
+// A text of count words, each prefix and a number, one space between them.
+QString markers(const QString& prefix, int count) {
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << prefix + QString::number(i).rightJustified(count < 100 ? 2 : 4, QChar('0'));
+    return words.join(QChar(' '));
+}
+
+// Records of every kind whose blocks all fit on their pages: short and wrapped detail
+// lines, notes of one and several lines, an empty one and one over several pages.
+QList<QByteArray> ordinaryRecords() {
+    QList<QByteArray> records;
+    for (int i = 0; i < 10; ++i) {
+        const QString pass =
+            i % 3 == 0 ? QStringLiteral("Secret%1-").arg(i).repeated(20) : QStringLiteral("pw%1").arg(i);
+        records << rec("TP1", QStringLiteral("Compte %1").arg(i), QStringLiteral("user%1").arg(i), pass,
+                       QStringLiteral("https://site%1.example").arg(i));
+    }
+    records << rec("TP1", QStringLiteral("Été à Zürich"), {}, {}, {});
+    for (int i = 0; i < 4; ++i)
+        records << rec("TP2", QStringLiteral("Carte %1").arg(i),
+                       QStringLiteral("49701000200030%1").arg(i, 2, 10, QChar('0')), QStringLiteral("12%1").arg(i),
+                       QStringLiteral("00%1").arg(i, 2, 10, QChar('0')));
+    for (int i = 0; i < 4; ++i) {
+        const QString key = i == 1 ? QStringLiteral("KEY-%1-").arg(i).repeated(30) : QStringLiteral("KEY-%1").arg(i);
+        records << rec("TP3", QStringLiteral("Logiciel %1").arg(i), QStringLiteral("owner%1").arg(i), key,
+                       QStringLiteral("https://vendor%1.example").arg(i));
+    }
+    QString longNote;
+    for (int i = 0; i < 70; ++i)
+        longNote += QStringLiteral("ligne %1 de la note\n").arg(i);
+    records << rec("TP4", "Note courte", {}, {}, {}, "une ligne") << rec("TP4", "Note vide")
+            << rec("TP4", "Note en lignes", {}, {}, {}, "a\nb\r\nc") << rec("TP4", "Note longue", {}, {}, {}, longNote)
+            << rec("TP4", "Note finale", {}, {}, {}, "fin");
+    return records;
 }
 
 } // namespace
@@ -128,6 +266,68 @@ private slots:
         QCOMPARE(right.size, 7.5);
         QVERIFY(!right.bold);
         QCOMPARE(right.family, QString("Verdana"));
+    }
+
+    // The drawing calls of ordinary records, each block of which fits on its page, as
+    // the report has always made them.
+    void ordinaryRecordsDrawAsTheyAlwaysHave() {
+        const auto s = print(ordinaryRecords(), 400);
+        QVERIFY(s->pages() > 5);
+        QVERIFY2(outsideThePage(*s).isEmpty(), qPrintable(outsideThePage(*s)));
+        QFile file(QStringLiteral(CORVANE_TEST_FIXTURES "/ordinary-report.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList expected = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList drawn = listing(*s);
+        for (qsizetype i = 0; i < std::min(drawn.size(), expected.size()); ++i)
+            QCOMPARE(drawn[i], expected[i]);
+        QCOMPARE(drawn.size(), expected.size());
+    }
+
+    // Values made of distinct words, so each can be found whole among what was drawn.
+    void everyCharacterOfEveryValueIsOnAPage_data() {
+        QTest::addColumn<QList<QByteArray>>("records");
+        QTest::addColumn<QStringList>("values");
+        const QString designation = markers("Dsg", 30), pin = markers("Pin", 40), user = markers("Usr", 40);
+        QTest::newRow("designation of a password")
+            << QList<QByteArray>{rec("TP1", designation, "anne", "pw", "a.example"), rec("TP1", "B")}
+            << QStringList{designation, "a.example"};
+        QTest::newRow("designation of a note")
+            << QList<QByteArray>{rec("TP4", designation, {}, {}, {}, "note\ntext"), rec("TP4", "N")}
+            << QStringList{designation, "note\ntext"};
+        QTest::newRow("PIN") << QList<QByteArray>{rec("TP2", "Card", "4970", "123", pin), rec("TP2", "C")}
+                             << QStringList{pin};
+        QTest::newRow("licence user name")
+            << QList<QByteArray>{rec("TP3", "Soft", user, "KEY", "v.example"), rec("TP3", "S")}
+            << QStringList{user, "KEY", "v.example"};
+        QList<QByteArray> wrapped;
+        QStringList passwords;
+        for (int i = 0; i < 30; ++i) {
+            passwords << markers(QStringLiteral("P%1w").arg(i, 2, 10, QChar('0')), 20 + i * 37 % 90);
+            wrapped << rec("TP1", QStringLiteral("R%1").arg(i), "u", passwords.last(),
+                           QStringLiteral("w%1.example").arg(i));
+        }
+        QTest::newRow("wrapped lines at the foot of pages") << wrapped << passwords;
+        const QString huge = markers("Lp", 2000);
+        QTest::newRow("password longer than a page")
+            << QList<QByteArray>{rec("TP1", "A", "anne", huge, "after.example"), rec("TP1", "B", "bob", "pw", "b")}
+            << QStringList{huge, "after.example", "bob"};
+        const QString hugeTitle = markers("Dl", 500);
+        QTest::newRow("designation longer than a page")
+            << QList<QByteArray>{rec("TP3", hugeTitle, "anne", "KEY", "after.example")}
+            << QStringList{hugeTitle, "anne", "KEY", "after.example"};
+    }
+    void everyCharacterOfEveryValueIsOnAPage() {
+        QFETCH(QList<QByteArray>, records);
+        QFETCH(QStringList, values);
+        const auto s = print(records, 400);
+        QVERIFY2(outsideThePage(*s).isEmpty(), qPrintable(outsideThePage(*s)));
+        QString joined;
+        for (const Drawn& d : s->texts()) {
+            if (d.y != s->Height() + 20)
+                joined += d.text;
+        }
+        for (const QString& value : values)
+            QVERIFY2(joined.count(value) == 1, qPrintable(value.left(40)));
     }
 
     void nothingShownIsOnePageWithHeaderAndFooter() {
@@ -231,16 +431,86 @@ private slots:
         QCOMPARE(s->text("Fx").y, 303.0);
     }
 
-    void aBlockIsNeverSplitOverTwoPages() {
-        // Eleven lines (h = 113): the address stands at 228 + 113 + 30, past H = 300.
+    // Eleven lines (h = 113) from 228 would reach 228 + 15 + 113 = 356, past H = 300:
+    // the block starts the next page whole, and the heading stays at the foot of the first.
+    void aBlockThatWouldReachPastTheFootStartsTheNextPage() {
         const QString pw(1500, 'x');
         const auto s = print({rec("TP1", "A", "anne", pw, "a.example"), rec("TP1", "B")}, 300);
+        QCOMPARE(s->text(Globale::Cons_Passwords()).page, 0);
+        QCOMPARE(s->texts(0).last().text, QString("Page 1"));
+        const Drawn title = s->text("A");
+        QCOMPARE(title.page, 1);
+        QCOMPARE(title.y, 45.0);
+        QCOMPARE(s->text("Nom d'utilisateur: anne / Mot de passe: " + pw).y, 60.0);
         const Drawn address = s->text("a.example");
-        QCOMPARE(address.page, 0);
-        QCOMPARE(address.y, 371.0);
-        QVERIFY(s->lines().isEmpty()); // H is not greater than v + 120
+        QCOMPARE(address.page, 1);
+        QCOMPARE(address.y, 45.0 + 113 + 30);
+        QCOMPARE(s->lines().size(), 1); // H is greater than v + 120 = 278
+        QCOMPARE(s->lines().first().y, 158 + 37.5);
         QCOMPARE(s->text("B").page, 1);
-        QCOMPARE(s->text("B").y, 45.0);
+        QCOMPARE(s->text("B").y, 218.0);
+    }
+
+    // Values that were drawn on one line wrap, at 585, when they are longer than a line,
+    // and push the lines below them down by their height.
+    void longOneLineValuesWrap_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("below"); // the next line of the block
+        QTest::addColumn<double>("belowY");
+        // 150 characters of title are two lines of 97 (h = 30); 150 characters of
+        // detail text two lines of 141 (h = 20).
+        const QString name(150, 'D'), value(150, 'v');
+        QTest::newRow("designation") << rec("TP1", name, "u", "p", "a.example") << name << 228.0
+                                     << "Nom d'utilisateur: u / Mot de passe: p" << 228.0 + 30 + 15;
+        QTest::newRow("designation of a note")
+            << rec("TP4", name, {}, {}, {}, "the note") << name << 228.0 << "the note" << 228.0 + 30 + 15;
+        QTest::newRow("PIN") << rec("TP2", "C", "4970", "123", value) << "Code PIN: " + value << 258.0 << "" << 0.0;
+        QTest::newRow("licence user name")
+            << rec("TP3", "L", value, "KEY", "l.example") << "Nom d'utilisateur: " + value << 243.0
+            << "Numéro de licence: KEY" << 228.0 + 20 + 30;
+    }
+    void longOneLineValuesWrap() {
+        QFETCH(QByteArray, record);
+        QFETCH(QString, text);
+        QFETCH(double, y);
+        QFETCH(QString, below);
+        QFETCH(double, belowY);
+        const auto s = print({record}, 1000);
+        const Drawn drawn = s->text(text);
+        QCOMPARE(QPointF(drawn.x, drawn.y), QPointF(15, y));
+        QCOMPARE(drawn.width, 585.0);
+        if (!below.isEmpty())
+            QCOMPARE(s->text(below).y, belowY);
+        QVERIFY2(outsideThePage(*s).isEmpty(), qPrintable(outsideThePage(*s)));
+    }
+
+    // A password no page holds whole goes on over the next pages, as much of it on each
+    // as ends above the foot, its lines after it on the last.
+    void aLineTallerThanAPageGoesOnOverThePages() {
+        const QString line = "Nom d'utilisateur: anne / Mot de passe: " + QString(20000, 'x');
+        const auto s = print({rec("TP1", "A", "anne", QString(20000, 'x'), "after.example"), rec("TP1", "B")}, 400);
+        QCOMPARE(s->text("A").page, 1); // the block would reach past the first page's foot
+        QCOMPARE(s->text("A").y, 45.0);
+        QList<Drawn> pieces;
+        for (const Drawn& d : s->texts()) {
+            if (d.size == 8.25 && d.width > 0)
+                pieces.append(d);
+        }
+        QVERIFY(pieces.size() >= 3);
+        QString joined;
+        for (int i = 0; i < pieces.size(); ++i) {
+            joined += pieces[i].text;
+            QCOMPARE(pieces[i].page, i + 1);
+            QCOMPARE(pieces[i].y, i == 0 ? 60.0 : 45.0);
+        }
+        QCOMPARE(joined, line);
+        const Drawn last = pieces.last();
+        const Drawn address = s->text("after.example");
+        QCOMPARE(address.page, last.page);
+        QCOMPARE(address.y, 30 + std::trunc(RecordingSurface::heightOf(last.text, 585, 8.25)) + 30);
+        QVERIFY2(outsideThePage(*s).isEmpty(), qPrintable(outsideThePage(*s)));
     }
 
     void noteOfOneLineLeavesVWhereItWas() {

@@ -1,17 +1,27 @@
 // The printed report as a real print job: File > Print with its warning, the print
 // dialog answered by printing to a PDF file, and the file read back with poppler's
-// tools: its pages, the order of the sections, the footers and every printed field.
+// tools: its pages, the order of the sections, the footers and every printed field, all
+// inside the printable area; the file is the owner's alone from its creation, and a
+// job that could not be written whole is reported.
 
 #include "TestMain.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
+#include "windows/main/MainTexts.h"
 
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
@@ -24,6 +34,46 @@ QString run(const QString& program, const QStringList& args) {
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The permission bits of a file, 0 when there is none.
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : 0;
+}
+
+// A text of count words, each prefix and a number, one space between them.
+QString markers(const QString& prefix, int count) {
+    QStringList words;
+    for (int i = 1; i <= count; ++i)
+        words << prefix + QString::number(i).rightJustified(3, QChar('0'));
+    return words.join(QChar(' '));
+}
+
+// A word poppler found on a page, with its box in points from the page's top left.
+struct Word {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+QList<Word> wordsOf(const QString& pdf) {
+    const QString html = run("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    static const QRegularExpression tag(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    QList<Word> words;
+    int page = -1;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(5),
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
 }
 
 QString longNote() {
@@ -41,6 +91,7 @@ class tst_ReportPdf : public QObject {
     Main* m_main = nullptr;
     QString m_pdf;
     int m_dialogs = 0;
+    QRectF m_printable; // the page's printable area, in points from its top left
 
 private slots:
     void init() {
@@ -60,6 +111,7 @@ private slots:
             ++m_dialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
+            m_printable = printer.pageLayout().paintRect(QPageLayout::Point);
             return true;
         });
     }
@@ -136,6 +188,158 @@ private slots:
         m_main->SubPrintList();
         QCOMPARE(m_dialogs, 1);
         QVERIFY(!QFile::exists(m_pdf));
+    }
+
+    // Values longer than a line, and blocks whose wrapped lines come to the foot of a
+    // page: every word of every value is printed once, inside the printable area.
+    void longValuesStayInsideThePrintableArea() {
+        QStringList values;
+        QList<Rec> recs{{"TP1", markers("Dsg", 25), "anne", "pw", "https://a.example", ""},
+                        {"TP2", "Carte", "4970", "123", markers("Pin", 40), ""},
+                        {"TP3", "Logiciel", markers("Usr", 40), "KEY", "https://v.example", ""},
+                        {"TP4", markers("Ntt", 25), "", "", "", "Une note."}};
+        values << recs[0].designation << recs[1].f3 << recs[2].f1 << recs[3].designation;
+        for (int i = 0; i < 40; ++i) {
+            recs.append({"TP1", QStringLiteral("Compte %1").arg(i), "u",
+                         markers(QStringLiteral("P%1w").arg(i, 2, 10, QChar('0')), 20 + i * 37 % 90), "w", ""});
+            values << recs.last().f2;
+        }
+        recs.append({"TP3", "Cle longue", "owner", markers("Key", 900), "https://k.example", ""});
+        values << recs.last().f2;
+        freshState(m_dir);
+        m_main = open(elements(recs));
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubPrintList();
+        QCOMPARE(msgs.shown.size(), 1);
+        QDir().mkpath(CORVANE_SCREENSHOT_DIR);
+        run("pdftoppm", {"-r", "60", "-png", m_pdf, QStringLiteral(CORVANE_SCREENSHOT_DIR) + "/report-long"});
+
+        const QList<Word> words = wordsOf(m_pdf);
+        QVERIFY(!words.isEmpty());
+        QVERIFY(m_printable.isValid());
+        QHash<QString, QList<Word>> found;
+        for (const Word& w : words)
+            found[w.text].append(w);
+        // Half a point for the rounding of poppler's boxes.
+        const QRectF inside = m_printable.adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const QString& value : values) {
+            for (const QString& word : value.split(QChar(' '))) {
+                QVERIFY2(found.value(word).size() == 1, qPrintable(word + " is not printed once"));
+                const Word w = found.value(word).first();
+                QVERIFY2(inside.contains(w.box), qPrintable(QStringLiteral("%1 on page %2 at %3,%4 to %5,%6")
+                                                                .arg(word)
+                                                                .arg(w.page + 1)
+                                                                .arg(w.box.left())
+                                                                .arg(w.box.top())
+                                                                .arg(w.box.right())
+                                                                .arg(w.box.bottom())));
+            }
+        }
+    }
+
+    // Under any umask, while the report is being written and after: no file of the
+    // folder that anyone but the owner may read holds anything of it, and a reader who
+    // had the old file open reads the old file only.
+    void printedFileIsTheOwnersAloneFromItsCreation_data() {
+        QTest::addColumn<bool>("fileWasThere");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file already there, open in a reader") << true;
+    }
+    void printedFileIsTheOwnersAloneFromItsCreation() {
+        QFETCH(bool, fileWasThere);
+        const QByteArray old = "old report, not secret";
+        QFile reader(m_pdf);
+        if (fileWasThere) {
+            QFile file(m_pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                        QFileDevice::ReadOther));
+            QVERIFY(reader.open(QIODevice::ReadOnly));
+        }
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        QStringList exposed;
+        const mode_t umask = ::umask(0);
+        const auto outcome = ReportCommands::PrintList(nullptr, [&] {
+            // Called once the printer has begun: its file is open.
+            const QFileInfoList files = QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::Hidden);
+            for (const QFileInfo& file : files) {
+                QFile f(file.filePath());
+                const bool oldOnly = f.open(QIODevice::ReadOnly) && f.readAll() == old;
+                if ((modeOf(file.filePath()) & 077) != 0 && !oldOnly)
+                    exposed << QStringLiteral("%1 %2").arg(file.fileName()).arg(modeOf(file.filePath()), 4, 8);
+            }
+            return QList<QByteArray>{
+                VaultRecord{"TP1", "1765540000", "Banque", "alice", "MotDePasse", "https://a", ""}.toText()};
+        });
+        ::umask(umask);
+        QCOMPARE(outcome, ReportCommands::Outcome::Done);
+        QVERIFY2(exposed.isEmpty(), qPrintable(exposed.join(", ")));
+        QCOMPARE(modeOf(m_pdf), 0600);
+        QVERIFY(run("pdftotext", {m_pdf, "-"}).contains("MotDePasse"));
+        if (fileWasThere)
+            QCOMPARE(reader.readAll(), old);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    }
+
+    // A job cut short by a full file system or by the size a process may write is
+    // reported through the message dialog, and the file that was there stays as it was.
+    void aJobThatCannotBeWrittenWholeIsReported_data() {
+        QTest::addColumn<bool>("smallFileSystem");
+        QTest::newRow("full file system") << true;
+        QTest::newRow("file size limit") << false;
+    }
+    void aJobThatCannotBeWrittenWholeIsReported() {
+        QFETCH(bool, smallFileSystem);
+        const QString folder = m_dir.filePath("small");
+        QVERIFY(QDir().mkpath(folder));
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() {
+                if (!path.isEmpty())
+                    ::umount2(path.constData(), MNT_DETACH);
+            }
+        } unmount;
+        if (smallFileSystem) {
+            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("this test may not mount a file system here");
+            unmount.path = QFile::encodeName(folder);
+            // The report takes some 40 KB; 12 KB are left for it.
+            QFile filler(folder + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            QCOMPARE(filler.write(QByteArray(52 * 1024, 'f')), 52 * 1024);
+        }
+        m_pdf = folder + "/report.pdf";
+        QFile previous(m_pdf);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous report");
+        previous.close();
+
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+        if (!smallFileSystem) {
+            rlimit small = limit;
+            small.rlim_cur = 16 * 1024;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        m_main->SubPrintList();
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, xfsz);
+
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("the previous report"));
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).contains("report.pdf"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), smallFileSystem ? 2 : 1);
     }
 
     void aFileThatCannotBeWrittenIsReported() {

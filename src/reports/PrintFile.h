@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+class QTemporaryFile;
+
+// The file a print job writes when the user prints to a file. The report holds every
+// password in clear, so the printer writes a new file beside the named one, readable by
+// the owner alone from its creation whatever the umask, and that file replaces the
+// named one only once the document in it is complete: a job cut short (a full disk)
+// leaves the old file as it was, and a reader who had the old file open never sees the
+// new one. A device or a pipe named as the file is written in place.
+class PrintFile {
+public:
+    PrintFile();
+    ~PrintFile(); // a new file that replaced nothing goes
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+
+    // Turns printer to the new file when it prints to a file; false when that file
+    // cannot be made, or the named one may not be written.
+    bool Prepare(QPrinter& printer);
+    // Once the job has ended: false when the new file does not hold the whole document
+    // or could not replace the named one.
+    bool Commit();
+
+private:
+    QString m_target;
+    std::unique_ptr<QTemporaryFile> m_written;
+};
