@@ -42,9 +42,12 @@ QList<QStringList> Releases(const QByteArray& feed) {
     static const QByteArray close("</item>");
     QList<QStringList> releases;
     forEachMarkedSection(feed, open, [&](qsizetype start, qsizetype end) {
-        const qsizetype closing = feed.indexOf(close, start);
-        const qsizetype dataEnd = closing >= 0 && closing < end ? closing : end;
-        const QByteArray record = QVCrypto::Decode(feed.mid(start, dataEnd - start), QByteArray());
+        // The closing marker is looked for in the item's own section only: searched for
+        // to the end of the feed, every item without one would scan all that follows it.
+        const QByteArrayView section = QByteArrayView(feed).sliced(start, end - start);
+        const qsizetype closing = section.indexOf(close);
+        const QByteArray record =
+            QVCrypto::Decode(section.first(closing >= 0 ? closing : section.size()).toByteArray(), QByteArray());
         const QStringList fields = QString::fromUtf8(record).split(QLatin1Char('|'));
         if (fields.size() == FieldCount)
             releases.append(fields);

@@ -47,6 +47,7 @@ private slots:
     void choice();
     void itemsAreCutAtTheirMarkers();
     void releaseKeepsItsFieldsUntrimmed();
+    void unclosedItemsAreCutInOnePass();
     void installerFileName_data();
     void installerFileName();
     void onlyHttpsLinksAreFetched_data();
@@ -188,6 +189,18 @@ void tst_UpdateFeed::releaseKeepsItsFieldsUntrimmed() {
     const QList<QStringList> releases = UpdateFeed::Releases(rawItem(text));
     QCOMPARE(releases.size(), 1);
     QCOMPARE(releases[0], text.split(QLatin1Char('|')));
+}
+
+void tst_UpdateFeed::unclosedItemsAreCutInOnePass() {
+    // 4 MB of items without a closing marker, the most a server may send, on each side
+    // of one release. Looking for each item's end beyond the item itself would scan the
+    // rest of the feed for every item, far past any test's time limit; one pass over the
+    // feed takes well under a second.
+    const QByteArray unclosed = QByteArray("<item>").repeated(4 * 1024 * 1024 / 6);
+    const QByteArray text = feed({unclosed, item("040300"), unclosed});
+    const std::optional<QStringList> chosen = UpdateFeed::Choose(text, kRunning);
+    QVERIFY(chosen);
+    QCOMPARE((*chosen)[UpdateFeed::Version], QStringLiteral("040300"));
 }
 
 void tst_UpdateFeed::installerFileName_data() {
