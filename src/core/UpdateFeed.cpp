@@ -74,7 +74,16 @@ std::optional<QStringList> Choose(const QByteArray& feed, const Target& target) 
 }
 
 std::optional<QString> InstallerFileName(const QString& link) {
-    const QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    // Only the address's path names the file: a query or a fragment is no part of the
+    // name, and either may hold a "/" of its own.
+    QStringView address(link);
+    if (const qsizetype fragment = address.indexOf(QLatin1Char('#')); fragment >= 0)
+        address.truncate(fragment);
+    if (const qsizetype query = address.indexOf(QLatin1Char('?')); query >= 0)
+        address.truncate(query);
+    if (QUrl(address.toString()).path().isEmpty())
+        return std::nullopt;
+    const QString name = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1).toString();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return std::nullopt;

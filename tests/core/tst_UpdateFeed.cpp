@@ -208,8 +208,20 @@ void tst_UpdateFeed::installerFileName_data() {
     QTest::addColumn<QString>("name"); // "" when refused
     QTest::newRow("plain") << "https://dl.example/r/installer-4.3.0.deb"
                            << "installer-4.3.0.deb";
-    QTest::newRow("query stays") << "https://dl.example/get?id=7"
-                                 << "get?id=7";
+    QTest::newRow("query left out") << "https://dl.example/get?id=7"
+                                    << "get";
+    QTest::newRow("fragment left out") << "https://dl.example/c.deb#/evil.desktop"
+                                       << "c.deb";
+    QTest::newRow("query holding a path") << "https://dl.example/c.deb?next=/x/evil.desktop"
+                                          << "c.deb";
+    QTest::newRow("fragment after a query") << "https://dl.example/r/c.deb?a=1#/b/evil.desktop"
+                                            << "c.deb";
+    QTest::newRow("query without a name") << "https://dl.example/r/?f=c.deb"
+                                          << "";
+    QTest::newRow("host without a path") << "https://dl.example"
+                                         << "";
+    QTest::newRow("host and a query") << "https://dl.example?f=c.deb"
+                                      << "";
     QTest::newRow("escapes stay") << "https://dl.example/a%20b.deb"
                                   << "a%20b.deb";
     QTest::newRow("ends in slash") << "https://dl.example/r/"

@@ -41,7 +41,7 @@ private slots:
 
 private:
     // Offers a release of the installer at kPath with checksum and presses Install.
-    WinUpdates* install(const QString& checksum);
+    WinUpdates* install(const QString& checksum, const QString& linkEnd = QString());
     QString installerPath() const { return *QVUpdate::DownloadFolder() + QStringLiteral("/corvane-4.3.0.deb"); }
 
     HttpsTestServer* m_server = nullptr;
@@ -78,9 +78,9 @@ void tst_UpdateDownload::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-WinUpdates* tst_UpdateDownload::install(const QString& checksum) {
+WinUpdates* tst_UpdateDownload::install(const QString& checksum, const QString& linkEnd) {
     WinUpdates* w = WinUpdates::instance();
-    w->Display(release(QStringLiteral("040300"), m_server->url(kPath), checksum), 0);
+    w->Display(release(QStringLiteral("040300"), m_server->url(kPath) + linkEnd, checksum), 0);
     w->ButtonInstall->click();
     return w;
 }
@@ -88,18 +88,25 @@ WinUpdates* tst_UpdateDownload::install(const QString& checksum) {
 void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits_data() {
     QTest::addColumn<bool>("lowerCase");
     QTest::addColumn<bool>("noLength");
-    QTest::newRow("check sum as given") << false << false;
-    QTest::newRow("check sum in lower case") << true << false;
-    QTest::newRow("no content length") << false << true;
+    QTest::addColumn<QString>("linkEnd"); // after the installer's path in the release's link
+    QTest::newRow("check sum as given") << false << false << QString();
+    QTest::newRow("check sum in lower case") << true << false << QString();
+    QTest::newRow("no content length") << false << true << QString();
+    // Neither names the stored file: the server never sees a fragment, and the
+    // installer is the path's file whatever the query asks of the server.
+    QTest::newRow("fragment naming another file") << false << false << "#/evil.desktop";
+    QTest::newRow("query holding a path") << false << false << "?next=/x/evil.desktop";
 }
 
 void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits() {
     QFETCH(bool, lowerCase);
     QFETCH(bool, noLength);
+    QFETCH(QString, linkEnd);
     HttpsTestServer::Response r;
     r.body = m_installer;
     r.noLength = noLength;
-    m_server->serve(kPath, r);
+    // What the server is asked for: the link without its fragment.
+    m_server->serve(kPath + linkEnd.left(linkEnd.indexOf(QLatin1Char('#'))), r);
     // What an earlier attempt left under that name is replaced.
     QFile old(installerPath());
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -107,7 +114,7 @@ void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits() {
     old.close();
 
     const QString hash = QString::fromLatin1(QVCrypto::Hash(m_installer));
-    WinUpdates* w = install(lowerCase ? hash.toLower() : hash);
+    WinUpdates* w = install(lowerCase ? hash.toLower() : hash, linkEnd);
     QVERIFY(!w->ButtonInstall->isEnabled());
     QCOMPARE(w->LabelInfo->text(), Globale::Cons_Downloading());
     QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
