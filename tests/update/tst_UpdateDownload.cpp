@@ -10,9 +10,11 @@
 #include "update/UpdateWindows.h"
 #include "update/WinUpdates.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using UpdateFixtures::release;
@@ -38,6 +40,8 @@ private slots:
     void installerNotVerifiedIsNeverOpened();
     void cancelStopsAStalledDownload();
     void failedOpenKeepsTheProgram();
+    void linkPlantedInTheFolderIsNotFollowed_data();
+    void linkPlantedInTheFolderIsNotFollowed();
 
 private:
     // Offers a release of the installer at kPath with checksum and presses Install.
@@ -195,6 +199,38 @@ void tst_UpdateDownload::failedOpenKeepsTheProgram() {
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("OpenError: ") + installerPath());
     QVERIFY(WinUpdates::existing());
     QVERIFY(QFile::exists(installerPath()));
+}
+
+void tst_UpdateDownload::linkPlantedInTheFolderIsNotFollowed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("release notes") << "index.html";
+    QTest::newRow("installer") << "corvane-4.3.0.deb";
+}
+
+void tst_UpdateDownload::linkPlantedInTheFolderIsNotFollowed() {
+    QFETCH(QString, name);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("someone else's file");
+    precious.close();
+    const QString planted = *QVUpdate::DownloadFolder() + QLatin1Char('/') + name;
+    QFile::remove(planted);
+    QVERIFY(QFile::link(target, planted));
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("someone else's file"));
+    QVERIFY(!QFileInfo(planted).isSymLink());
+    QVERIFY(QFileInfo(planted).isFile());
+    QCOMPARE(w->PageFile(), *QVUpdate::DownloadFolder() + QStringLiteral("/index.html"));
+    QFile::remove(planted);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_UpdateDownload)
