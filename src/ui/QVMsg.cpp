@@ -288,6 +288,15 @@ void QVMsg::Ok(const QString& title, const QString& info, QWidget* parent) {
     });
 }
 
+void QVMsg::Failure(const QString& title, const QString& info, QWidget* parent) {
+    run("Failure", parent, false, [&](QVMsg& d) {
+        d.setTexts(title, info);
+        d.setIcon(Pictures::PicWarning());
+        d.showButton(d.ButtonCancel, QStringLiteral("OK"));
+        d.setRoles(d.ButtonCancel, d.ButtonCancel);
+    });
+}
+
 QString QVMsg::Delete() {
     return run("Delete", nullptr, true, [](QVMsg& d) {
         d.setTexts(Globale::Cons_Del(), Globale::Cons_DelInfo());

@@ -8,6 +8,8 @@
 
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
+#include "windows/main/MainTexts.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -148,7 +150,9 @@ private slots:
         msgs.then(Reply::Yes);
         m_main->SubPrintList();
         QCOMPARE(msgs.shown.size(), 2);
-        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
     }
 };
 
