@@ -7,7 +7,6 @@
 #include "ui/QVPicture.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
@@ -131,11 +130,9 @@ QVMsg::QVMsg(QWidget* parent)
 }
 
 void QVMsg::Event_Open() {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const qsizetype exe = name.indexOf(QLatin1String(".exe"));
-    if (exe >= 0)
-        name.truncate(exe);
-    setWindowTitle(name);
+    // The program's name as its other windows show it; the executable's file name is
+    // "corvane" on Linux.
+    setWindowTitle(QStringLiteral("QV Corvane"));
 }
 
 void QVMsg::resizeEvent(QResizeEvent* event) {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTest>
 
 // The real program on a private desktop whose colour scheme comes from the desktop's
@@ -69,16 +68,6 @@ bool readable(const Look& look, bool dark) {
 
 QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_appearance_%1.png").arg(name);
-}
-
-// Where the window's content starts on the screen, as the X server places it.
-QPoint contentOrigin(DesktopSession& desktop, const QString& window) {
-    const auto out = desktop.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    if (!out)
-        return {};
-    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
-    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
-    return QPoint(x.match(*out).captured(1).toInt(), y.match(*out).captured(1).toInt());
 }
 
 // Polls until every probe of the window reads in the appearance; the looks seen last

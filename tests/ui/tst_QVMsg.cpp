@@ -130,8 +130,8 @@ void tst_QVMsg::methodsShowTheirTextsIconAndButtons() {
     QCOMPARE(s.escapeButton, escapeButton);
     QCOMPARE(s.geometry.width(), 500);
     QCOMPARE(s.modality, Qt::ApplicationModal);
-    // The title is the executable's name.
-    QCOMPARE(s.windowTitle, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    // The program's name, whatever its executable is called (this test's is not).
+    QCOMPARE(s.windowTitle, QStringLiteral("QV Corvane"));
 }
 
 void tst_QVMsg::keysAndFrameGiveTheRoleAnswers_data() {

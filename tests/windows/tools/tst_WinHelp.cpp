@@ -101,8 +101,8 @@ private slots:
         QVERIFY(w->ListItems->item(0)->isSelected());
         QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 0")));
         QCOMPARE(alignmentOf(w->AreaDetail), Qt::AlignHCenter);
-        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - ") + Globale::Cons_Help()));
-        QVERIFY(!w->windowTitle().contains(QStringLiteral(".exe")));
+        // The program's name, whatever its executable is called (this test's is not).
+        QCOMPARE(w->windowTitle(), QStringLiteral("QV Corvane - ") + Globale::Cons_Help());
 
         w->ListItems->setCurrentRow(1);
         QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 1")));
