@@ -11,7 +11,8 @@
 // The real program on a private desktop whose colour scheme comes from the desktop's
 // real settings portal: every window's standard controls (fields, labels, buttons)
 // follow the desktop from light to dark and back while the program runs, readable in
-// both: a dark background takes light text, a light one dark text.
+// both: a dark background takes light text, a light one dark text. The main window's
+// divider follows too.
 class tst_EndToEndAppearance : public QObject {
     Q_OBJECT
 private slots:
@@ -90,6 +91,21 @@ bool waitForLook(DesktopSession& desktop, const QString& window, const QList<Pro
         15000);
 }
 
+// Polls until the divider between the main window's list and its detail panel (3
+// points wide at x 580 of the content) is drawn in the appearance's own grey: a line
+// darker than the panes beside it, never the light bar in the dark.
+bool waitForDivider(DesktopSession& desktop, const QString& window, bool dark, QString* failure) {
+    return DesktopSession::waitUntil(
+        [&] {
+            const QImage screen = desktop.screenshot();
+            const int bar =
+                lookOf(screen, QRect(580, 120, 3, 200).translated(contentOrigin(desktop, window))).background;
+            *failure = QStringLiteral("divider lightness %1").arg(bar);
+            return dark ? bar < 40 : bar > 190 && bar < 220;
+        },
+        15000);
+}
+
 } // namespace
 
 void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
@@ -146,6 +162,7 @@ void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
         {QStringLiteral("menu bar"), QRect(8, 3, 40, 14)},
     };
     QVERIFY2(expectLook(main, mainProbes, true, QStringLiteral("main")), qPrintable(failure));
+    QVERIFY2(waitForDivider(desktop, main, true, &failure), qPrintable(failure));
 
     // ---- The record editor: dark, then light ----
     QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
@@ -167,6 +184,7 @@ void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
     QVERIFY(desktop.waitForWindowGone(kEditorTitle, kWait));
     QVERIFY(desktop.activate(main));
     QVERIFY2(expectLook(main, mainProbes, false, QStringLiteral("main")), qPrintable(failure));
+    QVERIFY2(waitForDivider(desktop, main, false, &failure), qPrintable(failure));
     QVERIFY(desktop.key(QStringLiteral("alt+F4")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 }
