@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const std::optional<QString> name = UpdateFeed::InstallerFileName((*chosen)[UpdateFeed::Link])) {
         FUZZ_CHECK(!name->isEmpty() && *name != u"." && *name != u"..");
         FUZZ_CHECK(!name->contains(u'/') && !name->contains(u'\\') && !name->contains(QChar(0)));
+        FUZZ_CHECK(!name->contains(u'?') && !name->contains(u'#'));
     }
     return 0;
 }

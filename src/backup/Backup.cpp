@@ -57,7 +57,7 @@ void SubBackup() {
         return;
     // The save replaces an older file of that name only once the new one is complete.
     if (!SubSave(path))
-        QVMsg::Ok(Backup::Cons_BackupError(), Backup::Cons_BackupErrorInfo(), main);
+        QVMsg::Failure(Backup::Cons_BackupError(), Backup::Cons_BackupErrorInfo(), main);
 }
 
 void SubRestore() {

@@ -8,6 +8,7 @@
 #include "ui/EditShortcuts.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/QVColor.h"
 #include "ui/SingleWindow.h"
 #include "ui/WindowKeys.h"
 
@@ -60,6 +61,29 @@ QPushButton* button(QWidget* page, const QString& text, int x, int y) {
 template <std::size_t N> QPushButton* buttonOfPage(QPushButton* const (&buttons)[N], int page) {
     return page >= 0 && page < int(N) ? buttons[page] : nullptr;
 }
+
+// The file's name in the grey of secondary text; the grey of the other appearance is
+// taken up as soon as the application's palette changes with it.
+class FileNameLabel : public QLabel {
+public:
+    FileNameLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { takeTheGrey(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            takeTheGrey();
+    }
+
+private:
+    void takeTheGrey() {
+        if (palette().color(QPalette::WindowText) == QVColor::textGray)
+            return;
+        QPalette grey = palette();
+        grey.setColor(QPalette::WindowText, QVColor::textGray);
+        setPalette(grey);
+    }
+};
 
 QByteArray legacyKeyOf(const QString& password) {
     return (QLatin1Char('*') + password + QLatin1Char('#')).toUtf8();
@@ -159,14 +183,11 @@ void WinRestore::buildForm() {
     for (QWidget* page : {page0, page1, page2, page3})
         MainPanel->addWidget(page);
 
-    LabelFileName = new QLabel(QStringLiteral("FileName"), this);
+    LabelFileName = new FileNameLabel(QStringLiteral("FileName"), this);
     LabelFileName->setGeometry(20, 120, 247, 20);
     QFont nameFont = QApplication::font();
     nameFont.setPixelSize(11);
     LabelFileName->setFont(nameFont);
-    QPalette namePalette = LabelFileName->palette();
-    namePalette.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
-    LabelFileName->setPalette(namePalette);
     LabelFileName->setTextInteractionFlags(Qt::NoTextInteraction);
     LabelFileName->hide();
 

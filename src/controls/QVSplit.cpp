@@ -1,5 +1,7 @@
 #include "controls/QVSplit.h"
 
+#include "ui/Appearance.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,8 +14,17 @@ QVSplit::~QVSplit() {
     SubArrowCursor();
 }
 
+QColor QVSplit::FillColor() const {
+    return Appearance::isDark() ? m_darkFill : m_fill;
+}
+
 void QVSplit::setFillColor(const QColor& c) {
     m_fill = c;
+    update();
+}
+
+void QVSplit::setDarkFillColor(const QColor& c) {
+    m_darkFill = c;
     update();
 }
 
@@ -160,5 +171,5 @@ void QVSplit::changeEvent(QEvent* event) {
 
 void QVSplit::paintEvent(QPaintEvent*) {
     QPainter g(this);
-    g.fillRect(rect(), m_fill);
+    g.fillRect(rect(), FillColor());
 }

@@ -23,8 +23,11 @@ public:
     bool isVertical() const { return m_isVertical; }
     void setVertical(bool on) { m_isVertical = on; }
 
-    QColor FillColor() const { return m_fill; }
+    // The fill in force: the light one, or the dark one in dark appearance (asked at
+    // each paint, so the divider follows a change of appearance with its next repaint).
+    QColor FillColor() const;
     void setFillColor(const QColor& c);
+    void setDarkFillColor(const QColor& c);
 
 signals:
     // At the end of every drag step, whether or not the divider moved.
@@ -73,4 +76,6 @@ private:
     bool m_opened = false;
     bool m_cursorSet = false;
     QColor m_fill = QColor(0xCC, 0xCC, 0xCC);
+    // Darker than the panes beside it, as the light fill is in light appearance.
+    QColor m_darkFill = QColor(0x1C, 0x1C, 0x1C);
 };

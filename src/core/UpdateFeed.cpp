@@ -42,9 +42,12 @@ QList<QStringList> Releases(const QByteArray& feed) {
     static const QByteArray close("</item>");
     QList<QStringList> releases;
     forEachMarkedSection(feed, open, [&](qsizetype start, qsizetype end) {
-        const qsizetype closing = feed.indexOf(close, start);
-        const qsizetype dataEnd = closing >= 0 && closing < end ? closing : end;
-        const QByteArray record = QVCrypto::Decode(feed.mid(start, dataEnd - start), QByteArray());
+        // The closing marker is looked for in the item's own section only: searched for
+        // to the end of the feed, every item without one would scan all that follows it.
+        const QByteArrayView section = QByteArrayView(feed).sliced(start, end - start);
+        const qsizetype closing = section.indexOf(close);
+        const QByteArray record =
+            QVCrypto::Decode(section.first(closing >= 0 ? closing : section.size()).toByteArray(), QByteArray());
         const QStringList fields = QString::fromUtf8(record).split(QLatin1Char('|'));
         if (fields.size() == FieldCount)
             releases.append(fields);
@@ -71,7 +74,16 @@ std::optional<QStringList> Choose(const QByteArray& feed, const Target& target) 
 }
 
 std::optional<QString> InstallerFileName(const QString& link) {
-    const QString name = link.mid(link.lastIndexOf(QLatin1Char('/')) + 1);
+    // Only the address's path names the file: a query or a fragment is no part of the
+    // name, and either may hold a "/" of its own.
+    QStringView address(link);
+    if (const qsizetype fragment = address.indexOf(QLatin1Char('#')); fragment >= 0)
+        address.truncate(fragment);
+    if (const qsizetype query = address.indexOf(QLatin1Char('?')); query >= 0)
+        address.truncate(query);
+    if (QUrl(address.toString()).path().isEmpty())
+        return std::nullopt;
+    const QString name = address.mid(address.lastIndexOf(QLatin1Char('/')) + 1).toString();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
         return std::nullopt;

@@ -53,9 +53,10 @@ bool Fits(const QStringList& release, const Target& target);
 // tie; nothing when none fits.
 std::optional<QStringList> Choose(const QByteArray& feed, const Target& target);
 
-// The name under which the installer at link is stored: everything after its last
-// "/", unchanged. Nothing when that would not name a plain file of the download
-// folder (empty, ".", "..", a backslash or a NUL character in it).
+// The name under which the installer at link is stored: the last segment of the
+// link's path, unchanged (a query or a fragment is left out). Nothing when that would
+// not name a plain file of the download folder (no path, empty, ".", "..", a
+// backslash or a NUL character in it).
 std::optional<QString> InstallerFileName(const QString& link);
 
 // True when link is a well-formed https address with a host.

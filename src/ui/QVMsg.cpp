@@ -8,7 +8,6 @@
 #include "ui/WindowKeys.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -134,11 +133,9 @@ QVMsg::QVMsg(QWidget* parent)
 }
 
 void QVMsg::Event_Open() {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const qsizetype exe = name.indexOf(QLatin1String(".exe"));
-    if (exe >= 0)
-        name.truncate(exe);
-    setWindowTitle(name);
+    // The program's name as its other windows show it; the executable's file name is
+    // "corvane" on Linux.
+    setWindowTitle(QStringLiteral("QV Corvane"));
 }
 
 void QVMsg::resizeEvent(QResizeEvent* event) {
@@ -270,6 +267,15 @@ void QVMsg::Ok(const QString& title, const QString& info, QWidget* parent) {
     run("Ok", parent, false, [&](QVMsg& d) {
         d.setTexts(title, info);
         d.setIcon(Pictures::PicOk());
+        d.showButton(d.ButtonCancel, QStringLiteral("OK"));
+        d.setRoles(d.ButtonCancel, d.ButtonCancel);
+    });
+}
+
+void QVMsg::Failure(const QString& title, const QString& info, QWidget* parent) {
+    run("Failure", parent, false, [&](QVMsg& d) {
+        d.setTexts(title, info);
+        d.setIcon(Pictures::PicWarning());
         d.showButton(d.ButtonCancel, QStringLiteral("OK"));
         d.setRoles(d.ButtonCancel, d.ButtonCancel);
     });

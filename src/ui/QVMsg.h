@@ -18,6 +18,9 @@ class QVMsg : public QDialog {
 public:
     // A notice with a single "OK" button; modal within parent when one is given.
     static void Ok(const QString& title, const QString& info, QWidget* parent = nullptr);
+    // A notice that something the user asked for could not be done (a save, a backup,
+    // an export, printing, the settings file): as Ok, with the warning picture.
+    static void Failure(const QString& title, const QString& info, QWidget* parent = nullptr);
     // A wrong master password; the third one in a run announces that the program quits.
     static void PassError();
     // The database's check sum does not match its content.

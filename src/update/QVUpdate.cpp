@@ -16,11 +16,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace QVUpdate {
@@ -116,12 +117,9 @@ void DownloadComplete(QNetworkReply* reply) {
         return;
     }
     const QByteArray feed = reply->readAll();
-    if (const std::optional<QString> folder = DownloadFolder()) {
-        // Kept for whoever wants to look at what the server said; the choice does not need it.
-        QSaveFile file(*folder + QStringLiteral("/updates.xml"));
-        if (file.open(QIODevice::WriteOnly) && file.write(feed) == feed.size())
-            file.commit();
-    }
+    // Kept for whoever wants to look at what the server said; the choice does not need it.
+    if (const std::optional<QString> folder = DownloadFolder())
+        WriteDownloadFile(*folder + QStringLiteral("/updates.xml"), feed);
 
     const UpdateFeed::Target target{myBundleID, myPlatform, myAppVersion, myOSVersion};
     if (const std::optional<QStringList> candidate = UpdateFeed::Choose(feed, target)) {
@@ -170,6 +168,19 @@ std::optional<QString> DownloadFolder() {
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return std::nullopt;
     return info.absoluteFilePath();
+}
+
+bool WriteDownloadFile(const QString& path, const QByteArray& bytes) {
+    // A new file of a random name is made exclusively, so nothing planted beforehand
+    // is opened; the rename then replaces the entry at path, never what a link there
+    // points to (QSaveFile would follow such a link and write its target).
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 QNetworkAccessManager* Network() {

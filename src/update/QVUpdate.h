@@ -51,6 +51,11 @@ QString FeedAddress();
 // link). Nothing when it cannot be had.
 std::optional<QString> DownloadFolder();
 
+// Writes bytes as the file path of the download folder: into a new file beside it,
+// made there for this write alone, then renamed over path. Whatever stood at path, a
+// link included, is replaced and never written through. False when not done.
+bool WriteDownloadFile(const QString& path, const QByteArray& bytes);
+
 // The one network access of the checker and of the installer download, and a request
 // for url on it: TLS 1.2 or later, the peer always verified, never redirected to a
 // less safe address.

@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 namespace {
@@ -201,9 +200,7 @@ void WinUpdates::Display(const QStringList& release, int) {
     if (!folder)
         return;
     m_pageFile = *folder + QStringLiteral("/index.html");
-    QSaveFile file(m_pageFile);
-    const QByteArray bytes = page.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!QVUpdate::WriteDownloadFile(m_pageFile, page.toUtf8()))
         return;
     HTMLViewer1->LoadFile(m_pageFile);
 }

@@ -6,13 +6,13 @@
 
 #include <QDir>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTest>
 
 // The real program on a private desktop whose colour scheme comes from the desktop's
 // real settings portal: every window's standard controls (fields, labels, buttons)
 // follow the desktop from light to dark and back while the program runs, readable in
-// both: a dark background takes light text, a light one dark text.
+// both: a dark background takes light text, a light one dark text. The main window's
+// divider follows too.
 class tst_EndToEndAppearance : public QObject {
     Q_OBJECT
 private slots:
@@ -71,16 +71,6 @@ QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_appearance_%1.png").arg(name);
 }
 
-// Where the window's content starts on the screen, as the X server places it.
-QPoint contentOrigin(DesktopSession& desktop, const QString& window) {
-    const auto out = desktop.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    if (!out)
-        return {};
-    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
-    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
-    return QPoint(x.match(*out).captured(1).toInt(), y.match(*out).captured(1).toInt());
-}
-
 // Polls until every probe of the window reads in the appearance; the looks seen last
 // in failure.
 bool waitForLook(DesktopSession& desktop, const QString& window, const QList<Probe>& probes, bool dark,
@@ -97,6 +87,21 @@ bool waitForLook(DesktopSession& desktop, const QString& window, const QList<Pro
                         QStringLiteral("%1: background %2, text %3; ").arg(p.name).arg(look.background).arg(look.ink);
             }
             return failure->isEmpty();
+        },
+        15000);
+}
+
+// Polls until the divider between the main window's list and its detail panel (3
+// points wide at x 580 of the content) is drawn in the appearance's own grey: a line
+// darker than the panes beside it, never the light bar in the dark.
+bool waitForDivider(DesktopSession& desktop, const QString& window, bool dark, QString* failure) {
+    return DesktopSession::waitUntil(
+        [&] {
+            const QImage screen = desktop.screenshot();
+            const int bar =
+                lookOf(screen, QRect(580, 120, 3, 200).translated(contentOrigin(desktop, window))).background;
+            *failure = QStringLiteral("divider lightness %1").arg(bar);
+            return dark ? bar < 40 : bar > 190 && bar < 220;
         },
         15000);
 }
@@ -157,6 +162,7 @@ void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
         {QStringLiteral("menu bar"), QRect(8, 3, 40, 14)},
     };
     QVERIFY2(expectLook(main, mainProbes, true, QStringLiteral("main")), qPrintable(failure));
+    QVERIFY2(waitForDivider(desktop, main, true, &failure), qPrintable(failure));
 
     // ---- The record editor: dark, then light ----
     QVERIFY(desktop.key(QStringLiteral("ctrl+n")));
@@ -178,6 +184,7 @@ void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
     QVERIFY(desktop.waitForWindowGone(kEditorTitle, kWait));
     QVERIFY(desktop.activate(main));
     QVERIFY2(expectLook(main, mainProbes, false, QStringLiteral("main")), qPrintable(failure));
+    QVERIFY2(waitForDivider(desktop, main, false, &failure), qPrintable(failure));
     QVERIFY(desktop.key(QStringLiteral("alt+F4")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its last window closed");
 }

@@ -46,8 +46,9 @@ namespace {
 const QString kSetupTitle = QStringLiteral("^QV Corvane$");
 const QString kMainTitle = kSetupTitle;
 const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
-// The program's message dialogs carry the executable's name.
-const QString kMessageTitle = QStringLiteral("^corvane$");
+// The program's message dialogs carry its name too; at login they are the only window
+// of that title.
+const QString kMessageTitle = kSetupTitle;
 constexpr int kWait = 60000;
 } // namespace
 

@@ -21,8 +21,6 @@ using namespace EndToEndKit;
 
 namespace {
 
-// The message dialog carries the program's name as its window title.
-const QString kDialogTitle = QStringLiteral("^corvane$");
 const QString kPassword = QStringLiteral("Tilleul 7");
 // The list's row height.
 constexpr int kRowHeight = 52;
@@ -61,19 +59,19 @@ void tst_EndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.click(main, 300, kTitleBand + 42 + kRowHeight / 2));
     QVERIFY(desktop.key(QStringLiteral("Delete")));
-    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no delete question");
+    QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no delete question");
     QVERIFY(desktop.key(QStringLiteral("Tab")));
     QVERIFY(desktop.key(QStringLiteral("space")));
-    QVERIFY(desktop.waitForWindowGone(kDialogTitle, kWait));
+    QVERIFY(waitForMessageGone(desktop, main));
     QCOMPARE(designationsInFile(), QStringList({"Alpha", "Beta"}));
 
     // Closing asks; Escape is "cancel" and the window stays.
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("alt+F4")));
-    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no save question at close");
+    QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no save question at close");
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_main_save_question.png"));
     QVERIFY(desktop.key(QStringLiteral("Escape")));
-    QVERIFY(desktop.waitForWindowGone(kDialogTitle, kWait));
+    QVERIFY(waitForMessageGone(desktop, main));
     QVERIFY(desktop.programRunning());
     QVERIFY(!desktop.windows(kMainTitle).isEmpty());
     QCOMPARE(designationsInFile(), QStringList({"Alpha", "Beta"}));
@@ -81,7 +79,7 @@ void tst_EndToEndMainClose::unsavedDeletionIsAskedForAtClose() {
     // Closing again and answering Yes (the default button) saves and ends the program.
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("alt+F4")));
-    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no save question at the second close");
+    QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no save question at the second close");
     QVERIFY(desktop.key(QStringLiteral("Return")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after its window closed");
     QCOMPARE(desktop.exitCode(), 0);

@@ -38,7 +38,7 @@ void tst_EndToEndPrint::printFromTheKeyboard() {
     const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), QStringLiteral("Cerisier 12"));
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.key(QStringLiteral("ctrl+p")));
-    const QString warning = desktop.waitForWindow(QStringLiteral("^corvane$"), kWait);
+    const QString warning = waitForMessage(desktop, main);
     QVERIFY2(!warning.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.activate(warning));
     QVERIFY(desktop.key(QStringLiteral("Return")));

@@ -5,6 +5,7 @@
 #include "backup/WinRestore.h"
 #include "core/RestoreEngine.h"
 #include "support/ScriptedMessages.h"
+#include "ui/Pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,7 @@ void tst_BackupCommands::failedBackupIsReported() {
     Globale::SubBackup();
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().title, Backup::Cons_BackupError());
+    QCOMPARE(messages.shown.first().icon, Pictures::PicWarning());
 }
 
 void tst_BackupCommands::restoreStartsOnThePageTheFileNeeds_data() {

@@ -6,11 +6,15 @@
 #include "controls/QVCanvas.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
+#include "ui/Appearance.h"
+#include "ui/AppearanceWatcher.h"
 #include "ui/Pictures.h"
+#include "ui/QVColor.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +46,7 @@ private slots:
     void cancelClosesWithoutImportingAndRefills();
     void escapeOnTheWrongPasswordPageDoesNothing();
     void fileNameIsShownOnlyOnTheFirstTwoPages();
+    void fileNameReadsInBothAppearances();
 
 private:
     std::unique_ptr<RestoreKit> m_kit;
@@ -328,6 +333,40 @@ void tst_WinRestore::fileNameIsShownOnlyOnTheFirstTwoPages() {
         w->SelectPage(page);
         QCOMPARE(w->LabelFileName->isVisible(), page < 2);
     }
+}
+
+void tst_WinRestore::fileNameReadsInBothAppearances() {
+    // The name's grey stands out from the window's background in light, in dark, and
+    // after a switch while the window is open.
+    Appearance::setDarkForTests(false);
+    QVColor::Init();
+    WinRestore::Display(
+        m_kit->backup(QStringLiteral("QVCorvane.corvanedata"), {RestoreKit::element("Cloud")}, "master"), 0);
+    WinRestore* w = WinRestore::existing();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (bool dark : {false, true, false}) {
+        Appearance::setDarkForTests(dark);
+        AppearanceWatcher::Event_AppearanceChanged();
+        QCoreApplication::processEvents();
+        const QImage shot = w->grab(w->LabelFileName->geometry()).toImage();
+        // The commonest colour is the background; the one farthest from it, the text.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        int contrast = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            contrast = std::max(contrast, std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
+        QVERIFY2(contrast >= 120, qPrintable(QStringLiteral("%1: background %2, text %3 lighter or darker")
+                                                 .arg(dark ? "dark" : "light", QColor(background).name())
+                                                 .arg(contrast)));
+    }
+    Appearance::setDarkForTests(std::nullopt);
+    QVColor::Init();
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinRestore)

@@ -1,6 +1,9 @@
 #include "TestMain.h"
 
 #include "controls/QVSplit.h"
+#include "ui/Appearance.h"
+#include "ui/AppearanceWatcher.h"
+#include "ui/QVColor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -183,6 +186,25 @@ private slots:
             w->drag(QPoint(520, 100));
             QCOMPARE(w->split->x(), 488);
         }
+    }
+
+    void fillFollowsTheAppearance() {
+        // In either appearance the divider is a line darker than the panes on both sides
+        // of it (the list's rows, the detail panel); a switch while it is shown repaints it.
+        Window w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.top));
+        for (bool dark : {false, true, false}) {
+            Appearance::setDarkForTests(dark);
+            AppearanceWatcher::Event_AppearanceChanged();
+            const QColor fill = w.split->grab().toImage().pixelColor(1, 100);
+            if (!dark)
+                QCOMPARE(fill, QColor(0xCC, 0xCC, 0xCC));
+            const int panes = std::min(QVColor::row.lightness(), QVColor::frameBackground.lightness());
+            QVERIFY2(fill.lightness() + 24 <= panes,
+                     qPrintable(
+                         QStringLiteral("%1: fill %2, panes %3").arg(dark ? "dark" : "light", fill.name()).arg(panes)));
+        }
+        Appearance::setDarkForTests(std::nullopt);
     }
 };
 

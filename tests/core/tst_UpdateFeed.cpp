@@ -47,6 +47,7 @@ private slots:
     void choice();
     void itemsAreCutAtTheirMarkers();
     void releaseKeepsItsFieldsUntrimmed();
+    void unclosedItemsAreCutInOnePass();
     void installerFileName_data();
     void installerFileName();
     void onlyHttpsLinksAreFetched_data();
@@ -190,13 +191,37 @@ void tst_UpdateFeed::releaseKeepsItsFieldsUntrimmed() {
     QCOMPARE(releases[0], text.split(QLatin1Char('|')));
 }
 
+void tst_UpdateFeed::unclosedItemsAreCutInOnePass() {
+    // 4 MB of items without a closing marker, the most a server may send, on each side
+    // of one release. Looking for each item's end beyond the item itself would scan the
+    // rest of the feed for every item, far past any test's time limit; one pass over the
+    // feed takes well under a second.
+    const QByteArray unclosed = QByteArray("<item>").repeated(4 * 1024 * 1024 / 6);
+    const QByteArray text = feed({unclosed, item("040300"), unclosed});
+    const std::optional<QStringList> chosen = UpdateFeed::Choose(text, kRunning);
+    QVERIFY(chosen);
+    QCOMPARE((*chosen)[UpdateFeed::Version], QStringLiteral("040300"));
+}
+
 void tst_UpdateFeed::installerFileName_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("name"); // "" when refused
     QTest::newRow("plain") << "https://dl.example/r/installer-4.3.0.deb"
                            << "installer-4.3.0.deb";
-    QTest::newRow("query stays") << "https://dl.example/get?id=7"
-                                 << "get?id=7";
+    QTest::newRow("query left out") << "https://dl.example/get?id=7"
+                                    << "get";
+    QTest::newRow("fragment left out") << "https://dl.example/c.deb#/evil.desktop"
+                                       << "c.deb";
+    QTest::newRow("query holding a path") << "https://dl.example/c.deb?next=/x/evil.desktop"
+                                          << "c.deb";
+    QTest::newRow("fragment after a query") << "https://dl.example/r/c.deb?a=1#/b/evil.desktop"
+                                            << "c.deb";
+    QTest::newRow("query without a name") << "https://dl.example/r/?f=c.deb"
+                                          << "";
+    QTest::newRow("host without a path") << "https://dl.example"
+                                         << "";
+    QTest::newRow("host and a query") << "https://dl.example?f=c.deb"
+                                      << "";
     QTest::newRow("escapes stay") << "https://dl.example/a%20b.deb"
                                   << "a%20b.deb";
     QTest::newRow("ends in slash") << "https://dl.example/r/"

@@ -9,6 +9,7 @@
 #include "core/CorvaneFileType.h"
 #include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
 #include "windows/main/MainTexts.h"
 
 #include <QFile>
@@ -144,8 +145,9 @@ private slots:
         QCOMPARE(readAll(m_target), QByteArray("the old export\n"));
         QCOMPARE(QDir(m_dir.path()).entryList({"export*"}, QDir::Files | QDir::Hidden), QStringList{"export.csv"});
         QCOMPARE(msgs.shown.size(), 2);
-        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
         QCOMPARE(msgs.shown[1].title, MainTexts::Cons_ExportError());
+        QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
     }
 
     void everyWayOutRestartsTheCountdown_data() {

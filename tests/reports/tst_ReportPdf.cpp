@@ -11,6 +11,7 @@
 #include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
 #include "windows/main/MainTexts.h"
 
 #include <QPageLayout>
@@ -352,7 +353,9 @@ private slots:
         msgs.then(Reply::Yes);
         m_main->SubPrintList();
         QCOMPARE(msgs.shown.size(), 2);
-        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QPoint>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -24,6 +26,30 @@ inline const QString kMainTitle = QStringLiteral("^QV Corvane$");
 inline const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // Every wait for a window or an exit: generous, for the sanitizer build in parallel.
 constexpr int kWait = 60000;
+
+// The program's message dialogs carry its name, as the main window does: a dialog is a
+// window of that title other than main (give none while there is no main window).
+inline QString waitForMessage(DesktopSession& desktop, const QString& main) {
+    QString found;
+    DesktopSession::waitUntil(
+        [&] {
+            for (const QString& id : desktop.windows(kMainTitle))
+                if (id != main)
+                    found = id;
+            return !found.isEmpty();
+        },
+        kWait);
+    return found;
+}
+
+inline bool waitForMessageGone(DesktopSession& desktop, const QString& main) {
+    return DesktopSession::waitUntil(
+        [&] {
+            const QStringList ids = desktop.windows(kMainTitle);
+            return ids.isEmpty() || ids == QStringList{main};
+        },
+        kWait);
+}
 // The main window's band above its design area.
 constexpr int kTitleBand = 22;
 // The file dialogs of backup and restore, and the restore window, which has the restore
@@ -35,6 +61,16 @@ inline const QString kRestoreTitle = QStringLiteral("^Restore \\.\\.\\.$");
 // nothing keeps the list without a selection throughout.
 constexpr int kBackupItem = 2;
 constexpr int kRestoreItem = 3;
+
+// Where the window's content starts on the screen, as the X server places it.
+inline QPoint contentOrigin(DesktopSession& desktop, const QString& window) {
+    const auto out = desktop.runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!out)
+        return {};
+    const QRegularExpression x(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    const QRegularExpression y(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    return QPoint(x.match(*out).captured(1).toInt(), y.match(*out).captured(1).toInt());
+}
 
 // The program's data folder under the session's private HOME.
 inline QString dataFolder(const DesktopSession& desktop) {

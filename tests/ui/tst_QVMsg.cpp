@@ -19,6 +19,8 @@ namespace {
 QString call(const QString& method) {
     if (method == QLatin1String("Ok"))
         QVMsg::Ok(QStringLiteral("Saved"), QStringLiteral("All records were written."));
+    else if (method == QLatin1String("Failure"))
+        QVMsg::Failure(QStringLiteral("Not saved"), QStringLiteral("The disk is full."));
     else if (method == QLatin1String("PassError"))
         QVMsg::PassError();
     else if (method == QLatin1String("CheckError"))
@@ -79,6 +81,10 @@ void tst_QVMsg::methodsShowTheirTextsIconAndButtons_data() {
                         << "All records were written."
                         << "PicOk" << QStringList{"OK"} << "OK"
                         << "OK";
+    QTest::newRow("Failure") << "Failure" << 0 << "Not saved"
+                             << "The disk is full."
+                             << "PicWarning" << QStringList{"OK"} << "OK"
+                             << "OK";
     QTest::newRow("Delete") << "Delete" << 0 << Cons_Del() << Cons_DelInfo() << "PicError" << QStringList{no, yes} << no
                             << no;
     QTest::newRow("AskSave") << "AskSave" << 0 << Cons_SaveModif() << Cons_SaveModifInfo() << "PicWarning"
@@ -124,8 +130,8 @@ void tst_QVMsg::methodsShowTheirTextsIconAndButtons() {
     QCOMPARE(s.escapeButton, escapeButton);
     QCOMPARE(s.geometry.width(), 500);
     QCOMPARE(s.modality, Qt::ApplicationModal);
-    // The title is the executable's name.
-    QCOMPARE(s.windowTitle, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    // The program's name, whatever its executable is called (this test's is not).
+    QCOMPARE(s.windowTitle, QStringLiteral("QV Corvane"));
 }
 
 void tst_QVMsg::keysAndFrameGiveTheRoleAnswers_data() {
@@ -149,7 +155,7 @@ void tst_QVMsg::keysAndFrameGiveTheRoleAnswers_data() {
         QTest::addRow("%s: No", method) << method << Reply::No << "no";
     }
     // The notices return nothing, but each of their keys ends the display.
-    for (const char* method : {"Ok", "PassError", "CheckError"}) {
+    for (const char* method : {"Ok", "Failure", "PassError", "CheckError"}) {
         QTest::addRow("%s: Return", method) << method << Reply::Return << "";
         QTest::addRow("%s: Escape", method) << method << Reply::Escape << "";
     }

@@ -36,6 +36,7 @@ void tst_ScreenshotsMessages::everyMessage_data() {
     // French, the language of the built-in texts, in both looks; English in the light one.
     for (const char* look : {"light", "dark", "en light"}) {
         QTest::addRow("Ok %s", look) << "Ok" << 0;
+        QTest::addRow("Failure %s", look) << "Failure" << 0;
         QTest::addRow("Delete %s", look) << "Delete" << 0;
         QTest::addRow("AskSave %s", look) << "AskSave" << 0;
         QTest::addRow("PassError %s", look) << "PassError" << 0;
@@ -78,6 +79,9 @@ void tst_ScreenshotsMessages::everyMessage() {
     if (method == QLatin1String("Ok"))
         QVMsg::Ok(QStringLiteral("Aucune mise à jour disponible"),
                   QStringLiteral("Vous utilisez déjà la version la plus récente de QV Corvane."));
+    else if (method == QLatin1String("Failure"))
+        QVMsg::Failure(QStringLiteral("Les données n'ont pas pu être enregistrées!"),
+                       QStringLiteral("Vérifiez l'espace libre du disque et les droits du dossier."));
     else if (method == QLatin1String("Delete"))
         QVMsg::Delete();
     else if (method == QLatin1String("AskSave"))

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 using UpdateFixtures::feed;
 using UpdateFixtures::release;
@@ -35,6 +36,7 @@ private slots:
     void checkOutcome();
     void secondCheckAbandonsTheFirst();
     void feedGoesToAPrivateFolder();
+    void linkPlantedAtTheFeedIsNotFollowed();
     void foreignFolderIsRefused();
 
 private:
@@ -192,6 +194,34 @@ void tst_QVUpdate::feedGoesToAPrivateFolder() {
     QFile stored(*folder + QStringLiteral("/updates.xml"));
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(stored.readAll(), r.body);
+}
+
+void tst_QVUpdate::linkPlantedAtTheFeedIsNotFollowed() {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("not the feed");
+    precious.close();
+    HttpsTestServer::Response r;
+    r.body = feed({release(QStringLiteral("040100"))});
+    m_server->serve(kFeedPath, r);
+    ScriptedMessages messages;
+
+    // Planted while the feed is on its way, after the check cleared the name.
+    QVUpdate::CheckUpdate(false);
+    const QString stored = *QVUpdate::DownloadFolder() + QStringLiteral("/updates.xml");
+    QVERIFY(QFile::link(target, stored));
+    QTRY_VERIFY_WITH_TIMEOUT(!QVUpdate::Checking(), 20000);
+
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("not the feed"));
+    QVERIFY(!QFileInfo(stored).isSymLink());
+    QFile file(stored);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), r.body);
+    QCOMPARE(QDir(*QVUpdate::DownloadFolder()).entryList({QStringLiteral("updates.xml*")}, QDir::Files | QDir::System),
+             QStringList{QStringLiteral("updates.xml")});
 }
 
 void tst_QVUpdate::foreignFolderIsRefused() {

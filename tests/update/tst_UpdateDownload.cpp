@@ -10,9 +10,11 @@
 #include "update/UpdateWindows.h"
 #include "update/WinUpdates.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUrl>
 
 using UpdateFixtures::release;
@@ -38,10 +40,12 @@ private slots:
     void installerNotVerifiedIsNeverOpened();
     void cancelStopsAStalledDownload();
     void failedOpenKeepsTheProgram();
+    void linkPlantedInTheFolderIsNotFollowed_data();
+    void linkPlantedInTheFolderIsNotFollowed();
 
 private:
     // Offers a release of the installer at kPath with checksum and presses Install.
-    WinUpdates* install(const QString& checksum);
+    WinUpdates* install(const QString& checksum, const QString& linkEnd = QString());
     QString installerPath() const { return *QVUpdate::DownloadFolder() + QStringLiteral("/corvane-4.3.0.deb"); }
 
     HttpsTestServer* m_server = nullptr;
@@ -78,9 +82,9 @@ void tst_UpdateDownload::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-WinUpdates* tst_UpdateDownload::install(const QString& checksum) {
+WinUpdates* tst_UpdateDownload::install(const QString& checksum, const QString& linkEnd) {
     WinUpdates* w = WinUpdates::instance();
-    w->Display(release(QStringLiteral("040300"), m_server->url(kPath), checksum), 0);
+    w->Display(release(QStringLiteral("040300"), m_server->url(kPath) + linkEnd, checksum), 0);
     w->ButtonInstall->click();
     return w;
 }
@@ -88,18 +92,25 @@ WinUpdates* tst_UpdateDownload::install(const QString& checksum) {
 void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits_data() {
     QTest::addColumn<bool>("lowerCase");
     QTest::addColumn<bool>("noLength");
-    QTest::newRow("check sum as given") << false << false;
-    QTest::newRow("check sum in lower case") << true << false;
-    QTest::newRow("no content length") << false << true;
+    QTest::addColumn<QString>("linkEnd"); // after the installer's path in the release's link
+    QTest::newRow("check sum as given") << false << false << QString();
+    QTest::newRow("check sum in lower case") << true << false << QString();
+    QTest::newRow("no content length") << false << true << QString();
+    // Neither names the stored file: the server never sees a fragment, and the
+    // installer is the path's file whatever the query asks of the server.
+    QTest::newRow("fragment naming another file") << false << false << "#/evil.desktop";
+    QTest::newRow("query holding a path") << false << false << "?next=/x/evil.desktop";
 }
 
 void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits() {
     QFETCH(bool, lowerCase);
     QFETCH(bool, noLength);
+    QFETCH(QString, linkEnd);
     HttpsTestServer::Response r;
     r.body = m_installer;
     r.noLength = noLength;
-    m_server->serve(kPath, r);
+    // What the server is asked for: the link without its fragment.
+    m_server->serve(kPath + linkEnd.left(linkEnd.indexOf(QLatin1Char('#'))), r);
     // What an earlier attempt left under that name is replaced.
     QFile old(installerPath());
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -107,7 +118,7 @@ void tst_UpdateDownload::verifiedInstallerIsOpenedThenProgramQuits() {
     old.close();
 
     const QString hash = QString::fromLatin1(QVCrypto::Hash(m_installer));
-    WinUpdates* w = install(lowerCase ? hash.toLower() : hash);
+    WinUpdates* w = install(lowerCase ? hash.toLower() : hash, linkEnd);
     QVERIFY(!w->ButtonInstall->isEnabled());
     QCOMPARE(w->LabelInfo->text(), Globale::Cons_Downloading());
     QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
@@ -188,6 +199,38 @@ void tst_UpdateDownload::failedOpenKeepsTheProgram() {
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("OpenError: ") + installerPath());
     QVERIFY(WinUpdates::existing());
     QVERIFY(QFile::exists(installerPath()));
+}
+
+void tst_UpdateDownload::linkPlantedInTheFolderIsNotFollowed_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("release notes") << "index.html";
+    QTest::newRow("installer") << "corvane-4.3.0.deb";
+}
+
+void tst_UpdateDownload::linkPlantedInTheFolderIsNotFollowed() {
+    QFETCH(QString, name);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("precious"));
+    QFile precious(target);
+    QVERIFY(precious.open(QIODevice::WriteOnly));
+    precious.write("someone else's file");
+    precious.close();
+    const QString planted = *QVUpdate::DownloadFolder() + QLatin1Char('/') + name;
+    QFile::remove(planted);
+    QVERIFY(QFile::link(target, planted));
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("someone else's file"));
+    QVERIFY(!QFileInfo(planted).isSymLink());
+    QVERIFY(QFileInfo(planted).isFile());
+    QCOMPARE(w->PageFile(), *QVUpdate::DownloadFolder() + QStringLiteral("/index.html"));
+    QFile::remove(planted);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_UpdateDownload)

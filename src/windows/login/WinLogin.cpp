@@ -284,7 +284,7 @@ void WinLogin::ButtonOk_Action() {
             // The file on disk is still the old one, so the old key stays in force.
             Globale::UserPass = oldKey;
             Globale::LoginOK = false;
-            QVMsg::Ok(Cons_SaveError(), Cons_SaveErrorInfo(), this);
+            QVMsg::Failure(Cons_SaveError(), Cons_SaveErrorInfo(), this);
             return;
         }
     }

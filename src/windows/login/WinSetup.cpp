@@ -363,7 +363,7 @@ void WinSetup::ButtonOk_Action() {
 bool WinSetup::SubFinish() {
     const auto failed = [this] {
         Globale::LoginOK = false;
-        QVMsg::Ok(Cons_WriteError(), Cons_WriteErrorInfo(), this);
+        QVMsg::Failure(Cons_WriteError(), Cons_WriteErrorInfo(), this);
         return false;
     };
     if (!QVConfig::Write())

@@ -182,7 +182,7 @@ void Main::LegacyImport() {
 }
 
 void Main::importNotSaved() {
-    QVMsg::Ok(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), isVisible() ? this : nullptr);
+    QVMsg::Failure(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), isVisible() ? this : nullptr);
     setNeedToSave(true);
 }
 

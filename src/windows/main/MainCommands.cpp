@@ -92,7 +92,7 @@ void Main::SubDelRecord() {
 
 bool Main::SubSaveDatabase() {
     if (!Globale::SubSave()) {
-        QVMsg::Ok(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), this);
+        QVMsg::Failure(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), this);
         return false;
     }
     setNeedToSave(false);

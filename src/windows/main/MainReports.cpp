@@ -35,11 +35,11 @@ QList<QByteArray> Main::ShownRecords() const {
 
 void Main::SubExport() {
     if (ReportCommands::Export(this, [this] { return ShownRecords(); }) == ReportCommands::Outcome::Failed)
-        QVMsg::Ok(MainTexts::Cons_ExportError(), MainTexts::Cons_ExportErrorInfo(), this);
+        QVMsg::Failure(MainTexts::Cons_ExportError(), MainTexts::Cons_ExportErrorInfo(), this);
     AutoQuitReset();
 }
 
 void Main::SubPrintList() {
     if (ReportCommands::PrintList(this, [this] { return ShownRecords(); }) == ReportCommands::Outcome::Failed)
-        QVMsg::Ok(MainTexts::Cons_PrintError(), MainTexts::Cons_PrintErrorInfo(), this);
+        QVMsg::Failure(MainTexts::Cons_PrintError(), MainTexts::Cons_PrintErrorInfo(), this);
 }

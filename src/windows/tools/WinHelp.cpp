@@ -14,8 +14,6 @@
 #include "windows/main/Main.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -145,10 +143,8 @@ void WinHelp::resizeEvent(QResizeEvent*) {
 }
 
 void WinHelp::Event_Open() {
-    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (const qsizetype exe = program.indexOf(QLatin1String(".exe")); exe >= 0)
-        program.truncate(exe);
-    setWindowTitle(program + QStringLiteral(" - ") + Globale::Cons_Help());
+    // The program's name as its other windows show it, not the executable's "corvane".
+    setWindowTitle(QStringLiteral("QV Corvane - ") + Globale::Cons_Help());
     IcHome = Pictures::ByName(QStringLiteral("IcHome"));
     IcHomeWhite = Pictures::ByName(QStringLiteral("IcHomeWhite"));
     IcBook = Pictures::ByName(QStringLiteral("IcBook"));

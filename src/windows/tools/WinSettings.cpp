@@ -238,7 +238,7 @@ void WinSettings::CheckInfoPass_Action() {
 bool WinSettings::writeSettings() {
     if (QVConfig::Write())
         return true;
-    QVMsg::Ok(Cons_WriteError(), Cons_WriteErrorInfo(), this);
+    QVMsg::Failure(Cons_WriteError(), Cons_WriteErrorInfo(), this);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
 #include "windows/login/PasswordField.h"
 #include "windows/login/WinLogin.h"
 
@@ -322,6 +323,7 @@ void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce() {
     QCOMPARE(Globale::TotalError, 0);
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].title, WinLogin::Cons_SaveError());
+    QCOMPARE(messages.shown[0].icon, Pictures::PicWarning());
     // The user can try again or go back; nothing was taken from the window.
     QCOMPARE(WinLogin::existing(), w);
     QVERIFY(w->ModeChange);

@@ -6,6 +6,7 @@
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "windows/login/PasswordField.h"
 #include "windows/login/WinSetup.h"
@@ -382,6 +383,7 @@ void tst_WinSetup::failedWritesKeepTheWindowOpen() {
 
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown[0].title, WinSetup::Cons_WriteError());
+    QCOMPARE(messages.shown[0].icon, Pictures::PicWarning());
     QVERIFY(!Globale::LoginOK);
     QVERIFY(!Main::firstSetup);
     QVERIFY(Globale::UserPass.isEmpty());

@@ -6,6 +6,7 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "ui/Pictures.h"
 #include "ui/SecretClipboard.h"
 #include "ui/UrlOpener.h"
 #include "windows/record/WinAdd.h"
@@ -139,7 +140,8 @@ private slots:
         msgs.then(Reply::Return);
         m->ButtonDBSave_Action();
         QCOMPARE(msgs.shown.size(), 1);
-        QCOMPARE(msgs.shown[0].method, QString("Ok"));
+        QCOMPARE(msgs.shown[0].method, QString("Failure"));
+        QCOMPARE(msgs.shown[0].icon, Pictures::PicWarning());
         QVERIFY(m->ButtonDBSave->SaveDot());
         QVERIFY(QDir().rmdir(Globale::DataPath));
     }
@@ -288,7 +290,8 @@ private slots:
         QVERIFY(!m->close());
         QVERIFY(m->isVisible());
         QCOMPARE(msgs.shown.size(), 2);
-        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
+        QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
         QVERIFY(m->ButtonDBSave->SaveDot());
         QVERIFY(QDir().rmdir(Globale::DataPath));
     }

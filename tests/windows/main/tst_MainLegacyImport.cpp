@@ -2,6 +2,7 @@
 
 #include "MainWindowKit.h"
 #include "support/ScriptedMessages.h"
+#include "ui/Pictures.h"
 
 #include <QFile>
 #include <QTest>
@@ -85,6 +86,7 @@ void tst_MainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved() {
     Main* m = MainKit::open(Globale::ListData);
     QCOMPARE(messages.shown.size(), 2);
     QCOMPARE(messages.shown.at(1).title, QStringLiteral("Les données n'ont pas pu être enregistrées!"));
+    QCOMPARE(messages.shown.at(1).icon, Pictures::PicWarning());
     QCOMPARE(MainKit::listedDesignations(m), (QStringList{" Bravo", "Alpha", "Alpha"}));
     QVERIFY(m->needToSave());
 }

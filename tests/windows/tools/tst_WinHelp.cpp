@@ -6,12 +6,14 @@
 #include "core/HelpFile.h"
 #include "support/KeyboardKit.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/RtfDocument.h"
 #include "windows/main/Main.h"
 #include "windows/tools/WinHelp.h"
 
 #include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -102,8 +104,8 @@ private slots:
         QVERIFY(w->ListItems->item(0)->isSelected());
         QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 0")));
         QCOMPARE(alignmentOf(w->AreaDetail), Qt::AlignHCenter);
-        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - ") + Globale::Cons_Help()));
-        QVERIFY(!w->windowTitle().contains(QStringLiteral(".exe")));
+        // The program's name, whatever its executable is called (this test's is not).
+        QCOMPARE(w->windowTitle(), QStringLiteral("QV Corvane - ") + Globale::Cons_Help());
 
         w->ListItems->setCurrentRow(1);
         QVERIFY(w->AreaDetail->toPlainText().startsWith(QStringLiteral("Text of Topic 1")));
@@ -247,6 +249,30 @@ private slots:
                 QVERIFY2(!doc.toPlainText().contains(QLatin1Char('\\')), qPrintable(t.title));
             }
         }
+    }
+
+    void shippedGuidesQuoteTheProgramsMessages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("French") << "fr";
+        QTest::newRow("English") << "en";
+    }
+    void shippedGuidesQuoteTheProgramsMessages() {
+        // Each message the guide tells of stands there word for word as the program
+        // shows it in the guide's language, so the user can find the one on the screen.
+        QFETCH(QString, language);
+        Localisation::installTranslator(*QCoreApplication::instance(), {language});
+        const auto french = qScopeGuard([] { Localisation::installTranslator(*QCoreApplication::instance(), {"fr"}); });
+        QString guide;
+        for (const HelpFile::Topic& t : HelpFile::Read(QStringLiteral(":/help"), "help_" + language + ".xml")) {
+            QTextDocument doc;
+            RtfDocument::fill(&doc, t.text);
+            guide += doc.toPlainText() + QLatin1Char('\n');
+        }
+        using namespace Globale;
+        for (const QString& message :
+             {Cons_LoginErrorInfo(), Cons_DelInfo(), Cons_CheckError(), Cons_WinRestoreTitle3(), Cons_RestoreOldDB(),
+              Cons_ExportData(), Cons_PrintData(), Cons_UpgradeOk(), Cons_UpgradeError(), Cons_NewUpgrade()})
+            QVERIFY2(guide.contains(message), qPrintable(message));
     }
 
     void theFrenchDefaultReadsTheFrenchGuide() {

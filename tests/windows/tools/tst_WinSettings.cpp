@@ -6,6 +6,7 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "ui/Pictures.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
 #include "windows/tools/WinDrag.h"
@@ -270,6 +271,7 @@ private slots:
         w->ButtonOK->click();
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown[0].title, WinSettings::Cons_WriteError());
+        QCOMPARE(messages.shown[0].icon, Pictures::PicWarning());
         QCOMPARE(WinSettings::existing(), w);
         QVERIFY(w->isVisible());
         QVERIFY(w->CheckAppQuit->isChecked());
