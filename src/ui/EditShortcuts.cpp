@@ -45,6 +45,71 @@ QString clipboardLetterOf(const QKeyEvent* event) {
     return {};
 }
 
+// Ctrl+Backspace and Ctrl+Delete delete the selection where there is one, else the word
+// before or after the caret, as the text area does; the line edit of Qt 6.4 stretches
+// the selection from its anchor to a word's edge instead and deletes that. False for
+// any other key.
+bool wordDeleteKeyOfLine(QLineEdit* line, QKeyEvent* event) {
+    const bool forward = event->matches(QKeySequence::DeleteEndOfWord);
+    if (!forward && !event->matches(QKeySequence::DeleteStartOfWord))
+        return false;
+    if (!line->isReadOnly()) {
+        if (!line->hasSelectedText())
+            forward ? line->cursorWordForward(true) : line->cursorWordBackward(true);
+        if (line->hasSelectedText())
+            line->del();
+    }
+    event->accept();
+    return true;
+}
+
+// The keys whose meaning a masked line edit changes: by word it goes to an end of the
+// text, and undo clears the text and redo stops. A secret shown in clear runs them
+// through the line edit's own functions, which, unlike its key handler, never offer the
+// selection they leave as the desktop's primary selection. False for any other key.
+bool wordOrUndoKeyOfSecret(QLineEdit* line, QKeyEvent* event) {
+    const bool ltr = line->layoutDirection() == Qt::LeftToRight;
+    const auto toNextWord = [line, ltr](bool mark) {
+        ltr ? line->cursorWordForward(mark) : line->cursorWordBackward(mark);
+    };
+    const auto toPreviousWord = [line, ltr](bool mark) {
+        ltr ? line->cursorWordBackward(mark) : line->cursorWordForward(mark);
+    };
+    if (event->matches(QKeySequence::MoveToNextWord) || event->matches(QKeySequence::SelectNextWord)) {
+        toNextWord(event->matches(QKeySequence::SelectNextWord));
+    } else if (event->matches(QKeySequence::MoveToPreviousWord) || event->matches(QKeySequence::SelectPreviousWord)) {
+        toPreviousWord(event->matches(QKeySequence::SelectPreviousWord));
+    } else if (event->matches(QKeySequence::Undo)) {
+        if (!line->isReadOnly())
+            line->undo();
+    } else if (event->matches(QKeySequence::Redo)) {
+        if (!line->isReadOnly())
+            line->redo();
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+// Ctrl+Home and Ctrl+End, with Shift extending the selection: a line edit does nothing
+// with them, though its text is a single line. Here they go to its start and end as
+// Home and End do, so a selection is dropped before the next key acts on it. False for
+// any other key.
+bool documentEndKeyOfLine(QLineEdit* line, QKeyEvent* event) {
+    const bool toStart =
+        event->matches(QKeySequence::MoveToStartOfDocument) || event->matches(QKeySequence::SelectStartOfDocument);
+    const bool toEnd =
+        event->matches(QKeySequence::MoveToEndOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
+    if (!toStart && !toEnd)
+        return false;
+    const bool select =
+        event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
+    toStart ? line->home(select) : line->end(select);
+    event->accept();
+    return true;
+}
+
 // The clipboard's text, or nothing when it holds none (a picture, say).
 std::optional<QString> clipboardText(QClipboard::Mode mode) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -169,16 +234,21 @@ bool EditShortcuts::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool EditShortcuts::shortcutOverride(QKeyEvent* event) {
-    // Claiming a Ctrl key press makes it reach KeyDown instead of a menu shortcut.
     if (!ctrlHeld(event->modifiers()))
         return false;
-    if (m_options.menuShortcutsPass && !isEditingLetter(event->key())) {
-        // Left unclaimed, also by the line edit, which would take its own undo or word keys.
+    if (isEditingLetter(event->key())) {
+        // Claimed, so the letter reaches KeyDown instead of a menu shortcut.
+        event->accept();
+        return true;
+    }
+    if (m_options.menuShortcutsPass) {
+        // Left unclaimed, also by the line edit, which would take Ctrl+E (its end of line
+        // on X11) from the menus; a key no menu takes still reaches the field.
         event->ignore();
         return true;
     }
-    event->accept();
-    return true;
+    // The field claims its own editing keys, as it does without this handler.
+    return false;
 }
 
 bool EditShortcuts::keyPress(QKeyEvent* event) {
@@ -189,11 +259,22 @@ bool EditShortcuts::keyPress(QKeyEvent* event) {
     if (KeyDown(letterOf(event), ctrlHeld(event->modifiers())))
         return true;
     auto* line = qobject_cast<QLineEdit*>(m_field);
+    const bool wholeLine = event->matches(QKeySequence::DeleteCompleteLine);
+    if (line && (wholeLine || event->matches(QKeySequence::DeleteEndOfLine))) {
+        // The line edit would copy what these keys cut (Ctrl+K, Ctrl+U on X11) to the
+        // clipboard unmarked, a secret too.
+        cutToLineEnd(line, wholeLine);
+        return true;
+    }
+    if (line && (documentEndKeyOfLine(line, event) || wordDeleteKeyOfLine(line, event)))
+        return true;
     // Keys the field passes on to its window (Return, Escape, Tab) never touch the selection.
     const int key = event->key();
     const bool passedOn = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape ||
                           key == Qt::Key_Tab || key == Qt::Key_Backtab;
     if (line && !passedOn && isSecret() && line->echoMode() == QLineEdit::Normal) {
+        if (wordOrUndoKeyOfSecret(line, event))
+            return true;
         // After a key it handles, the line edit offers a selection shown in clear as
         // the primary selection; masked it offers none. Nothing is drawn in between.
         line->setEchoMode(QLineEdit::Password);
@@ -202,6 +283,17 @@ bool EditShortcuts::keyPress(QKeyEvent* event) {
         return event->isAccepted();
     }
     return false;
+}
+
+void EditShortcuts::cutToLineEnd(QLineEdit* line, bool wholeLine) {
+    if (line->isReadOnly())
+        return;
+    const int from = wholeLine ? 0 : line->cursorPosition();
+    line->setSelection(from, int(line->text().size()) - from);
+    // As the line edit's own cut: nothing is copied while the text is masked.
+    if (line->hasSelectedText() && line->echoMode() == QLineEdit::Normal)
+        SecretClipboard::SetText(line->selectedText(), isSecret());
+    line->del();
 }
 
 void EditShortcuts::pasteInto(QLineEdit* line, QClipboard::Mode mode) {
@@ -221,9 +313,10 @@ void EditShortcuts::pasteInto(QLineEdit* line, QClipboard::Mode mode) {
 }
 
 bool EditShortcuts::KeyDown(const QString& key, bool ctrl) {
-    if (!ctrl)
-        return false;
     const QString k = key.toLower();
+    static const QString letters = QStringLiteral("vcadx");
+    if (!ctrl || k.size() != 1 || !letters.contains(k))
+        return false;
     const bool canPaste = m_options.paste != Options::Paste::Off;
 
     if (auto* line = qobject_cast<QLineEdit*>(m_field)) {

@@ -12,14 +12,16 @@ class QMenu;
 class QWidget;
 
 // The editing shortcuts of a text field, answered by the field itself: paste, copy,
-// select all, deselect and cut with Ctrl held, and the desktop's other copy, cut and
-// paste keys (Ctrl+Insert, Shift+Delete, Shift+Insert) the same way. A paste passes
-// through the input cleaner, so codes 1 to 3 never enter a field, nor tabs and line
-// breaks a one-line field. Every other key pressed with Ctrl held is consumed and does
-// nothing, so no undo or platform shortcut acts behind the field's back. A right click
-// opens a small menu whose entries go the same way as the shortcuts. Every text field of
-// the program that takes typing answers through here; where fields differ, an option
-// below names the difference.
+// select all, deselect and cut with Ctrl held (Ctrl+V, C, A, D and X, with or without
+// Shift, always taken here, also where the field does nothing with one), and the
+// desktop's other copy, cut and paste keys (Ctrl+Insert, Shift+Delete, Shift+Insert) the
+// same way. A paste passes through the input cleaner, so codes 1 to 3 never enter a
+// field, nor tabs and line breaks a one-line field. Every other key with Ctrl held keeps
+// the field's own editing: word and document moves, word deletes, undo and redo; only
+// what would put text on the clipboard behind the program's back goes its way. A right
+// click opens a small menu whose entries go the same way as the shortcuts. Every text
+// field of the program that takes typing answers through here; where fields differ, an
+// option below names the difference.
 class EditShortcuts : public QObject {
     Q_OBJECT
 public:
@@ -38,10 +40,11 @@ public:
         bool select = true;
         // False for a password field that copies nothing while it is masked.
         bool copyWhileMasked = true;
-        // Meta stands for Ctrl as well (the login windows' fields).
+        // Meta stands for Ctrl as well for the five letters (the login windows' fields).
         bool metaIsCtrl = false;
         // Ctrl keys other than the five editing letters reach the window's menu shortcuts
-        // first; without a shortcut they still do nothing in the field.
+        // first, before the field's own claim on them; without a shortcut the field edits
+        // with them as it does.
         bool menuShortcutsPass = false;
         // A middle click pastes the desktop's selection at the click, cleaned like Ctrl+V.
         bool middleClickPastes = false;
@@ -66,12 +69,13 @@ public:
     static EditShortcuts* Install(QWidget* field, Role role, std::function<bool()> secret = {});
 
     // The key-down handler: key is the typed letter, ctrl whether Ctrl is held. True
-    // when the key press is consumed.
+    // when the key press is consumed: one of the five letters with Ctrl held; any other
+    // key goes on to the field.
     bool KeyDown(const QString& key, bool ctrl);
 
-    // True when the key press is one this handler answers: a key with Ctrl held, or one
-    // of the desktop's copy, cut and paste keys. A field's own key handling leaves these
-    // to it.
+    // True when the key press belongs to the field's editing: a key with Ctrl held, or
+    // one of the desktop's copy, cut and paste keys. A control's own key handling (the
+    // search field's keys for the list) leaves these to the field and this handler.
     bool Takes(const QKeyEvent& event) const;
 
     // The right-click menu for the field as it is now, owned by the caller: Cut, Copy,
@@ -87,6 +91,7 @@ private:
     bool ctrlHeld(Qt::KeyboardModifiers modifiers) const;
     bool keyPress(QKeyEvent* event);
     bool shortcutOverride(QKeyEvent* event);
+    void cutToLineEnd(QLineEdit* line, bool wholeLine);
     void pasteInto(QLineEdit* line, QClipboard::Mode mode);
 
     QWidget* m_field;

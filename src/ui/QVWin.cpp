@@ -1,11 +1,23 @@
 #include "ui/QVWin.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+
+namespace {
+std::function<bool(QWindow&)>& systemMoveForTests() {
+    static std::function<bool(QWindow&)> start;
+    return start;
+}
+} // namespace
+
+void QVWin::setSystemMoveForTests(std::function<bool(QWindow&)> start) {
+    systemMoveForTests() = std::move(start);
+}
 
 QVWin::QVWin(QWidget* parent) : QWidget(parent, Qt::Window) {
     // The band follows the pointer even when no button is down.
@@ -55,31 +67,54 @@ void QVWin::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_movingByHand = true;
+    m_movePending = true;
+    m_movingByHand = false;
     m_pressGlobal = event->globalPosition().toPoint();
     m_startPos = pos();
 }
 
 void QVWin::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
     if (event->buttons() == Qt::NoButton) {
+        m_movePending = false;
         m_movingByHand = false;
         SetMovable(m_enableMove && inBand(p.y()));
         emit MouseMove(p.x(), p.y());
         return;
     }
+    if (m_movePending) {
+        // The drag distance, not any movement: a tap's pointer may shake by a point or
+        // two between press and release, and a move started then would still stick.
+        if ((global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_movePending = false;
+        if (startSystemMove())
+            return;
+        m_movingByHand = true;
+    }
     if (m_movingByHand) {
-        move(m_startPos + event->globalPosition().toPoint() - m_pressGlobal);
+        move(m_startPos + global - m_pressGlobal);
         return;
     }
     emit MouseDrag(p.x(), p.y());
 }
 
 void QVWin::mouseReleaseEvent(QMouseEvent* event) {
-    m_movingByHand = false;
+    if (event->button() == Qt::LeftButton) {
+        m_movePending = false;
+        m_movingByHand = false;
+    }
     QWidget::mouseReleaseEvent(event);
+}
+
+bool QVWin::startSystemMove() {
+    QWindow* window = windowHandle();
+    if (!window)
+        return false;
+    if (systemMoveForTests())
+        return systemMoveForTests()(*window);
+    return window->startSystemMove();
 }
 
 void QVWin::changeEvent(QEvent* event) {

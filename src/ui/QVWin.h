@@ -5,9 +5,16 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+
+class QWindow;
+
 // A window that the user moves by dragging its custom-drawn top band (TopHeight points
 // from the top of the content area), keeps its native frame, and restores a saved
-// frame only where it fits on a screen.
+// frame only where it fits on a screen. The move starts once the pointer has gone the
+// desktop's drag distance with the button held, never on the press: a window manager
+// that is asked to move a window after the button already came up (a quick tap) keeps
+// it on the pointer until the next click.
 class QVWin : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +31,10 @@ public:
     // the pointer is, until the next pointer move or activation looks again.
     void SetEnableMove(bool value);
     bool isMovable() const { return m_isMovable; }
+
+    // Tests see here each move handed to the window manager in place of the system's
+    // own; start returns whether the move started. An empty function hands it back.
+    static void setSystemMoveForTests(std::function<bool(QWindow&)> start);
 
 signals:
     // The pointer moved with a button down (and the window is not being moved).
@@ -49,9 +60,12 @@ protected:
 
 private:
     bool inBand(int y) const { return y < TopHeight; }
+    bool startSystemMove();
 
     bool m_enableMove = true;
     bool m_isMovable = true;
+    // A left press in the band whose move waits for the pointer to go the drag distance.
+    bool m_movePending = false;
     // Moving by hand where the window manager can't move the window itself.
     bool m_movingByHand = false;
     QPoint m_pressGlobal;

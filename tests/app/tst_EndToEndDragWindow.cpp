@@ -13,11 +13,14 @@
 
 // The real program under a window manager: opening a password record's link with the
 // drag-window setting on shows the drag window above the other windows, on every
-// desktop, and closing the main window takes it away with the program.
+// desktop, and closing the main window takes it away with the program. The windows
+// with a top band move by a drag on it, never by a tap.
 class tst_EndToEndDragWindow : public QObject {
     Q_OBJECT
 private slots:
     void passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt();
+    void aTapOnTheBandLeavesTheWindowAndADragMovesIt_data();
+    void aTapOnTheBandLeavesTheWindowAndADragMovesIt();
 };
 
 namespace {
@@ -39,7 +42,88 @@ QStringList stacking(DesktopSession& desktop) {
     return ids;
 }
 
+bool xdotool(DesktopSession& desktop, const QStringList& args) {
+    return desktop.runTool(QStringLiteral("xdotool"), args).has_value();
+}
+
+// The pointer to a point of the screen.
+QStringList pointerTo(QPoint p) {
+    return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
+}
+
+// A pause between two steps of one xdotool run.
+QStringList xdotoolPause() {
+    return {QStringLiteral("sleep"), QStringLiteral("0.3")};
+}
+
 } // namespace
+
+void tst_EndToEndDragWindow::aTapOnTheBandLeavesTheWindowAndADragMovesIt_data() {
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<QPoint>("inBand"); // a point of the band with no control on it
+    QTest::newRow("login window") << false << QPoint(100, 20);
+    QTest::newRow("main window") << true << QPoint(90, EndToEndKit::kTitleBand + 20);
+}
+
+void tst_EndToEndDragWindow::aTapOnTheBandLeavesTheWindowAndADragMovesIt() {
+    // A touchpad tap sends the button's press and release at once. A move asked of
+    // the window manager on the press came after the release, and the window then
+    // followed the pointer until the next click.
+    QFETCH(bool, loggedIn);
+    QFETCH(QPoint, inBand);
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QString masterPassword = QStringLiteral("Tilleul-4");
+    QVERIFY(EndToEndKit::makeVault(desktop, masterPassword));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    if (loggedIn)
+        QVERIFY2(EndToEndKit::logIn(desktop, masterPassword), qPrintable(desktop.lastError()));
+    const QString window =
+        desktop.waitForWindow(loggedIn ? EndToEndKit::kMainTitle : EndToEndKit::kLoginTitle, EndToEndKit::kWait);
+    QVERIFY2(!window.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY(desktop.activate(window));
+    // The pointer comes into the band first, as a hand's would.
+    const QRect before = desktop.geometry(window);
+    const QPoint press = before.topLeft() + inBand;
+    QVERIFY(xdotool(desktop, pointerTo(press - QPoint(10, 0)) + pointerTo(press)));
+    QTest::qWait(200);
+
+    QVERIFY(xdotool(desktop, QStringList{QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
+                                         QStringLiteral("1")}));
+    QTest::qWait(300);
+    QVERIFY(xdotool(desktop, pointerTo(press + QPoint(60, 40)) + pointerTo(press + QPoint(120, 80))));
+    QTest::qWait(700);
+    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_band_tap_%1.png")
+                               .arg(loggedIn ? QStringLiteral("main") : QStringLiteral("login")));
+    QCOMPARE(desktop.geometry(window), before);
+
+    // A press, the pointer moved with the button held, a release: the window follows.
+    QVERIFY(xdotool(desktop, pointerTo(press)));
+    QTest::qWait(200);
+    QVERIFY(xdotool(desktop, QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} +
+                                 pointerTo(press + QPoint(20, 10)) + xdotoolPause() +
+                                 pointerTo(press + QPoint(80, 50)) + xdotoolPause() +
+                                 pointerTo(press + QPoint(150, 100)) + xdotoolPause() +
+                                 QStringList{QStringLiteral("mouseup"), QStringLiteral("1")}));
+    // The window manager moves it from where the pointer was when it took the move
+    // over, one of the first steps on a slow run: the window goes at most the whole way.
+    QVERIFY2(DesktopSession::waitUntil(
+                 [&] {
+                     const QPoint moved = desktop.geometry(window).topLeft() - before.topLeft();
+                     return moved.x() >= 70 && moved.x() <= 150 && moved.y() >= 50 && moved.y() <= 100;
+                 },
+                 5000),
+             qPrintable(QStringLiteral("the window went from (%1, %2) to (%3, %4)")
+                            .arg(before.x())
+                            .arg(before.y())
+                            .arg(desktop.geometry(window).x())
+                            .arg(desktop.geometry(window).y())));
+    // Once let go, it stays.
+    const QRect dropped = desktop.geometry(window);
+    QVERIFY(xdotool(desktop, pointerTo(press + QPoint(300, 200))));
+    QTest::qWait(500);
+    QCOMPARE(desktop.geometry(window), dropped);
+}
 
 void tst_EndToEndDragWindow::passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt() {
     DesktopSession desktop;

@@ -14,6 +14,7 @@ class tst_EndToEndRecords : public QObject {
 private slots:
     void fourKindsSurviveARestart();
     void editorSecretsNeverReachThePrimarySelection();
+    void ctrlEndDropsTheSelectionOfTheRemark();
 };
 
 using namespace EndToEndKit;
@@ -210,9 +211,63 @@ void tst_EndToEndRecords::editorSecretsNeverReachThePrimarySelection() {
                              QStringLiteral("191"), QStringLiteral("mouseup"), QStringLiteral("1")}));
     QVERIFY(desktop.key(QStringLiteral("End")));
     QVERIFY(desktop.key(QStringLiteral("shift+Home")));
+    // With Ctrl: a word selected, the rest selected, all deleted, the delete undone
+    // (which brings the selection back).
+    for (const char* keys : {"ctrl+End", "ctrl+shift+Left", "ctrl+shift+Home", "ctrl+BackSpace", "ctrl+z"})
+        QVERIFY(desktop.key(QLatin1String(keys)));
     desktop.saveScreenshot(shot(QStringLiteral("secret_selected")));
     QTest::qWait(300);
     QCOMPARE(desktop.clipboard(QStringLiteral("primary")), other);
+
+    // Ctrl+K cuts to the end of the line through the program's clipboard, marked as a
+    // secret; the line edit's own cut would go there unmarked.
+    QVERIFY(desktop.key(QStringLiteral("Home")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+k")));
+    QVERIFY2(DesktopSession::waitUntil([&] { return desktop.clipboard() == QLatin1String("Secret-99"); }, 10000),
+             qPrintable(desktop.clipboard()));
+    const auto targets = desktop.runTool(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                                   QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                                   QStringLiteral("TARGETS")});
+    QVERIFY(targets.has_value());
+    QVERIFY2(targets->contains(QStringLiteral("x-kde-passwordManagerHint")), qPrintable(*targets));
+}
+
+void tst_EndToEndRecords::ctrlEndDropsTheSelectionOfTheRemark() {
+    // A user selected the remark, pressed Ctrl+End to go to its end and lost it all to
+    // the next Backspace: the selection stood, and the key went to it.
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    const QString editor = openEditor(desktop, main);
+    QVERIFY2(!editor.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.click(editor, 300, 131));
+    QVERIFY(desktop.type(QStringLiteral("Banque")));
+    QVERIFY(desktop.click(editor, 300, 260));
+    QVERIFY(desktop.type(QStringLiteral("Agence de la gare")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+End")));
+    QVERIFY(desktop.key(QStringLiteral("BackSpace")));
+    desktop.saveScreenshot(shot(QStringLiteral("remark_after_ctrl_end")));
+    QVERIFY(desktop.click(editor, 732, 325));
+    QVERIFY2(desktop.waitForWindowGone(kEditorTitle, kWait), "the editor did not close on save");
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after saving and quitting");
+
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QStringList remarks;
+    for (const QByteArray& element : std::as_const(Globale::ListData)) {
+        const VaultRecord r = VaultRecord::fromElement(element);
+        if (r.Designation == QLatin1String("Banque"))
+            remarks << r.Field4;
+    }
+    QCOMPARE(remarks, QStringList{QStringLiteral("Agence de la gar")});
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndRecords)

@@ -40,6 +40,7 @@ private slots:
     void wrongPasswordLeadsBackToAnEmptyFocusedField();
     void blankPasswordCannotBeTested();
     void pastedPasswordIsCleanedAndNeverCopied();
+    void otherCtrlKeysEditAsInAnyMaskedField();
     void refusedReplaceBeepsAndLetsTheUserGoOn();
     void replaceOfAVersion3FileUnderTheMasterPassword();
     void cancelClosesWithoutImportingAndRefills_data();
@@ -240,6 +241,22 @@ void tst_WinRestore::pastedPasswordIsCleanedAndNeverCopied() {
     QTest::keyClick(w->FieldPass, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("other"));
     QCOMPARE(w->FieldPass->text(), QStringLiteral("oldpass"));
+}
+
+void tst_WinRestore::otherCtrlKeysEditAsInAnyMaskedField() {
+    WinRestore::Display(m_kit->path(QStringLiteral("any")), 1);
+    WinRestore* w = WinRestore::existing();
+    QTest::keyClicks(w->FieldPass, QStringLiteral("old pass"));
+    w->FieldPass->setSelection(0, 3);
+    QTest::keyClick(w->FieldPass, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w->FieldPass->cursorPosition(), 8);
+    QVERIFY(!w->FieldPass->hasSelectedText());
+    // The dots are one word: back to the start, then everything after the caret goes.
+    QTest::keyClick(w->FieldPass, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(w->FieldPass->cursorPosition(), 0);
+    QTest::keyClick(w->FieldPass, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(w->FieldPass->text(), QString());
+    QVERIFY(!w->ButtonOK1->isEnabled());
 }
 
 void tst_WinRestore::refusedReplaceBeepsAndLetsTheUserGoOn() {

@@ -239,12 +239,17 @@ private slots:
         QTest::newRow("Ctrl+Shift+V still pastes")
             << int(Qt::Key_V) << int(ctrl | int(Qt::ShiftModifier)) << "hclipo" << 5 << ""
             << "clip";
-        QTest::newRow("Ctrl+Z does nothing") << int(Qt::Key_Z) << ctrl << "hello" << 4 << "ell"
-                                             << "clip";
+        // The field's own Ctrl keys edit as in any line edit.
+        QTest::newRow("Ctrl+Z with nothing to undo") << int(Qt::Key_Z) << ctrl << "hello" << 4 << "ell"
+                                                     << "clip";
         QTest::newRow("Ctrl+B does nothing") << int(Qt::Key_B) << ctrl << "hello" << 4 << "ell"
                                              << "clip";
-        QTest::newRow("Ctrl+Backspace does nothing") << int(Qt::Key_Backspace) << ctrl << "hello" << 4 << "ell"
-                                                     << "clip";
+        QTest::newRow("Ctrl+Backspace deletes the selection") << int(Qt::Key_Backspace) << ctrl << "ho" << 1 << ""
+                                                              << "clip";
+        QTest::newRow("Ctrl+Left goes back a word") << int(Qt::Key_Left) << ctrl << "hello" << 0 << ""
+                                                    << "clip";
+        QTest::newRow("Ctrl+End drops the selection") << int(Qt::Key_End) << ctrl << "hello" << 5 << ""
+                                                      << "clip";
         // Meta stands for the Control key, which makes no shortcut: the letter is typed.
         QTest::newRow("Meta+a types") << int(Qt::Key_A) << int(Qt::MetaModifier) << "hao" << 2 << ""
                                       << "clip";

@@ -4,6 +4,7 @@
 #include "ui/EditShortcuts.h"
 #include "ui/SecretClipboard.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -107,6 +108,8 @@ private slots:
     void passwordFieldCopiesOnlyAsASecret_data();
     void passwordFieldCopiesOnlyAsASecret();
     void typedKeysReachTheHandler();
+    void windowShortcutsGetWhatNoFieldTakes_data();
+    void windowShortcutsGetWhatNoFieldTakes();
     void otherClipboardKeysTakeTheSameWay_data();
     void otherClipboardKeysTakeTheSameWay();
     void menuEnablesWhatTheShortcutsWouldDo_data();
@@ -165,8 +168,12 @@ void tst_EditShortcuts::shortcuts_data() {
                                                << "x" << true << true << "w|xyz" << QStringList{""};
     QTest::newRow("cut in the note") << R::MultiLine << "one\ntwo" << 2 << 3 << ""
                                      << "x" << true << true << "on|wo" << QStringList{"e\nt"};
-    QTest::newRow("other letter: consumed, nothing done") << R::SingleLine << "wxyz" << 1 << 0 << ""
-                                                          << "z" << true << true << "w|xyz" << none;
+    QTest::newRow("other letter: left to the field") << R::SingleLine << "wxyz" << 1 << 0 << ""
+                                                     << "z" << true << false << "w|xyz" << none;
+    QTest::newRow("other letter in the note: left to the area") << R::MultiLine << "one" << 1 << 0 << ""
+                                                                << "k" << true << false << "o|ne" << none;
+    QTest::newRow("panel note: cut's letter is still taken") << R::ReadOnlyArea << "one" << 0 << 2 << ""
+                                                             << "X" << true << true << "[on]|e" << none;
     QTest::newRow("panel note: copy") << R::ReadOnlyArea << "one\ntwo" << 0 << 3 << ""
                                       << "c" << true << true << "[one]|\ntwo" << QStringList{"one"};
     QTest::newRow("panel note: paste does nothing") << R::ReadOnlyArea << "one" << 1 << 0 << "abc"
@@ -283,11 +290,48 @@ void tst_EditShortcuts::typedKeysReachTheHandler() {
     QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(field.text(), QString());
     QCOMPARE(written, QStringList{"ab"});
-    // Ctrl+Z is consumed too: the field's own undo does not bring the text back.
+    // Other Ctrl keys are the field's own: its undo brings the cut text back, selected.
     QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(field.text(), QString());
-    QTest::keyClicks(&field, "q");
-    QCOMPARE(field.text(), QStringLiteral("q"));
+    QCOMPARE(field.text(), QStringLiteral("ab"));
+    QCOMPARE(field.selectedText(), QStringLiteral("ab"));
+}
+
+void tst_EditShortcuts::windowShortcutsGetWhatNoFieldTakes_data() {
+    QTest::addColumn<EditShortcuts::Role>("role");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shortcutRuns");
+    using R = EditShortcuts::Role;
+    QTest::newRow("one line: its paste letter") << R::SingleLine << int(Qt::Key_V) << false;
+    QTest::newRow("one line: its own undo") << R::SingleLine << int(Qt::Key_Z) << false;
+    QTest::newRow("one line: a key it has no use for") << R::SingleLine << int(Qt::Key_S) << true;
+    QTest::newRow("panel note: its copy letter") << R::ReadOnlyArea << int(Qt::Key_C) << false;
+    QTest::newRow("panel note: its cut letter, idle there") << R::ReadOnlyArea << int(Qt::Key_X) << false;
+    QTest::newRow("panel note: a key it has no use for") << R::ReadOnlyArea << int(Qt::Key_S) << true;
+    QTest::newRow("password: a key it has no use for") << R::PasswordField << int(Qt::Key_S) << true;
+}
+
+void tst_EditShortcuts::windowShortcutsGetWhatNoFieldTakes() {
+    // The five letters are the field's before any window shortcut, and so are the keys
+    // the field edits with; a Ctrl key that means nothing to the field reaches the
+    // window's shortcut (the main window's Save from the detail panel's note).
+    QFETCH(EditShortcuts::Role, role);
+    QFETCH(int, key);
+    QFETCH(bool, shortcutRuns);
+    QWidget window;
+    std::unique_ptr<QWidget> owned = makeField(role, "one two", 7, 0);
+    QWidget* field = owned.release();
+    field->setParent(&window);
+    EditShortcuts::Install(field, role);
+    QAction action(&window);
+    action.setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key(key)));
+    window.addAction(&action);
+    int runs = 0;
+    connect(&action, &QAction::triggered, [&runs] { ++runs; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(runs, shortcutRuns ? 1 : 0);
 }
 
 void tst_EditShortcuts::otherClipboardKeysTakeTheSameWay_data() {

@@ -2,6 +2,7 @@
 
 #include "ui/QVWin.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -47,6 +48,7 @@ QPoint dragFrom(BandWindow& win, int y) {
 class tst_QVWin : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVWin::setSystemMoveForTests({}); }
     void frameFits_data();
     void frameFits();
     void newSizeAppliesOnlyAFrameThatFits();
@@ -54,6 +56,8 @@ private slots:
     void dragInBandMovesWindow();
     void dragBelowBandRaisesMouseDrag();
     void movableFollowsPointerAndActivation();
+    void windowManagerMoveStartsOnlyOnADrag_data();
+    void windowManagerMoveStartsOnlyOnADrag();
 };
 
 void tst_QVWin::frameFits_data() {
@@ -177,6 +181,62 @@ void tst_QVWin::movableFollowsPointerAndActivation() {
     QVERIFY(!win.isMovable());
     hover(10);
     QVERIFY(win.isMovable());
+}
+
+void tst_QVWin::windowManagerMoveStartsOnlyOnADrag_data() {
+    // What the pointer does, as steps: "press" and "release" of the left button where
+    // the pointer is, "move dx dy" to that offset from the press point (the button held
+    // or not, as the steps before left it).
+    QTest::addColumn<int>("pressY");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("moves");
+
+    const int far = QApplication::startDragDistance() + 20;
+    const QString beyond = QStringLiteral("move %1 %2").arg(far).arg(far / 2);
+    const QString within = QStringLiteral("move %1 0").arg(QApplication::startDragDistance() - 1);
+    QTest::newRow("a press alone") << 10 << QStringList{"press"} << 0;
+    QTest::newRow("a tap: press and release at once") << 10 << QStringList{"press", "release"} << 0;
+    QTest::newRow("a tap, then the pointer goes on without a button")
+        << 10 << QStringList{"press", "release", beyond} << 0;
+    QTest::newRow("the button held, the pointer within the drag distance")
+        << 10 << QStringList{"press", within, "release"} << 0;
+    QTest::newRow("the button held past the drag distance") << 10 << QStringList{"press", within, beyond} << 1;
+    QTest::newRow("a drag goes on: the move starts once")
+        << 10 << QStringList{"press", beyond, QStringLiteral("move %1 %1").arg(2 * far), "release"} << 1;
+    QTest::newRow("one drag after a tap") << 10 << QStringList{"press", "release", "press", beyond} << 1;
+    QTest::newRow("a drag below the band") << 60 << QStringList{"press", beyond, "release"} << 0;
+}
+
+void tst_QVWin::windowManagerMoveStartsOnlyOnADrag() {
+    // A window manager asked to move the window after the button came up keeps it on
+    // the pointer: the move is asked for only while the button is held and moving.
+    QFETCH(int, pressY);
+    QFETCH(QStringList, steps);
+    QFETCH(int, moves);
+
+    int started = 0;
+    QVWin::setSystemMoveForTests([&started](QWindow&) {
+        ++started;
+        return true;
+    });
+    BandWindow win(54);
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    QWindow* window = win.windowHandle();
+    const QPoint press(50, pressY);
+    QPoint at = press;
+    for (const QString& step : std::as_const(steps)) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        if (parts[0] == QLatin1String("press")) {
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        } else if (parts[0] == QLatin1String("release")) {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        } else {
+            at = press + QPoint(parts[1].toInt(), parts[2].toInt());
+            QTest::mouseMove(window, at);
+        }
+    }
+    QCOMPARE(started, moves);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_QVWin)

@@ -28,8 +28,8 @@ QMenu* PasswordField::ContextMenu() {
 }
 
 void PasswordField::keyPressEvent(QKeyEvent* e) {
-    // Keys with Ctrl or Meta held never get here: the editing shortcuts take them all.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_returnAction)
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain && m_returnAction)
         m_returnAction();
     QLineEdit::keyPressEvent(e);
 }

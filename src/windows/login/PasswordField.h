@@ -12,7 +12,7 @@ class QMenu;
 // these windows: Meta stands for Ctrl, the password goes out marked as a secret even
 // while masked, the field never offers it as the desktop's primary selection, a middle
 // click pastes the primary selection cleaned like Ctrl+V, and Ctrl keys other than the
-// editing letters are left to the window's shortcuts before they are swallowed.
+// editing letters are left to the window's shortcuts before the field edits with them.
 class PasswordField : public QLineEdit {
     Q_OBJECT
 public:

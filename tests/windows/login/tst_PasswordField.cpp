@@ -17,8 +17,8 @@
 #include <memory>
 
 // The editing keys of the password fields: what each combination does to the text,
-// the caret, the selection and the clipboard, and that nothing else with Ctrl or Meta
-// reaches the field.
+// the caret, the selection and the clipboard; Ctrl keys other than the field's five
+// letters edit as in any masked field.
 class tst_PasswordField : public QObject {
     Q_OBJECT
 private slots:
@@ -102,16 +102,25 @@ void tst_PasswordField::editingKeys_data() {
         << "abcdef"
         << "" << 1 << 3 << "old" << int(Qt::Key_X) << ctrl << "aef" << 1 << ""
         << "bcd";
-    QTest::newRow("undo does nothing") << "abc"
-                                       << "d" << 4 << 0 << "old" << int(Qt::Key_Z) << ctrl << "abcd" << 4 << ""
-                                       << "old";
-    QTest::newRow("Ctrl with an arrow does nothing")
+    // Other Ctrl keys edit as in any masked field, which knows no words in its dots.
+    QTest::newRow("undo empties the field") << "abc"
+                                            << "d" << 4 << 0 << "old" << int(Qt::Key_Z) << ctrl << "" << 0 << ""
+                                            << "old";
+    QTest::newRow("Ctrl+Left goes to the start")
         << "abcd"
-        << "" << 2 << 0 << "old" << int(Qt::Key_Left) << ctrl << "abcd" << 2 << ""
+        << "" << 2 << 0 << "old" << int(Qt::Key_Left) << ctrl << "abcd" << 0 << ""
         << "old";
-    QTest::newRow("Ctrl with Backspace does nothing")
+    QTest::newRow("Ctrl+End drops the selection")
         << "abcd"
-        << "" << 4 << 0 << "old" << int(Qt::Key_Backspace) << ctrl << "abcd" << 4 << ""
+        << "" << 0 << 2 << "old" << int(Qt::Key_End) << ctrl << "abcd" << 4 << ""
+        << "old";
+    QTest::newRow("Ctrl+Backspace deletes up to the caret")
+        << "abcd"
+        << "" << 3 << 0 << "old" << int(Qt::Key_Backspace) << ctrl << "d" << 0 << ""
+        << "old";
+    QTest::newRow("Meta with an arrow moves nothing")
+        << "abcd"
+        << "" << 2 << 0 << "old" << int(Qt::Key_Left) << meta << "abcd" << 2 << ""
         << "old";
     QTest::newRow("a letter without Ctrl is typed") << "abc"
                                                     << "" << 3 << 0 << "old" << int(Qt::Key_V) << 0 << "abcv" << 4 << ""
@@ -199,10 +208,12 @@ void tst_PasswordField::returnRunsItsActionAndGoesOn() {
     // Not consumed: the window still gets Return for its default button.
     QCOMPARE(returnsSeenByWindow, 1);
 
-    // With Ctrl held Return is an editing key like any other: swallowed, no action.
+    // With Ctrl held Return runs no action; the window, whose default button answers
+    // plain Return only, gets it.
     QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::MetaModifier);
     QCOMPARE(actions, 2);
-    QCOMPARE(returnsSeenByWindow, 1);
+    QCOMPARE(returnsSeenByWindow, 3);
 }
 
 void tst_PasswordField::menuEntries_data() {

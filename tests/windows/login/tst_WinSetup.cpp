@@ -219,7 +219,7 @@ void tst_WinSetup::returnInTheFirstFieldMovesToTheConfirmation() {
     QTest::keyClick(w->FieldPass, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->FieldConfirm);
     QCOMPARE(w->FieldConfirm->selectedText(), QStringLiteral("abc"));
-    // With Ctrl held it is an editing key that does nothing.
+    // With Ctrl held it moves nothing.
     w->FieldPass->setFocus();
     QTest::keyClick(w->FieldPass, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(QApplication::focusWidget(), w->FieldPass);

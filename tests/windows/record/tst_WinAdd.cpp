@@ -17,8 +17,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 
 using RecordFixtures::element;
@@ -45,6 +47,33 @@ QString checkState(const WinAdd& w) {
     if (warning)
         return w.ButtonAddSave->isEnabled() ? "duplicate, save enabled (wrong)" : "duplicate";
     return w.ButtonAddSave->isEnabled() ? "free" : "no name";
+}
+
+// A field's text with its caret "|" and its selection in "[" "]".
+QString editState(const QString& text, int caret, int selStart, int selEnd) {
+    QString out;
+    for (int i = 0; i <= text.size(); ++i) {
+        if (i == selStart && selStart != selEnd)
+            out += QLatin1Char('[');
+        if (i == caret)
+            out += QLatin1Char('|');
+        if (i == selEnd && selStart != selEnd)
+            out += QLatin1Char(']');
+        if (i < text.size())
+            out += text[i];
+    }
+    return out;
+}
+
+QString editState(const QWidget* field) {
+    if (auto* line = qobject_cast<const QLineEdit*>(field)) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : -1;
+        return editState(line->text(), line->cursorPosition(), start,
+                         start < 0 ? -1 : start + int(line->selectedText().size()));
+    }
+    const auto* area = static_cast<const QPlainTextEdit*>(field);
+    const QTextCursor c = area->textCursor();
+    return editState(area->toPlainText(), c.position(), c.selectionStart(), c.selectionEnd());
 }
 
 } // namespace
@@ -91,6 +120,8 @@ private slots:
     void appearanceChangeRecoloursTheNoteArea();
     void copiedSecretsCarryTheHint_data();
     void copiedSecretsCarryTheHint();
+    void ctrlKeysEditTheFieldsAsTheyDo_data();
+    void ctrlKeysEditTheFieldsAsTheyDo();
 };
 
 void tst_WinAdd::addOpensEmptyOnTheKindRow_data() {
@@ -686,6 +717,119 @@ void tst_WinAdd::copiedSecretsCarryTheHint() {
                });
     SecretClipboard::setWriterForTests({});
     QCOMPARE(copied, secrets);
+}
+
+void tst_WinAdd::ctrlKeysEditTheFieldsAsTheyDo_data() {
+    // Every field starts as "Banque" with " des Alpes" typed after it (so that there is
+    // something to undo), then the caret or selection of the row; -1: where the typing
+    // (or the undo done first) left it.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("undoFirst");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("copied");
+
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const QStringList none;
+    // The designation, the password of a password record (a secret, shown in clear) and
+    // the remark.
+    for (const char* field : {"FieldName", "Field2", "Field4"}) {
+        const auto row = [field](const char* name) -> QTestData& { return QTest::addRow("%s: %s", field, name); };
+        const bool note = QByteArray(field) == "Field4";
+        // The field's own editing.
+        row("Ctrl+End drops the selection") << field << false << 0 << 6 << int(Qt::Key_End) << ctrl << ""
+                                            << "Banque des Alpes|" << none;
+        row("Ctrl+Home") << field << false << -1 << 0 << int(Qt::Key_Home) << ctrl << ""
+                         << "|Banque des Alpes" << none;
+        row("Ctrl+Shift+Home selects to the start") << field << false << 11 << 0 << int(Qt::Key_Home) << ctrlShift << ""
+                                                    << "[|Banque des ]Alpes" << none;
+        row("Ctrl+Left goes back a word") << field << false << -1 << 0 << int(Qt::Key_Left) << ctrl << ""
+                                          << "Banque des |Alpes" << none;
+        row("Ctrl+Right goes on a word") << field << false << 0 << 0 << int(Qt::Key_Right) << ctrl << ""
+                                         << "Banque |des Alpes" << none;
+        row("Ctrl+Shift+Left selects a word") << field << false << -1 << 0 << int(Qt::Key_Left) << ctrlShift << ""
+                                              << "Banque des [|Alpes]" << none;
+        row("Ctrl+Backspace deletes a word") << field << false << -1 << 0 << int(Qt::Key_Backspace) << ctrl << ""
+                                             << "Banque des |" << none;
+        row("Ctrl+Backspace deletes the selection") << field << false << 7 << 4 << int(Qt::Key_Backspace) << ctrl << ""
+                                                    << "Banque |Alpes" << none;
+        row("Ctrl+Delete deletes a word") << field << false << 0 << 0 << int(Qt::Key_Delete) << ctrl << ""
+                                          << "|des Alpes" << none;
+        row("Ctrl+Z undoes the typing") << field << false << -1 << 0 << int(Qt::Key_Z) << ctrl << ""
+                                        << "Banque|" << none;
+        row("Ctrl+Shift+Z redoes it") << field << true << -1 << 0 << int(Qt::Key_Z) << ctrlShift << ""
+                                      << "Banque des Alpes|" << none;
+        // Qt's second redo key in the key table these tests run with; its plain X11
+        // table has Ctrl+Shift+Z alone.
+        row("Ctrl+Y redoes it") << field << true << -1 << 0 << int(Qt::Key_Y) << ctrl << ""
+                                << "Banque des Alpes|" << none;
+        // The letters the editor answers itself, as before.
+        row("Ctrl+A selects all") << field << false << 3 << 0 << int(Qt::Key_A) << ctrl << ""
+                                  << "[Banque des Alpes|]" << none;
+        row("Ctrl+D deselects, caret to the start") << field << false << 7 << 3 << int(Qt::Key_D) << ctrl << ""
+                                                    << "|Banque des Alpes" << none;
+        row("Ctrl+C copies") << field << false << 0 << 6 << int(Qt::Key_C) << ctrl << ""
+                             << "[Banque|] des Alpes" << QStringList{"Banque"};
+        row("Ctrl+X cuts") << field << false << 7 << 4 << int(Qt::Key_X) << ctrl << ""
+                           << "Banque |Alpes" << QStringList{"des "};
+        row("Ctrl+V pastes cleaned") << field << false << -1 << 0 << int(Qt::Key_V) << ctrl << "  X\nY\u0001  "
+                                     << (note ? "Banque des AlpesX\nY|" : "Banque des AlpesX Y|") << none;
+    }
+}
+
+void tst_WinAdd::ctrlKeysEditTheFieldsAsTheyDo() {
+    // Ctrl with any key but the editor's five letters does what the field does with it;
+    // a user who pressed Ctrl+End to drop a selection lost the remark to the next key.
+    QFETCH(QString, field);
+    QFETCH(bool, undoFirst);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+    QFETCH(QStringList, copied);
+    QStringList written;
+    SecretClipboard::setWriterForTests([&](const QString& text, bool) { written << text; });
+    QGuiApplication::clipboard()->setText(clipboard);
+    withEditor([] { WinAdd::Add(1); },
+               [&](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowActive(&w));
+                   const QMap<QString, QWidget*> fields = {
+                       {"FieldName", w.FieldName}, {"Field2", w.Field2}, {"Field4", w.Field4}};
+                   QWidget* target = fields.value(field);
+                   auto* line = qobject_cast<QLineEdit*>(target);
+                   target->setFocus();
+                   if (line)
+                       line->setText("Banque");
+                   else
+                       w.Field4->setPlainText("Banque");
+                   QTest::keyClick(target, Qt::Key_End);
+                   QTest::keyClicks(target, " des Alpes");
+                   if (undoFirst)
+                       line ? line->undo() : w.Field4->undo();
+                   if (selStart >= 0 && line) {
+                       line->setCursorPosition(selStart);
+                       if (selLength)
+                           line->setSelection(selStart, selLength);
+                   } else if (selStart >= 0) {
+                       QTextCursor c = w.Field4->textCursor();
+                       c.setPosition(selStart);
+                       c.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
+                       w.Field4->setTextCursor(c);
+                   }
+                   QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                   QCOMPARE(editState(target), after);
+                   w.reject();
+               });
+    SecretClipboard::setWriterForTests({});
+    QCOMPARE(written, copied);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinAdd)
