@@ -335,7 +335,7 @@ private slots:
 
         QCOMPARE(m_dialogs, 1);
         QCOMPARE(msgs.shown.size(), 2);
-        QCOMPARE(msgs.shown[1].method, QString("Ok"));
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
         QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
         QVERIFY(previous.open(QIODevice::ReadOnly));
         QCOMPARE(previous.readAll(), QByteArray("the previous report"));
