@@ -18,13 +18,14 @@
 #include "windows/record/WinAdd.h"
 #include "windows/tools/WinSettings.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QScreen>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
-QString App::DataFolderErrorText() {
-    return QStringLiteral("ErrorException\n\nWrite error on:  \\user\\Application Data\\QuilorSoftware\\Corvane");
+QString App::DataFolderErrorText(const QString& folder) {
+    return QStringLiteral("ErrorException\n\nWrite error on:  ") + QDir::toNativeSeparators(folder);
 }
 
 void App::Event_Open() {
@@ -40,7 +41,7 @@ void App::Event_Open() {
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {
-        AppServices::PlainMessage(DataFolderErrorText());
+        AppServices::PlainMessage(DataFolderErrorText(Globale::DataFolderPath()));
         AppServices::Quit(0);
         return;
     }

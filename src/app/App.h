@@ -32,8 +32,8 @@ public:
     // A failure that escaped an event handler: dropped, and the program goes on.
     static bool Event_UnhandledException();
 
-    // The text of the message shown when the data folder can't be had.
-    static QString DataFolderErrorText();
+    // The text of the message shown when the data folder can't be had; it names the folder.
+    static QString DataFolderErrorText(const QString& folder);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

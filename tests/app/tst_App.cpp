@@ -192,10 +192,8 @@ void tst_App::startupPaths() {
     QCOMPARE(m_quits, QList<int>(quits, 0));
     QVERIFY(messages.shown.isEmpty());
     if (folder == QLatin1String("blocked")) {
-        QCOMPARE(m_plainMessages, QStringList{App::DataFolderErrorText()});
-        QCOMPARE(
-            App::DataFolderErrorText(),
-            QStringLiteral("ErrorException\n\nWrite error on:  \\user\\Application Data\\QuilorSoftware\\Corvane"));
+        // The message names the folder the program could not make.
+        QCOMPARE(m_plainMessages, QStringList{QStringLiteral("ErrorException\n\nWrite error on:  ") + dataFolder()});
         QVERIFY(Globale::DataPath.isEmpty());
         return;
     }
