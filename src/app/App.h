@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QString>
 
-// The application: runs the start-up (palette, data folder, version texts, settings,
-// then the first-run and login windows in turn), keeps the application-active flag
-// current, repaints every window when the desktop switches between light and dark,
+// The application: runs the start-up (palette, data folder and its lock, version texts,
+// settings, then the first-run and login windows in turn), keeps the application-active
+// flag current, repaints every window when the desktop switches between light and dark,
 // and keeps a failure in one handler from ending the program.
 //
 // main() constructs it and lets the event loop run Event_Open, so that quitting during
