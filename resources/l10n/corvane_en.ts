@@ -272,6 +272,10 @@
         <translation>The application will quit.</translation>
     </message>
     <message>
+        <source>Cons_AlreadyRunning</source>
+        <translation>QV Corvane is already running.</translation>
+    </message>
+    <message>
         <source>Cons_Welcome</source>
         <translation>Welcome to QV Corvane</translation>
     </message>

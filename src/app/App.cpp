@@ -8,8 +8,10 @@
 #include "ui/AppServices.h"
 #include "ui/AppearanceWatcher.h"
 #include "ui/FocusRingStyle.h"
+#include "ui/GlobaleTexts.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
+#include "ui/RunningInstance.h"
 #include "update/QVUpdate.h"
 #include "update/UpdateWindows.h"
 #include "windows/login/WinLogin.h"
@@ -18,14 +20,29 @@
 #include "windows/record/WinAdd.h"
 #include "windows/tools/WinSettings.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QScreen>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
-QString App::DataFolderErrorText() {
-    return QStringLiteral("ErrorException\n\nWrite error on:  \\user\\Application Data\\QuilorSoftware\\Corvane");
+QString App::DataFolderErrorText(const QString& folder) {
+    return QStringLiteral("ErrorException\n\nWrite error on:  ") + QDir::toNativeSeparators(folder);
 }
+
+namespace {
+
+// The window a later start brings forward: the one waiting for an answer, else the main
+// window, else whichever window is active.
+QWidget* frontWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (Main* main = Main::existing(); main && main->isVisible())
+        return main;
+    return QApplication::activeWindow();
+}
+
+} // namespace
 
 void App::Event_Open() {
     // Nothing may end the program between the first-run and login windows; the
@@ -40,7 +57,20 @@ void App::Event_Open() {
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {
-        AppServices::PlainMessage(DataFolderErrorText());
+        AppServices::PlainMessage(DataFolderErrorText(Globale::DataFolderPath()));
+        AppServices::Quit(0);
+        return;
+    }
+    // Two programs on one folder would each save over the records the other saved, so a
+    // later start goes no further: not even the settings are read.
+    switch (RunningInstance::claim(*folder, &frontWindow)) {
+    case RunningInstance::Start::First:
+        break;
+    case RunningInstance::Start::OtherRunning:
+        AppServices::PlainMessage(Globale::Cons_AlreadyRunning());
+        AppServices::Quit(0);
+        return;
+    case RunningInstance::Start::OtherBroughtForward:
         AppServices::Quit(0);
         return;
     }

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QString>
 
-// The application: runs the start-up (palette, data folder, version texts, settings,
-// then the first-run and login windows in turn), keeps the application-active flag
-// current, repaints every window when the desktop switches between light and dark,
+// The application: runs the start-up (palette, data folder and its lock, version texts,
+// settings, then the first-run and login windows in turn), keeps the application-active
+// flag current, repaints every window when the desktop switches between light and dark,
 // and keeps a failure in one handler from ending the program.
 //
 // main() constructs it and lets the event loop run Event_Open, so that quitting during
@@ -32,8 +32,8 @@ public:
     // A failure that escaped an event handler: dropped, and the program goes on.
     static bool Event_UnhandledException();
 
-    // The text of the message shown when the data folder can't be had.
-    static QString DataFolderErrorText();
+    // The text of the message shown when the data folder can't be had; it names the folder.
+    static QString DataFolderErrorText(const QString& folder);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

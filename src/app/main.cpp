@@ -1,10 +1,13 @@
 #include "app/App.h"
+#include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
 #include "ui/Localisation.h"
 
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    // Before anything can hold a secret.
+    CoreDumps::switchOff();
     CorvaneFileType::_Initialize();
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));

@@ -248,11 +248,16 @@ bool SubCreateNewDB() {
     return SubSave();
 }
 
-std::optional<QString> SubDataFolder() {
+QString DataFolderPath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
+    const QString tail = QStringLiteral("QuilorSoftware/Corvane");
+    return base.isEmpty() ? tail : base + QLatin1Char('/') + tail;
+}
+
+std::optional<QString> SubDataFolder() {
+    const QString folder = DataFolderPath();
+    if (QDir::isRelativePath(folder))
         return std::nullopt;
-    const QString folder = base + QStringLiteral("/QuilorSoftware/Corvane");
     const bool existed = QFileInfo(folder).isDir();
     if (!existed && !QDir().mkpath(folder))
         return std::nullopt;

@@ -23,8 +23,10 @@ bool SubCreateNewDB();
 // code installs it; until then nothing is shown.
 void SetCheckErrorNotice(std::function<void()> notice);
 
-// "QuilorSoftware/Corvane" in the user's application-data folder, created where
-// missing; no value when it can't be had.
+// "QuilorSoftware/Corvane" in the user's application-data folder, whether or not it
+// exists; just "QuilorSoftware/Corvane" when the system names no application-data folder.
+QString DataFolderPath();
+// DataFolderPath, created where missing; no value when it can't be had.
 std::optional<QString> SubDataFolder();
 
 } // namespace Globale

@@ -311,6 +311,9 @@ QString Cons_LoginErrorDetail() {
 QString Cons_LoginErrorQuit() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_LoginErrorQuit"), QStringLiteral("L'application va quitter."));
 }
+QString Cons_AlreadyRunning() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_AlreadyRunning"), QStringLiteral("QV Corvane est déjà ouvert."));
+}
 
 // Login and first-run windows
 

@@ -82,6 +82,8 @@ QString Cons_CheckErrorInfo();
 QString Cons_LoginErrorInfo();
 QString Cons_LoginErrorDetail();
 QString Cons_LoginErrorQuit();
+// Shown by a start of the program while another one has its data folder.
+QString Cons_AlreadyRunning();
 
 // Login and first-run windows
 QString Cons_Welcome();

@@ -5,6 +5,7 @@
 #include "core/QVConfig.h"
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
+#include "ui/GlobaleTexts.h"
 #include "windows/login/PasswordField.h"
 #include "windows/login/WinLogin.h"
 #include "windows/login/WinSetup.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -36,6 +38,7 @@ private slots:
     void startupPaths_data();
     void startupPaths();
     void settingsFileOverridesTheDefaults();
+    void folderInUseEndsTheStartUpUntouched();
     void failingHandlerDoesNotEndTheProgram();
     void modalWaitEndsWhenTheWindowCloses();
 
@@ -192,10 +195,8 @@ void tst_App::startupPaths() {
     QCOMPARE(m_quits, QList<int>(quits, 0));
     QVERIFY(messages.shown.isEmpty());
     if (folder == QLatin1String("blocked")) {
-        QCOMPARE(m_plainMessages, QStringList{App::DataFolderErrorText()});
-        QCOMPARE(
-            App::DataFolderErrorText(),
-            QStringLiteral("ErrorException\n\nWrite error on:  \\user\\Application Data\\QuilorSoftware\\Corvane"));
+        // The message names the folder the program could not make.
+        QCOMPARE(m_plainMessages, QStringList{QStringLiteral("ErrorException\n\nWrite error on:  ") + dataFolder()});
         QVERIFY(Globale::DataPath.isEmpty());
         return;
     }
@@ -248,6 +249,30 @@ void tst_App::settingsFileOverridesTheDefaults() {
     QVERIFY(!Globale::AppQuit1);
     QVERIFY(!AppServices::QVVersion.FullVersion.isEmpty());
     QVERIFY(App::BundleID.contains(QLatin1Char('.')));
+}
+
+void tst_App::folderInUseEndsTheStartUpUntouched() {
+    // Another program holds the folder's lock and offers no way to bring it forward.
+    QVERIFY(QDir().mkpath(dataFolder()));
+    const QString db = dataFolder() + QStringLiteral("/CorvaneDB");
+    QFile file(db);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(40, 'x'));
+    file.close();
+    QLockFile other(dataFolder() + QStringLiteral("/Corvane.lock"));
+    QVERIFY(other.tryLock());
+    ScriptedMessages messages;
+
+    app()->Event_Open();
+
+    QCOMPARE(m_plainMessages, QStringList{Globale::Cons_AlreadyRunning()});
+    QCOMPARE(m_quits, QList<int>{0});
+    QVERIFY(m_windowsShown.isEmpty());
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(Globale::DataPath.isEmpty());
+    QVERIFY(!QFile::exists(dataFolder() + QStringLiteral("/Configurations.plist")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray(40, 'x'));
 }
 
 void tst_App::failingHandlerDoesNotEndTheProgram() {

@@ -241,6 +241,13 @@ bool DesktopSession::waitForExit(int timeoutMs) {
     return waitUntil([this] { return m_program.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
+bool DesktopSession::killProgram(int timeoutMs) {
+    if (m_program.state() == QProcess::NotRunning)
+        return true;
+    m_program.kill();
+    return m_program.waitForFinished(timeoutMs);
+}
+
 bool DesktopSession::programRunning() const {
     return m_program.state() != QProcess::NotRunning;
 }

@@ -65,6 +65,9 @@ public:
     bool launch(const QString& program, const QStringList& args = {});
     // Waits for the program to end; false when it still runs after timeoutMs.
     bool waitForExit(int timeoutMs = 30000);
+    // Ends the program at once with SIGKILL, as a crash or a power cut would: nothing of
+    // it runs any more, so whatever it leaves on disk stays there.
+    bool killProgram(int timeoutMs = 30000);
     bool programRunning() const;
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;

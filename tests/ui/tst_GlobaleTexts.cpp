@@ -84,6 +84,7 @@ const NamedText allTexts[] = {
     {"Cons_LoginErrorInfo", &Globale::Cons_LoginErrorInfo},
     {"Cons_LoginErrorDetail", &Globale::Cons_LoginErrorDetail},
     {"Cons_LoginErrorQuit", &Globale::Cons_LoginErrorQuit},
+    {"Cons_AlreadyRunning", &Globale::Cons_AlreadyRunning},
     {"Cons_Welcome", &Globale::Cons_Welcome},
     {"Cons_Login", &Globale::Cons_Login},
     {"Cons_NewPass", &Globale::Cons_NewPass},

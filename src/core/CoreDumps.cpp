@@ -1,0 +1,15 @@
+#include "core/CoreDumps.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace CoreDumps {
+
+void switchOff() {
+    // The hard limit too, so that nothing later in the run can raise it again.
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+} // namespace CoreDumps
