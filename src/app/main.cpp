@@ -1,17 +1,22 @@
 #include "app/App.h"
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
+#include "ui/Appearance.h"
 #include "ui/Localisation.h"
 
 #include <QTimer>
 
 int main(int argc, char** argv) {
     // Before anything can hold a secret.
-    CoreDumps::switchOff();
+    CoreDumps::limitToNothing();
     CorvaneFileType::_Initialize();
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
+    // The portal answers no process that can't be dumped, so its appearance setting is
+    // read first; later changes reach the program as signals of the bus, which it keeps.
+    Appearance::portalPrefersDark();
+    CoreDumps::forbidDumping();
     // Start-up runs inside the event loop, so that a quit during it also ends the
     // loops of its modal windows.
     QTimer::singleShot(0, &app, &App::Event_Open);

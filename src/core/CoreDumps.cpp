@@ -5,10 +5,13 @@
 
 namespace CoreDumps {
 
-void switchOff() {
+void limitToNothing() {
     // The hard limit too, so that nothing later in the run can raise it again.
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
+}
+
+void forbidDumping() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 

@@ -4,9 +4,13 @@
 // debugger attached by another process of the user would hand them out.
 namespace CoreDumps {
 
-// Turns core files off for the rest of the run, whatever core limit the user set, and
-// makes the process one that can't be dumped or attached to. Called first in main(),
-// before anything can hold a secret. The system refuses neither change.
-void switchOff();
+// Turns core files off for the rest of the run, whatever core limit the user set.
+// Called first in main(), before anything can hold a secret.
+void limitToNothing();
+
+// Makes the process one that can't be dumped or attached to. Called before anything
+// can hold a secret, but after the desktop portal was first asked for the appearance:
+// the portal refuses every call from a process it may not inspect.
+void forbidDumping();
 
 } // namespace CoreDumps
