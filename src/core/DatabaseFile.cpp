@@ -186,10 +186,8 @@ bool SubSave(const QString& path) {
     });
     if (!written)
         return false;
-    if (samePath(target, DataPath)) {
+    if (samePath(target, DataPath))
         SaveMain = false;
-        SecretFile::RemoveLeftovers(target);
-    }
     return true;
 }
 

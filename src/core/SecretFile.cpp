@@ -65,7 +65,12 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     };
     if (!fill(sink))
         return false; // the destructor throws the temporary file away
-    return file.commit() && syncFolderOf(path);
+    if (!file.commit() || !syncFolderOf(path))
+        return false;
+    // A write of this target that was killed before its rename left a temporary copy,
+    // possibly complete and, for a CSV file, in clear; this one supersedes it.
+    RemoveLeftovers(path);
+    return true;
 }
 
 int RemoveLeftovers(const QString& path) {

@@ -9,7 +9,8 @@
 // here: the whole text goes to a temporary file beside the target, readable by the
 // owner only, and replaces the target only when every byte reached the disk; the
 // folder is synced after that, so a power cut can't undo a replacement reported as
-// done. A failed write leaves the old file exactly as it was.
+// done. A failed write leaves the old file exactly as it was; a write that succeeds
+// takes away what earlier writes of the same target left when they were cut short.
 namespace SecretFile {
 
 // Writes bytes to the temporary file; false when they could not all be written.

@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void backupWritesTheListInMemoryUnderTheCurrentKey();
     void backupCancelledWritesNothing();
+    void theNextBackupTakesAwayWhatAKilledOneLeft();
     void failedBackupIsReported();
     void restoreStartsOnThePageTheFileNeeds_data();
     void restoreStartsOnThePageTheFileNeeds();
@@ -69,6 +70,26 @@ void tst_BackupCommands::backupCancelledWritesNothing() {
     Globale::SubBackup();
     QCOMPARE(kit.requests.size(), 1);
     QCOMPARE(QDir(kit.dir->path()).entryList(QDir::Files), before);
+}
+
+// A backup killed between the link and the rename of its temporary file left a complete
+// copy beside the target; the next backup to it takes that away, and only that.
+void tst_BackupCommands::theNextBackupTakesAwayWhatAKilledOneLeft() {
+    RestoreKit kit;
+    kit.chosen = kit.path(QStringLiteral("QVCorvane.corvanedata"));
+    const QString leftover = kit.chosen + QStringLiteral(".q1W2e3");
+    const QString otherBackup = kit.path(QStringLiteral("Older.corvanedata.q1W2e3"));
+    for (const QString& p : {leftover, otherBackup}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a complete copy of an earlier backup");
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    Globale::SubBackup();
+    QVERIFY(QFileInfo::exists(kit.chosen));
+    QVERIFY(!QFileInfo::exists(leftover));
+    QVERIFY(QFileInfo::exists(otherBackup));
 }
 
 void tst_BackupCommands::failedBackupIsReported() {
