@@ -260,6 +260,14 @@
         <translation>The content of the database has been changed since it was last saved. Check that your data is correct and find out what caused this problem.</translation>
     </message>
     <message>
+        <source>Cons_DamagedKept</source>
+        <translation>The damaged database has been kept aside.</translation>
+    </message>
+    <message>
+        <source>Cons_DamagedKeptInfo</source>
+        <translation>Before saving, the damaged file was kept as it was, readable by you alone:&#xa;$$</translation>
+    </message>
+    <message>
         <source>Cons_LoginErrorInfo</source>
         <translation>Sorry, you entered a wrong password.</translation>
     </message>

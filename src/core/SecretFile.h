@@ -21,6 +21,12 @@ bool WriteWhole(const QString& path, const QByteArray& bytes);
 // target then stays as it was).
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
 
+// Copies the file at from to to, a file that must not exist yet (nothing is ever
+// overwritten, nor followed through a link), owner-only from its creation and synced
+// before it counts as kept. False when it could not be made whole; nothing is then left
+// at to.
+bool CopyToNew(const QString& from, const QString& to);
+
 // Removes what saves of path cut short (killed, or the power lost) left beside it: the
 // temporary copies named after it, its name with a dot and six letters or digits, that
 // are regular files of this user readable by the owner only. Returns how many went.

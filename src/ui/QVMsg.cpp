@@ -7,6 +7,7 @@
 #include "ui/QVPicture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -349,6 +350,16 @@ void QVMsg::CheckError() {
     });
 }
 
+void QVMsg::DamagedKept(const QString& keptPath) {
+    run("DamagedKept", nullptr, false, [&keptPath](QVMsg& d) {
+        d.setTexts(Globale::Cons_DamagedKept(),
+                   Globale::Cons_DamagedKeptInfo().replace(QLatin1String("$$"), QDir::toNativeSeparators(keptPath)));
+        d.setIcon(Pictures::PicWarning());
+        d.showButton(d.ButtonCancel, Globale::Cons_OK());
+        d.setRoles(d.ButtonCancel, d.ButtonCancel);
+    });
+}
+
 void QVMsg::UpdateFailed() {
     run("UpdateFailed", nullptr, false, [](QVMsg& d) {
         d.setTexts(Globale::Cons_UpgradeTitle(), Globale::Cons_UpgradeError());
@@ -378,4 +389,5 @@ void QVMsg::setShowForTests(std::function<void(QVMsg&)> hook) {
 
 void QVMsg::InstallCoreNotices() {
     Globale::SetCheckErrorNotice([] { QVMsg::CheckError(); });
+    Globale::SetDamagedKeptNotice([](const QString& keptPath) { QVMsg::DamagedKept(keptPath); });
 }
