@@ -470,6 +470,22 @@
         <source>Cons_BackupErrorInfo</source>
         <translation>The chosen file could not be written; a file of the same name was left as it was. Free some space or choose another folder, then try again.</translation>
     </message>
+    <message>
+        <source>Cons_NotAFile</source>
+        <translation>The chosen item cannot be restored!</translation>
+    </message>
+    <message>
+        <source>Cons_NotAFileInfo</source>
+        <translation>It is not an ordinary file (but a pipe, a device or a socket). Choose a backup file.</translation>
+    </message>
+    <message>
+        <source>Cons_TooLarge</source>
+        <translation>The chosen file is too large to be a backup!</translation>
+    </message>
+    <message>
+        <source>Cons_TooLargeInfo</source>
+        <translation>A backup is no larger than $$ MB; this file was not read. Choose a backup file.</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

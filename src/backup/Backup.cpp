@@ -14,8 +14,22 @@
 
 namespace {
 
+const Localisation::ModuleTexts text("Backup");
+
+// Shows what the outcome of a restore asks the user to know; true when the file opened
+// (and, for a load, was taken in).
 bool reported(RestoreOutcome outcome) {
+    QWidget* main = MainWindowLink::Window();
     switch (outcome) {
+    case RestoreOutcome::NotAFile:
+        QVMsg::Ok(Backup::Cons_NotAFile(), Backup::Cons_NotAFileInfo(), main);
+        break;
+    case RestoreOutcome::TooLarge:
+        QVMsg::Ok(Backup::Cons_TooLarge(),
+                  Backup::Cons_TooLargeInfo().replace(QLatin1String("$$"),
+                                                      QString::number(RestoreEngine::kLargestFile >> 20)),
+                  main);
+        break;
     case RestoreOutcome::CheckSumMismatch:
         QVMsg::CheckError();
         break;
@@ -27,8 +41,6 @@ bool reported(RestoreOutcome outcome) {
     }
     return RestoreEngine::Succeeded(outcome);
 }
-
-const Localisation::ModuleTexts text("Backup");
 
 } // namespace
 
@@ -43,6 +55,28 @@ QString Cons_BackupErrorInfo() {
     return text(QT_TRANSLATE_NOOP("Backup", "Cons_BackupErrorInfo"),
                 QStringLiteral("Le fichier choisi n'a pas pu être écrit; un fichier du même nom est resté tel "
                                "quel. Libérez de la place ou choisissez un autre dossier, puis recommencez."));
+}
+
+QString Cons_NotAFile() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_NotAFile"),
+                QStringLiteral("L'élément choisi ne peut pas être restauré!"));
+}
+
+QString Cons_NotAFileInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_NotAFileInfo"),
+                QStringLiteral("Ce n'est pas un fichier ordinaire (mais un tube, un périphérique ou une prise). "
+                               "Choisissez un fichier de sauvegarde."));
+}
+
+QString Cons_TooLarge() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_TooLarge"),
+                QStringLiteral("Le fichier choisi est trop volumineux pour être une sauvegarde!"));
+}
+
+QString Cons_TooLargeInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_TooLargeInfo"),
+                QStringLiteral("Une sauvegarde ne dépasse pas $$ Mo; ce fichier n'a pas été lu. Choisissez un "
+                               "fichier de sauvegarde."));
 }
 
 } // namespace Backup
@@ -66,15 +100,19 @@ void SubRestore() {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         return;
-    if (SubOpenBackup(path, false, UserPass, false)) {
+    switch (SubProbeBackup(path, UserPass, LegacyKeyOf(UserPass))) {
+    case BackupOpens::Refused:
+        return;
+    case BackupOpens::Current:
         WinRestore::Display(path, 0);
         return;
-    }
-    if (SubOpenBackupV3(path, false, LegacyKeyOf(UserPass), false)) {
+    case BackupOpens::Version3:
         WinRestore::Display(path, 10);
         return;
+    case BackupOpens::Neither:
+        WinRestore::Display(path, 1);
+        return;
     }
-    WinRestore::Display(path, 1);
 }
 
 bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
@@ -83,6 +121,17 @@ bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool r
 
 bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
     return reported(RestoreEngine::OpenBackupV3(path, load, key, replaceAll));
+}
+
+BackupOpens SubProbeBackup(const QString& path, const QByteArray& key, const QByteArray& legacyKey) {
+    const RestoreEngine::ProbeResult probe = RestoreEngine::Probe(path, key, legacyKey);
+    if (probe.outcome == RestoreOutcome::NotAFile || probe.outcome == RestoreOutcome::TooLarge) {
+        reported(probe.outcome);
+        return BackupOpens::Refused;
+    }
+    if (probe.outcome != RestoreOutcome::Opens)
+        return BackupOpens::Neither;
+    return probe.version3 ? BackupOpens::Version3 : BackupOpens::Current;
 }
 
 } // namespace Globale

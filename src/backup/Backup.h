@@ -20,6 +20,11 @@ bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool r
 // The same for a version-3 database under a legacy key "*" + password + "#".
 bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool replaceAll);
 
+// Which reader opens a chosen file under a key text and a legacy key, from one read of
+// it. Refused: the file is not one a restore reads, and the user was told why.
+enum class BackupOpens { Refused, Current, Version3, Neither };
+BackupOpens SubProbeBackup(const QString& path, const QByteArray& key, const QByteArray& legacyKey);
+
 } // namespace Globale
 
 namespace Backup {
@@ -27,5 +32,11 @@ namespace Backup {
 // The notice of a backup that could not be written (table context "Backup").
 QString Cons_BackupError();
 QString Cons_BackupErrorInfo();
+// A restore refused a chosen item that is not a regular file, or a file too large to
+// be a backup ("$$": the limit in megabytes).
+QString Cons_NotAFile();
+QString Cons_NotAFileInfo();
+QString Cons_TooLarge();
+QString Cons_TooLargeInfo();
 
 } // namespace Backup

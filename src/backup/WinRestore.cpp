@@ -280,17 +280,20 @@ void WinRestore::ButtonCancel_Action() {
 
 void WinRestore::ButtonOK1_Action() {
     const QString typed = FieldPass->text();
-    const bool replaceAll = CheckReplaceAll->isChecked();
-    if (Globale::SubOpenBackup(RestoreFile, false, Globale::KeyTextOf(typed), replaceAll)) {
+    switch (Globale::SubProbeBackup(RestoreFile, Globale::KeyTextOf(typed), legacyKeyOf(typed))) {
+    case Globale::BackupOpens::Refused:
+        return;
+    case Globale::BackupOpens::Current:
         SelectPage(0);
         return;
-    }
-    if (Globale::SubOpenBackupV3(RestoreFile, false, legacyKeyOf(typed), replaceAll)) {
+    case Globale::BackupOpens::Version3:
         importV3 = true;
         SelectPage(0);
         return;
+    case Globale::BackupOpens::Neither:
+        SelectPage(2);
+        return;
     }
-    SelectPage(2);
 }
 
 void WinRestore::ButtonCancel1_Action() {
