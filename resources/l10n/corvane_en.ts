@@ -486,6 +486,14 @@
         <source>Cons_TooLargeInfo</source>
         <translation>A backup is no larger than $$ MB; this file was not read. Choose a backup file.</translation>
     </message>
+    <message>
+        <source>Cons_Unreadable</source>
+        <translation>The backup is damaged: $$ record(s) could not be read!</translation>
+    </message>
+    <message>
+        <source>Cons_UnreadableInfo</source>
+        <translation>The readable records have been added to your data. Others may be missing from the file without any way to count them; only another backup can bring them back.</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

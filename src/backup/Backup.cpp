@@ -18,8 +18,12 @@ const Localisation::ModuleTexts text("Backup");
 
 // Shows what the outcome of a restore asks the user to know; true when the file opened
 // (and, for a load, was taken in).
-bool reported(RestoreOutcome outcome) {
+bool reported(RestoreOutcome outcome, const RestoreEngine::MergeLosses& losses = {}) {
     QWidget* main = MainWindowLink::Window();
+    if (losses.any()) {
+        QVMsg::Ok(Backup::Cons_Unreadable().replace(QLatin1String("$$"), QString::number(losses.unreadable)),
+                  Backup::Cons_UnreadableInfo(), main);
+    }
     switch (outcome) {
     case RestoreOutcome::NotAFile:
         QVMsg::Ok(Backup::Cons_NotAFile(), Backup::Cons_NotAFileInfo(), main);
@@ -79,6 +83,18 @@ QString Cons_TooLargeInfo() {
                                "fichier de sauvegarde."));
 }
 
+QString Cons_Unreadable() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_Unreadable"),
+                QStringLiteral("La sauvegarde est endommagée: $$ enregistrement(s) n'ont pas pu être lus!"));
+}
+
+QString Cons_UnreadableInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_UnreadableInfo"),
+                QStringLiteral("Les enregistrements lisibles ont été ajoutés à vos données. D'autres peuvent manquer "
+                               "au fichier sans qu'il soit possible de les compter; seule une autre sauvegarde "
+                               "permet de les récupérer."));
+}
+
 } // namespace Backup
 
 namespace Globale {
@@ -116,7 +132,9 @@ void SubRestore() {
 }
 
 bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
-    return reported(RestoreEngine::OpenBackup(path, load, key, replaceAll));
+    RestoreEngine::MergeLosses losses;
+    const RestoreOutcome outcome = RestoreEngine::OpenBackup(path, load, key, replaceAll, &losses);
+    return reported(outcome, losses);
 }
 
 bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
@@ -132,6 +150,15 @@ BackupOpens SubProbeBackup(const QString& path, const QByteArray& key, const QBy
     if (probe.outcome != RestoreOutcome::Opens)
         return BackupOpens::Neither;
     return probe.version3 ? BackupOpens::Version3 : BackupOpens::Current;
+}
+
+ImportEnd SubImportBackup(const QString& path, bool v3, const QByteArray& key, bool replaceAll) {
+    RestoreEngine::MergeLosses losses;
+    const RestoreOutcome outcome = v3 ? RestoreEngine::OpenBackupV3(path, true, key, replaceAll)
+                                      : RestoreEngine::OpenBackup(path, true, key, replaceAll, &losses);
+    if (!reported(outcome, losses))
+        return ImportEnd::NotDone;
+    return outcome == RestoreOutcome::Loaded && !losses.any() ? ImportEnd::Complete : ImportEnd::Incomplete;
 }
 
 } // namespace Globale

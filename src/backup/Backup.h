@@ -25,6 +25,13 @@ bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool
 enum class BackupOpens { Refused, Current, Version3, Neither };
 BackupOpens SubProbeBackup(const QString& path, const QByteArray& key, const QByteArray& legacyKey);
 
+// The restore window's import: loads the file with the version-3 reader when v3, else as
+// a backup, and shows what went wrong. Complete: every record of the file was read and
+// the vault saved. Incomplete: records were taken in, but some could not be read or the
+// vault could not be saved (the unsaved-changes mark is then set).
+enum class ImportEnd { NotDone, Complete, Incomplete };
+ImportEnd SubImportBackup(const QString& path, bool v3, const QByteArray& key, bool replaceAll);
+
 } // namespace Globale
 
 namespace Backup {
@@ -38,5 +45,8 @@ QString Cons_NotAFile();
 QString Cons_NotAFileInfo();
 QString Cons_TooLarge();
 QString Cons_TooLargeInfo();
+// A merge from a damaged backup ("$$": how many records could not be read).
+QString Cons_Unreadable();
+QString Cons_UnreadableInfo();
 
 } // namespace Backup

@@ -157,7 +157,8 @@ ProbeResult Probe(const QString& path, const QByteArray& keyText, const QByteArr
     return {version3 ? RestoreOutcome::Opens : RestoreOutcome::NotOpened, version3};
 }
 
-RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyText, bool replaceAll) {
+RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyText, bool replaceAll,
+                          MergeLosses* losses) {
     ChosenFile chosen = readChosen(path);
     if (!chosen.bytes)
         return chosen.refused;
@@ -185,15 +186,23 @@ RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyT
         return sortAndSave();
     }
 
+    // A damaged backup gives what it can: every record that reads is merged, and the
+    // caller hears how many did not.
+    MergeLosses lost;
+    lost.checkSumFails = QVCrypto::HashOfParts(records) != sections.first().sliced(kHeaderLength);
     const QSet<QString> have = designationsOfList();
     Globale::PrimeDecodedRecords(records);
     for (const QByteArray& element : std::as_const(records)) {
         const QByteArray record = Globale::DecodedRecord(element);
-        if (record.trimmed().isEmpty())
+        if (record.trimmed().isEmpty()) {
+            ++lost.unreadable;
             continue;
+        }
         if (!have.contains(Globale::DesignationIdentity(Globale::QVField(record, 3))))
             Globale::ListData.append(element);
     }
+    if (losses)
+        *losses = lost;
     return sortAndSave();
 }
 

@@ -30,8 +30,19 @@ namespace RestoreEngine {
 // stays under a gigabyte of memory. Anything larger is no backup of ours.
 inline constexpr qint64 kLargestFile = qint64(256) << 20;
 
-// A database file (a backup), under the bytes of a key text.
-RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyText, bool replaceAll);
+// What a merge could not take from a damaged backup: the sections that hold no
+// readable record, and whether the records fail the file's check sum, so that more of
+// them may be missing than can be counted (a file cut short).
+struct MergeLosses {
+    qsizetype unreadable = 0;
+    bool checkSumFails = false;
+    bool any() const { return unreadable > 0 || checkSumFails; }
+};
+
+// A database file (a backup), under the bytes of a key text. A merge tells what it
+// could not take in losses.
+RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyText, bool replaceAll,
+                          MergeLosses* losses = nullptr);
 
 // A version-3 database, under a legacy key "*" + password + "#". Its records become
 // password records.

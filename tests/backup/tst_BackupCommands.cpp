@@ -294,7 +294,8 @@ void tst_BackupCommands::eachAttemptReadsTheChosenFileOnce() {
 void tst_BackupCommands::noticesHaveTheirEnglishTexts() {
     using Text = QString (*)();
     const Text texts[] = {&Backup::Cons_BackupError,  &Backup::Cons_BackupErrorInfo, &Backup::Cons_NotAFile,
-                          &Backup::Cons_NotAFileInfo, &Backup::Cons_TooLarge,        &Backup::Cons_TooLargeInfo};
+                          &Backup::Cons_NotAFileInfo, &Backup::Cons_TooLarge,        &Backup::Cons_TooLargeInfo,
+                          &Backup::Cons_Unreadable,   &Backup::Cons_UnreadableInfo};
     QStringList french;
     for (Text t : texts)
         french << t();
@@ -305,7 +306,7 @@ void tst_BackupCommands::noticesHaveTheirEnglishTexts() {
         QVERIFY2(!english.isEmpty() && english != french.at(i), qPrintable(french.at(i)));
         QCOMPARE(english.contains(QLatin1String("$$")), french.at(i).contains(QLatin1String("$$")));
     }
-    QCOMPARE(Backup::Cons_TooLarge(), QStringLiteral("The chosen file is too large to be a backup!"));
+    QCOMPARE(Backup::Cons_Unreadable(), QStringLiteral("The backup is damaged: $$ record(s) could not be read!"));
     Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")});
 }
 

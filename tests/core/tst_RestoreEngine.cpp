@@ -35,6 +35,8 @@ private slots:
     void legacyFieldsGoByteForByte();
     void legacyMergeComparesTrimmedDesignations();
     void legacyReplaceOfAFileWithoutRecordsIsRefused();
+    void mergeOfADamagedBackupCountsWhatItCouldNotRead_data();
+    void mergeOfADamagedBackupCountsWhatItCouldNotRead();
     void refusesWhatNoBackupCanBeUnread_data();
     void refusesWhatNoBackupCanBeUnread();
     void probeTellsTheFormatFromOneRead_data();
@@ -340,6 +342,74 @@ void tst_RestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
     QCOMPARE(readAll(Globale::DataPath), onDisk);
     QCOMPARE(RestoreEngine::OpenBackupV3(p, true, "*abc#", false), RestoreOutcome::Loaded);
     QCOMPARE(names(), (QStringList{"Bank", "Mail"}));
+}
+
+void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead_data() {
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<qsizetype>("unreadable");
+    QTest::addColumn<bool>("checkSumFails");
+    QTest::newRow("whole") << QByteArray("none") << qsizetype(0) << false;
+    // The record the cut goes through can't be read; those after it are gone uncounted.
+    QTest::newRow("cut in half") << QByteArray("half") << qsizetype(1) << true;
+    QTest::newRow("cut at the end of a record") << QByteArray("boundary") << qsizetype(0) << true;
+    QTest::newRow("two records damaged inside") << QByteArray("flip") << qsizetype(2) << true;
+}
+
+// A damaged backup gives every record that still reads, and the caller learns how many
+// could not be read and whether more are missing.
+void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
+    QFETCH(QByteArray, damage);
+    QFETCH(qsizetype, unreadable);
+    QFETCH(bool, checkSumFails);
+    constexpr int kRecords = 600;
+    QByteArrayList records;
+    QStringList inFileOrder;
+    for (int i = 0; i < kRecords; ++i) {
+        inFileOrder << QStringLiteral("r%1").arg(i, 4, 10, QLatin1Char('0'));
+        records << element(inFileOrder.last());
+    }
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), records, m_master);
+    QByteArray stored = readAll(p);
+    if (damage == "half") {
+        stored.truncate(stored.size() / 2);
+    } else if (damage == "boundary" || damage == "flip") {
+        QByteArray plain = Globale::DecodeDB(stored, m_master);
+        if (damage == "boundary") {
+            plain.truncate(plain.indexOf('\x01' + records.at(kRecords / 2)));
+        } else {
+            for (int i : {10, 20}) {
+                const qsizetype at = plain.indexOf(records.at(i)) + 100;
+                plain[at] = plain[at] == 'A' ? 'B' : 'A';
+            }
+        }
+        stored = Globale::EncodeDB(plain, m_master);
+    }
+    writeAll(p, stored);
+
+    RestoreEngine::MergeLosses losses;
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false, &losses), RestoreOutcome::Loaded);
+    QCOMPARE(losses.unreadable, unreadable);
+    QCOMPARE(losses.checkSumFails, checkSumFails);
+    QCOMPARE(losses.any(), unreadable > 0 || checkSumFails);
+
+    // What came in is the records that read, in the file's order up to the damage.
+    QStringList added = names();
+    added.removeOne(QStringLiteral("Bank"));
+    added.removeOne(QStringLiteral("Mail"));
+    QVERIFY(added.size() + unreadable <= kRecords);
+    if (damage == "none") {
+        QCOMPARE(added, inFileOrder);
+    } else if (damage == "flip") {
+        QStringList expected = inFileOrder;
+        expected.removeAt(20);
+        expected.removeAt(10);
+        QCOMPARE(added, expected);
+    } else {
+        QVERIFY2(added.size() >= kRecords / 2 - 30 && added.size() <= kRecords / 2 + 30,
+                 qPrintable(QString::number(added.size())));
+        QCOMPARE(added, inFileOrder.mid(0, added.size()));
+    }
+    QCOMPARE(namesOnDisk(), names());
 }
 
 void tst_RestoreEngine::refusesWhatNoBackupCanBeUnread_data() {
