@@ -16,11 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Fuzz::RestoreMode mode = Fuzz::restoreModeOf(data[0]);
     const QByteArray rest = Fuzz::bytesOf(data + 1, size - 1);
     const QString backup = Fuzz::scratchPath(QStringLiteral("backup"));
-    Fuzz::writeScratchFile(backup, content ? Globale::EncodeDB(rest, Fuzz::seedKeyText()) : rest);
+    const QByteArray stored = content ? Globale::EncodeDB(rest, Fuzz::seedKeyText()) : rest;
+    Fuzz::writeScratchFile(backup, stored);
 
     const RestoreOutcome outcome = Fuzz::restoreAndCheck(mode, [&](bool load, bool replaceAll) {
         return RestoreEngine::OpenBackup(backup, load, Fuzz::seedKeyText(), replaceAll);
     });
+    // The restore command's probe reads only the first piece of a plain Base64 file; it
+    // answers as the whole file's deciphering does.
+    const bool probed = RestoreEngine::Probe(backup, Fuzz::seedKeyText(), {}).outcome == RestoreOutcome::Opens;
+    FUZZ_CHECK(probed == Globale::DecodeDB(stored, Fuzz::seedKeyText()).startsWith("FileCheck:"));
     if (!content)
         return 0;
     const bool opens = rest.startsWith("FileCheck:");

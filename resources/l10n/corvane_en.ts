@@ -260,6 +260,14 @@
         <translation>The content of the database has been changed since it was last saved. Check that your data is correct and find out what caused this problem.</translation>
     </message>
     <message>
+        <source>Cons_DamagedKept</source>
+        <translation>The damaged database has been kept aside.</translation>
+    </message>
+    <message>
+        <source>Cons_DamagedKeptInfo</source>
+        <translation>Before saving, the damaged file was kept as it was, readable by you alone:&#xa;$$</translation>
+    </message>
+    <message>
         <source>Cons_LoginErrorInfo</source>
         <translation>Sorry, you entered a wrong password.</translation>
     </message>
@@ -465,6 +473,30 @@
     <message>
         <source>Cons_BackupErrorInfo</source>
         <translation>The chosen file could not be written; a file of the same name was left as it was. Free some space or choose another folder, then try again.</translation>
+    </message>
+    <message>
+        <source>Cons_NotAFile</source>
+        <translation>The chosen item cannot be restored!</translation>
+    </message>
+    <message>
+        <source>Cons_NotAFileInfo</source>
+        <translation>It is not an ordinary file (but a pipe, a device or a socket). Choose a backup file.</translation>
+    </message>
+    <message>
+        <source>Cons_TooLarge</source>
+        <translation>The chosen file is too large to be a backup!</translation>
+    </message>
+    <message>
+        <source>Cons_TooLargeInfo</source>
+        <translation>A backup is no larger than $$ MB; this file was not read. Choose a backup file.</translation>
+    </message>
+    <message>
+        <source>Cons_Unreadable</source>
+        <translation>The backup is damaged: $$ record(s) could not be read!</translation>
+    </message>
+    <message>
+        <source>Cons_UnreadableInfo</source>
+        <translation>The readable records have been added to your data. Others may be missing from the file without any way to count them; only another backup can bring them back.</translation>
     </message>
 </context>
 <context>

@@ -14,8 +14,26 @@
 
 namespace {
 
-bool reported(RestoreOutcome outcome) {
+const Localisation::ModuleTexts text("Backup");
+
+// Shows what the outcome of a restore asks the user to know; true when the file opened
+// (and, for a load, was taken in).
+bool reported(RestoreOutcome outcome, const RestoreEngine::MergeLosses& losses = {}) {
+    QWidget* main = MainWindowLink::Window();
+    if (losses.any()) {
+        QVMsg::Failure(Backup::Cons_Unreadable().replace(QLatin1String("$$"), QString::number(losses.unreadable)),
+                  Backup::Cons_UnreadableInfo(), main);
+    }
     switch (outcome) {
+    case RestoreOutcome::NotAFile:
+        QVMsg::Failure(Backup::Cons_NotAFile(), Backup::Cons_NotAFileInfo(), main);
+        break;
+    case RestoreOutcome::TooLarge:
+        QVMsg::Failure(Backup::Cons_TooLarge(),
+                  Backup::Cons_TooLargeInfo().replace(QLatin1String("$$"),
+                                                      QString::number(RestoreEngine::kLargestFile >> 20)),
+                  main);
+        break;
     case RestoreOutcome::CheckSumMismatch:
         QVMsg::CheckError();
         break;
@@ -27,8 +45,6 @@ bool reported(RestoreOutcome outcome) {
     }
     return RestoreEngine::Succeeded(outcome);
 }
-
-const Localisation::ModuleTexts text("Backup");
 
 } // namespace
 
@@ -43,6 +59,40 @@ QString Cons_BackupErrorInfo() {
     return text(QT_TRANSLATE_NOOP("Backup", "Cons_BackupErrorInfo"),
                 QStringLiteral("Le fichier choisi n'a pas pu être écrit; un fichier du même nom est resté tel "
                                "quel. Libérez de la place ou choisissez un autre dossier, puis recommencez."));
+}
+
+QString Cons_NotAFile() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_NotAFile"),
+                QStringLiteral("L'élément choisi ne peut pas être restauré!"));
+}
+
+QString Cons_NotAFileInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_NotAFileInfo"),
+                QStringLiteral("Ce n'est pas un fichier ordinaire (mais un tube, un périphérique ou une prise). "
+                               "Choisissez un fichier de sauvegarde."));
+}
+
+QString Cons_TooLarge() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_TooLarge"),
+                QStringLiteral("Le fichier choisi est trop volumineux pour être une sauvegarde!"));
+}
+
+QString Cons_TooLargeInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_TooLargeInfo"),
+                QStringLiteral("Une sauvegarde ne dépasse pas $$ Mo; ce fichier n'a pas été lu. Choisissez un "
+                               "fichier de sauvegarde."));
+}
+
+QString Cons_Unreadable() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_Unreadable"),
+                QStringLiteral("La sauvegarde est endommagée: $$ enregistrement(s) n'ont pas pu être lus!"));
+}
+
+QString Cons_UnreadableInfo() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_UnreadableInfo"),
+                QStringLiteral("Les enregistrements lisibles ont été ajoutés à vos données. D'autres peuvent manquer "
+                               "au fichier sans qu'il soit possible de les compter; seule une autre sauvegarde "
+                               "permet de les récupérer."));
 }
 
 } // namespace Backup
@@ -66,23 +116,49 @@ void SubRestore() {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.isDir())
         return;
-    if (SubOpenBackup(path, false, UserPass, false)) {
+    switch (SubProbeBackup(path, UserPass, LegacyKeyOf(UserPass))) {
+    case BackupOpens::Refused:
+        return;
+    case BackupOpens::Current:
         WinRestore::Display(path, 0);
         return;
-    }
-    if (SubOpenBackupV3(path, false, LegacyKeyOf(UserPass), false)) {
+    case BackupOpens::Version3:
         WinRestore::Display(path, 10);
         return;
+    case BackupOpens::Neither:
+        WinRestore::Display(path, 1);
+        return;
     }
-    WinRestore::Display(path, 1);
 }
 
 bool SubOpenBackup(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
-    return reported(RestoreEngine::OpenBackup(path, load, key, replaceAll));
+    RestoreEngine::MergeLosses losses;
+    const RestoreOutcome outcome = RestoreEngine::OpenBackup(path, load, key, replaceAll, &losses);
+    return reported(outcome, losses);
 }
 
 bool SubOpenBackupV3(const QString& path, bool load, const QByteArray& key, bool replaceAll) {
     return reported(RestoreEngine::OpenBackupV3(path, load, key, replaceAll));
+}
+
+BackupOpens SubProbeBackup(const QString& path, const QByteArray& key, const QByteArray& legacyKey) {
+    const RestoreEngine::ProbeResult probe = RestoreEngine::Probe(path, key, legacyKey);
+    if (probe.outcome == RestoreOutcome::NotAFile || probe.outcome == RestoreOutcome::TooLarge) {
+        reported(probe.outcome);
+        return BackupOpens::Refused;
+    }
+    if (probe.outcome != RestoreOutcome::Opens)
+        return BackupOpens::Neither;
+    return probe.version3 ? BackupOpens::Version3 : BackupOpens::Current;
+}
+
+ImportEnd SubImportBackup(const QString& path, bool v3, const QByteArray& key, bool replaceAll) {
+    RestoreEngine::MergeLosses losses;
+    const RestoreOutcome outcome = v3 ? RestoreEngine::OpenBackupV3(path, true, key, replaceAll)
+                                      : RestoreEngine::OpenBackup(path, true, key, replaceAll, &losses);
+    if (!reported(outcome, losses))
+        return ImportEnd::NotDone;
+    return outcome == RestoreOutcome::Loaded && !losses.any() ? ImportEnd::Complete : ImportEnd::Incomplete;
 }
 
 } // namespace Globale

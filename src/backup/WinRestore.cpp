@@ -260,18 +260,22 @@ void WinRestore::ButtonOK_Action() {
     ButtonCancel->setEnabled(false);
     const QString typed = FieldPass->text();
     const bool replaceAll = CheckReplaceAll->isChecked();
-    bool ok;
-    if (importV3) {
-        const QByteArray key = typed.isEmpty() ? Globale::LegacyKeyOf(Globale::UserPass) : legacyKeyOf(typed);
-        ok = Globale::SubOpenBackupV3(RestoreFile, true, key, replaceAll);
-    } else {
-        const QByteArray key = typed.isEmpty() ? Globale::UserPass : Globale::KeyTextOf(typed);
-        ok = Globale::SubOpenBackup(RestoreFile, true, key, replaceAll);
-    }
-    if (!ok) {
+    QByteArray key;
+    if (importV3)
+        key = typed.isEmpty() ? Globale::LegacyKeyOf(Globale::UserPass) : legacyKeyOf(typed);
+    else
+        key = typed.isEmpty() ? Globale::UserPass : Globale::KeyTextOf(typed);
+    const Globale::ImportEnd end = Globale::SubImportBackup(RestoreFile, importV3, key, replaceAll);
+    if (end == Globale::ImportEnd::NotDone) {
         beep();
         ButtonOK->setEnabled(true);
         ButtonCancel->setEnabled(true);
+        return;
+    }
+    // The notices of an import that lost records or was not saved are its last word: no
+    // success page follows them. Closing refills the main list.
+    if (end == Globale::ImportEnd::Incomplete) {
+        close();
         return;
     }
     // The list changed under the main window's rows: they are refilled now, not after
@@ -287,17 +291,20 @@ void WinRestore::ButtonCancel_Action() {
 
 void WinRestore::ButtonOK1_Action() {
     const QString typed = FieldPass->text();
-    const bool replaceAll = CheckReplaceAll->isChecked();
-    if (Globale::SubOpenBackup(RestoreFile, false, Globale::KeyTextOf(typed), replaceAll)) {
+    switch (Globale::SubProbeBackup(RestoreFile, Globale::KeyTextOf(typed), legacyKeyOf(typed))) {
+    case Globale::BackupOpens::Refused:
+        return;
+    case Globale::BackupOpens::Current:
         SelectPage(0);
         return;
-    }
-    if (Globale::SubOpenBackupV3(RestoreFile, false, legacyKeyOf(typed), replaceAll)) {
+    case Globale::BackupOpens::Version3:
         importV3 = true;
         SelectPage(0);
         return;
+    case Globale::BackupOpens::Neither:
+        SelectPage(2);
+        return;
     }
-    SelectPage(2);
 }
 
 void WinRestore::ButtonCancel1_Action() {

@@ -1,6 +1,7 @@
 #include "core/DatabaseFile.h"
 
 #include "core/CheckSum.h"
+#include "core/Clock.h"
 #include "core/DatabaseCipher.h"
 #include "core/DatabaseDecoder.h"
 #include "core/DatabaseEncoder.h"
@@ -29,6 +30,36 @@ constexpr char kSectionMark = '\x01';
 std::function<void()>& checkErrorNotice() {
     static std::function<void()> notice;
     return notice;
+}
+
+std::function<void(const QString&)>& damagedKeptNotice() {
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
+// The database that opened with a wrong check sum, until its file has been kept aside:
+// what is on disk then is all that is left of the records the load could not read.
+QString& damagedOnDisk() {
+    static QString path;
+    return path;
+}
+
+// Keeps the damaged database beside it under a name no earlier copy has; the path of
+// the copy, or an empty text when none could be made.
+QString keepDamaged(const QString& database) {
+    const QString name = Globale::DamagedCopyName(database, Clock::Now());
+    // Two copies in the same second (a second run, a clock set back) get a number.
+    constexpr int kTries = 100;
+    for (int n = 1; n <= kTries; ++n) {
+        const QString kept = n == 1 ? name : name + u'-' + QString::number(n);
+        if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
+            continue;
+        if (SecretFile::CopyToNew(database, kept))
+            return kept;
+        if (!QFileInfo::exists(kept) && !QFileInfo(kept).isSymLink())
+            return {}; // the name was free: the copy itself failed
+    }
+    return {};
 }
 
 bool samePath(const QString& a, const QString& b) {
@@ -164,10 +195,27 @@ void SetCheckErrorNotice(std::function<void()> notice) {
     checkErrorNotice() = std::move(notice);
 }
 
+void SetDamagedKeptNotice(std::function<void(const QString&)> notice) {
+    damagedKeptNotice() = std::move(notice);
+}
+
+QString DamagedCopyName(const QString& databasePath, const QDateTime& now) {
+    return databasePath + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
 bool SubSave(const QString& path) {
     const QString target = path.isEmpty() ? DataPath : path;
     if (target.isEmpty() || UserPass.isEmpty())
         return false;
+    const bool replacesDatabase = samePath(target, DataPath);
+    QString kept;
+    if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk()) &&
+        QFileInfo::exists(target)) {
+        kept = keepDamaged(target);
+        if (kept.isEmpty())
+            return false;
+        damagedOnDisk().clear();
+    }
 
     // The check sum heads the file, so it is had first; then the content is enciphered
     // and written piece by piece. An empty list still gets its header, so the file reads
@@ -184,12 +232,13 @@ bool SubSave(const QString& path) {
         }
         return encoder.finish();
     });
+    // The copy is there whether or not the save went through.
+    if (!kept.isEmpty() && damagedKeptNotice())
+        damagedKeptNotice()(kept);
     if (!written)
         return false;
-    if (samePath(target, DataPath)) {
+    if (replacesDatabase)
         SaveMain = false;
-        SecretFile::RemoveLeftovers(target);
-    }
     return true;
 }
 
@@ -213,7 +262,9 @@ bool SubOpen() {
 
     ListData = content->takeRecords();
     PruneDecodedRecords();
-    if (!content->checkSumMatches() && checkErrorNotice())
+    const bool damaged = !content->checkSumMatches();
+    damagedOnDisk() = damaged ? DataPath : QString();
+    if (damaged && checkErrorNotice())
         checkErrorNotice()();
     return true;
 }

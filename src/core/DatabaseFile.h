@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -9,7 +10,10 @@
 namespace Globale {
 
 // Writes ListData to path (DataPath when path is empty), replacing the old file only
-// once the new one is complete. False when nothing was written.
+// once the new one is complete. False when nothing was written. The first save that
+// would replace a database that opened with a wrong check sum first keeps that file
+// beside it (DamagedCopyName) and says where; when the copy can't be kept, nothing is
+// written.
 bool SubSave(const QString& path = QString());
 // Loads DataPath into ListData under the key text UserPass. False for a missing file,
 // a folder, an unreadable file or a wrong key; ListData is then left as it was.
@@ -22,6 +26,12 @@ bool SubCreateNewDB();
 // The notice shown when a database opens with a wrong check sum. The message-dialog
 // code installs it; until then nothing is shown.
 void SetCheckErrorNotice(std::function<void()> notice);
+// The notice that a damaged database was kept aside, given the copy's path. Installed
+// like the check-error notice.
+void SetDamagedKeptNotice(std::function<void(const QString& keptPath)> notice);
+// The name the damaged database is kept under at the local time now: its own name,
+// ".damaged-", the date and the time (CorvaneDB.damaged-20261213-093015).
+QString DamagedCopyName(const QString& databasePath, const QDateTime& now);
 
 // "QuilorSoftware/Corvane" in the user's application-data folder, whether or not it
 // exists; just "QuilorSoftware/Corvane" when the system names no application-data folder.

@@ -65,7 +65,50 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     };
     if (!fill(sink))
         return false; // the destructor throws the temporary file away
-    return file.commit() && syncFolderOf(path);
+    if (!file.commit() || !syncFolderOf(path))
+        return false;
+    // A write of this target that was killed before its rename left a temporary copy,
+    // possibly complete and, for a CSV file, in clear; this one supersedes it.
+    RemoveLeftovers(path);
+    return true;
+}
+
+bool CopyToNew(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool copied = ::fchmod(out, S_IRUSR | S_IWUSR) == 0;
+    char buffer[65536];
+    while (copied) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; copied && done < got;) {
+            const ssize_t wrote = ::write(out, buffer + done, size_t(got - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            copied = wrote > 0;
+            done += wrote;
+        }
+    }
+    copied = copied && ::fsync(out) == 0;
+    copied = ::close(out) == 0 && copied;
+    ::close(in);
+    if (copied && syncFolderOf(to))
+        return true;
+    ::unlink(target.constData());
+    return false;
 }
 
 int RemoveLeftovers(const QString& path) {

@@ -300,6 +300,15 @@ QString Cons_CheckErrorInfo() {
                 QStringLiteral("Le contenu de la base de données a été modifié depuis la dernière sauvegarde. Vérifiez "
                                "l'exactitude de vos données et déterminez ce qui a causé ce problème."));
 }
+QString Cons_DamagedKept() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_DamagedKept"),
+                QStringLiteral("La base de données endommagée a été mise de côté."));
+}
+QString Cons_DamagedKeptInfo() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_DamagedKeptInfo"),
+                QStringLiteral("Avant d'enregistrer, le fichier endommagé a été conservé tel quel, lisible par vous "
+                               "seul:\n$$"));
+}
 QString Cons_LoginErrorInfo() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_LoginErrorInfo"),
                 QStringLiteral("Désolé, vous avez entré un mot de passe incorrect."));

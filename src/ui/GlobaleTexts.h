@@ -79,6 +79,9 @@ QString Cons_RestoreOldDB();
 QString Cons_RestoreOldDBInfo();
 QString Cons_CheckError();
 QString Cons_CheckErrorInfo();
+// "$$" stands for the path of the kept copy.
+QString Cons_DamagedKept();
+QString Cons_DamagedKeptInfo();
 QString Cons_LoginErrorInfo();
 QString Cons_LoginErrorDetail();
 QString Cons_LoginErrorQuit();

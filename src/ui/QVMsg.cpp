@@ -8,6 +8,8 @@
 #include "ui/WindowKeys.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
@@ -342,6 +344,16 @@ void QVMsg::CheckError() {
     });
 }
 
+void QVMsg::DamagedKept(const QString& keptPath) {
+    run("DamagedKept", nullptr, false, [&keptPath](QVMsg& d) {
+        d.setTexts(Globale::Cons_DamagedKept(),
+                   Globale::Cons_DamagedKeptInfo().replace(QLatin1String("$$"), QDir::toNativeSeparators(keptPath)));
+        d.setIcon(Pictures::PicWarning());
+        d.showButton(d.ButtonCancel, Globale::Cons_OK());
+        d.setRoles(d.ButtonCancel, d.ButtonCancel);
+    });
+}
+
 void QVMsg::UpdateFailed() {
     run("UpdateFailed", nullptr, false, [](QVMsg& d) {
         d.setTexts(Globale::Cons_UpgradeTitle(), Globale::Cons_UpgradeError());
@@ -371,4 +383,5 @@ void QVMsg::setShowForTests(std::function<void(QVMsg&)> hook) {
 
 void QVMsg::InstallCoreNotices() {
     Globale::SetCheckErrorNotice([] { QVMsg::CheckError(); });
+    Globale::SetDamagedKeptNotice([](const QString& keptPath) { QVMsg::DamagedKept(keptPath); });
 }

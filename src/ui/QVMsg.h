@@ -25,6 +25,8 @@ public:
     static void PassError();
     // The database's check sum does not match its content.
     static void CheckError();
+    // The damaged database was kept aside at keptPath before a save replaced it.
+    static void DamagedKept(const QString& keptPath);
     // An update check the user started could not reach or read the update feed.
     static void UpdateFailed();
     static QString Delete();
@@ -38,8 +40,8 @@ public:
     // The main window, over which the record questions centre themselves; while it
     // gives none they stand where a fresh dialog stands.
     static void setMainWindowProvider(std::function<QWidget*()> provider);
-    // Reports a check-sum mismatch of the database routines with CheckError. Start-up
-    // calls it once.
+    // Reports a check-sum mismatch of the database routines with CheckError and the
+    // copy of a damaged database with DamagedKept. Start-up calls it once.
     static void InstallCoreNotices();
 
     // Called with the fully built dialog in place of its modal display: it may look at

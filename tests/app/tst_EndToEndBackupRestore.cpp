@@ -11,11 +11,14 @@
 // file; after a record is added, File > Restore merges the backup (nothing is lost),
 // then replaces the vault by it; last, a backup made under an earlier master password
 // is restored by typing that password. The database is read back through the core
-// after each step.
+// after each step. A restore that loses records ends on the notice that says so: a
+// backup cut in half merges what it can read and counts what it could not; a merge the
+// disk has no room for reports the failed save and leaves the changes unsaved.
 class tst_EndToEndBackupRestore : public QObject {
     Q_OBJECT
 private slots:
     void backUpChangeRestore();
+    void restoreThatLosesRecordsEndsOnItsNotice();
 };
 
 using namespace EndToEndKit;
@@ -149,6 +152,88 @@ void tst_EndToEndBackupRestore::backUpChangeRestore() {
     QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
     QCOMPARE(desktop.exitCode(), 0);
+}
+
+void tst_EndToEndBackupRestore::restoreThatLosesRecordsEndsOnItsNotice() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    const QByteArrayList vault = Globale::ListData;
+    // Two backups under the vault's password: 40 records cut in half, and 200 whole.
+    const QString cut = desktop.home() + QStringLiteral("/coupee.corvanedata");
+    const QString large = desktop.home() + QStringLiteral("/grande.corvanedata");
+    for (const auto& [path, count] : {std::pair{cut, 40}, std::pair{large, 200}}) {
+        Globale::ListData.clear();
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1 %2").arg(count).arg(i, 3, 10, QLatin1Char('0'));
+            Globale::ListData
+                << VaultRecord{"TP1", "1765540000", name, "moi", "pw", "", QString(500, u'n')}.toElement();
+        }
+        QVERIFY(Globale::SubSave(path));
+    }
+    Globale::ListData = vault;
+    QFile file(cut);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+
+    // The program gets room for a vault of about 60 records, as on a nearly full disk;
+    // a write past that fails instead of ending the program.
+    QVERIFY2(desktop.launch(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=200000 \"$0\""),
+                             QStringLiteral(CORVANE_PROGRAM)}),
+             qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
+    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
+    QTest::qWait(500);
+
+    // ---- The backup cut in half: what reads comes in, the notice counts the rest ----
+    QVERIFY(openFileItem(desktop, main, kRestoreItem));
+    QVERIFY2(chooseFile(desktop, kRestoreTitle, cut), qPrintable(desktop.lastError()));
+    QString restore = restoreWindow(desktop);
+    QVERIFY2(!restore.isEmpty(), "no restore window");
+    QVERIFY(desktop.activate(restore));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QString notice = waitForMessage(desktop, main);
+    QVERIFY2(!notice.isEmpty(), "no notice of the unreadable records");
+    desktop.saveScreenshot(shot(QStringLiteral("cut_notice")));
+    QVERIFY(desktop.activate(notice) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(waitForMessageGone(desktop, main));
+    // No success page follows: the window closes with the notice.
+    QVERIFY2(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, 5000),
+             "the restore window stayed after the notice");
+    const QStringList afterCut = namesOnDisk();
+    QVERIFY2(afterCut.size() > 2 + 10 && afterCut.size() < 2 + 20, qPrintable(afterCut.join(u',')));
+    QVERIFY(afterCut.contains(QStringLiteral("Demo")) && afterCut.contains(QStringLiteral("40 000")));
+
+    // ---- A merge the disk has no room for: the save error, and the changes stay unsaved ----
+    QVERIFY(openFileItem(desktop, main, kRestoreItem));
+    QVERIFY2(chooseFile(desktop, kRestoreTitle, large), qPrintable(desktop.lastError()));
+    restore = restoreWindow(desktop);
+    QVERIFY2(!restore.isEmpty(), "no restore window");
+    QVERIFY(desktop.activate(restore));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    notice = waitForMessage(desktop, main);
+    QVERIFY2(!notice.isEmpty(), "no notice of the failed save");
+    desktop.saveScreenshot(shot(QStringLiteral("save_failed_notice")));
+    QVERIFY(desktop.activate(notice) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(waitForMessageGone(desktop, main));
+    QVERIFY2(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, 5000),
+             "the restore window stayed after the failed save");
+    desktop.saveScreenshot(shot(QStringLiteral("save_failed_main")));
+    QCOMPARE(namesOnDisk(), afterCut);
+
+    // Quitting asks about the unsaved changes; Escape stays.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no question about unsaved changes");
+    QVERIFY(desktop.key(QStringLiteral("Escape")));
+    QVERIFY(waitForMessageGone(desktop, main));
+    QVERIFY(desktop.programRunning());
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndBackupRestore)

@@ -48,6 +48,8 @@ private slots:
     void escapeOnTheWrongPasswordPageDoesNothing();
     void fileNameIsShownOnlyOnTheFirstTwoPages();
     void fileNameReadsInBothAppearances();
+    void importThatLostRecordsEndsOnItsNotice_data();
+    void importThatLostRecordsEndsOnItsNotice();
 
 private:
     std::unique_ptr<RestoreKit> m_kit;
@@ -384,6 +386,51 @@ void tst_WinRestore::fileNameReadsInBothAppearances() {
     }
     Appearance::setDarkForTests(std::nullopt);
     QVColor::Init();
+}
+
+void tst_WinRestore::importThatLostRecordsEndsOnItsNotice_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::newRow("the vault could not be saved") << "save";
+    QTest::newRow("a backup cut in half") << "cut";
+}
+
+// An import that could not save the vault, or could not read every record of the
+// backup, says so and ends there: no pause, no success page after the notice.
+void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
+    QFETCH(QString, trouble);
+    QByteArrayList records;
+    for (int i = 0; i < 200; ++i)
+        records << RestoreKit::element(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')));
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), records, "master");
+    if (trouble == QLatin1String("cut")) {
+        const QByteArray whole = RestoreKit::readAll(file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(whole.left(whole.size() / 2));
+    } else {
+        // The folder of the database is gone, as with a volume that went away.
+        Globale::DataPath = m_kit->path(QStringLiteral("gone/CorvaneDB"));
+    }
+    ScriptedMessages messages;
+    WinRestore::Display(file, 0);
+    WinRestore* w = WinRestore::existing();
+    w->ButtonOK->click();
+
+    const int taken = RestoreKit::names().size() - 2;
+    if (trouble == QLatin1String("cut")) {
+        QVERIFY2(taken > 80 && taken < 120, qPrintable(QString::number(taken)));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.shown.first().title,
+                 QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!"));
+        QCOMPARE(m_kit->notSaved, 0);
+    } else {
+        QCOMPARE(taken, 200);
+        QCOMPARE(m_kit->notSaved, 1); // the main window's save-error notice and unsaved mark
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!WinRestore::existing());
+    QCOMPARE(m_kit->refills, 1);
+    QCOMPARE(m_beeps, 0);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinRestore)

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "core/Clock.h"
 #include "core/DatabaseCipher.h"
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
@@ -29,6 +30,23 @@ class tst_DatabaseFile : public QObject {
     }
     // Re-encodes a content under the current key text, as a damaged save would leave it.
     static QByteArray storedFor(const QByteArray& content) { return Globale::EncodeDB(content, Globale::UserPass); }
+    static QByteArray readFile(const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // A database of count records whose check sum no longer matches: one element was
+    // lost, as on a damaged disk. Written to DataPath; its bytes are returned.
+    QByteArray writeDamagedDatabase(int count) {
+        QByteArrayList elements;
+        for (int i = 0; i < count; ++i)
+            elements << element("record " + QString::number(i));
+        const QByteArray sum = QVCrypto::Hash(elements.join());
+        elements.removeAt(1);
+        const QByteArray bytes = storedFor("FileCheck:" + sum + '\x01' + elements.join('\x01'));
+        writeFile(Globale::DataPath, bytes);
+        return bytes;
+    }
+    QStringList keptNotices;
 
 private slots:
     void initTestCase();
@@ -56,18 +74,24 @@ private slots:
     void largeVaultSavesItsContentAndReadsBack();
     void largeVaultDamagedLateNeverLoadsSilently_data();
     void largeVaultDamagedLateNeverLoadsSilently();
+    void damagedDatabaseIsKeptBeforeTheFirstSave();
+    void damagedDatabaseStaysWhenItsCopyCannotBeKept();
 };
 
 void tst_DatabaseFile::initTestCase() {
     QVERIFY(m_dir.isValid());
     Globale::SetCheckErrorNotice([this] { ++m_notices; });
+    Globale::SetDamagedKeptNotice([this](const QString& kept) { keptNotices << kept; });
 }
 
 void tst_DatabaseFile::init() {
     m_notices = 0;
+    keptNotices.clear();
+    Clock::setForTests({});
     Globale::ListData.clear();
     Globale::DataPath = path("CorvaneDB");
-    QFile::remove(Globale::DataPath);
+    for (const QString& name : QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files))
+        QFile::remove(path(name));
     Globale::UserPass = QVCrypto::Encode("*secret#", "fixed key text for tests");
     Globale::SaveMain = true;
 }
@@ -388,6 +412,74 @@ void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
     }
     QVERIFY(Globale::ListData != saved);
     QCOMPARE(m_notices, 1);
+}
+
+// A database that opened with a wrong check sum holds records the load could not read;
+// the save that replaces it first keeps the damaged file beside it, byte for byte and
+// owner-only, under a dated name that never overwrites an earlier copy, and says where.
+void tst_DatabaseFile::damagedDatabaseIsKeptBeforeTheFirstSave() {
+    const QDateTime now(QDate(2026, 12, 13), QTime(9, 30, 15));
+    Clock::setForTests([now] { return now.toMSecsSinceEpoch(); });
+    const QString kept = path("CorvaneDB.damaged-20261213-093015");
+    QCOMPARE(Globale::DamagedCopyName(Globale::DataPath, now), kept);
+    // An earlier copy of the same second stays as it is.
+    writeFile(kept, "an earlier copy");
+
+    const QByteArray damaged = writeDamagedDatabase(40);
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(m_notices, 1);
+    QCOMPARE(Globale::ListData.size(), 39);
+    Globale::ListData.append(element("typed after the load"));
+    QVERIFY(Globale::SubSave());
+
+    const QString second = kept + QStringLiteral("-2");
+    QCOMPARE(keptNotices, QStringList{second});
+    QCOMPARE(readFile(second), damaged);
+    QCOMPARE(QFileInfo(second).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(readFile(kept), QByteArray("an earlier copy"));
+    QVERIFY(readFile(Globale::DataPath) != damaged);
+
+    // Kept once: later saves, and the saved database opening cleanly, keep nothing more.
+    QVERIFY(Globale::SubSave());
+    QVERIFY(Globale::SubSave(path("backup.bak")));
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 40);
+    QVERIFY(Globale::SubSave());
+    QCOMPARE(m_notices, 1);
+    QCOMPARE(keptNotices.size(), 1);
+    QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files),
+             (QStringList{"CorvaneDB", "CorvaneDB.damaged-20261213-093015", "CorvaneDB.damaged-20261213-093015-2"}));
+}
+
+void tst_DatabaseFile::damagedDatabaseStaysWhenItsCopyCannotBeKept() {
+    const QByteArray damaged = writeDamagedDatabase(200);
+    QVERIFY(Globale::SubOpen());
+    Globale::ListData = {element("all that is left")};
+    Globale::SaveMain = true;
+
+    // Room for the small new database but not for the copy of the large damaged one.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(damaged.size() / 2);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool wrote = Globale::SubSave();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    QVERIFY(!wrote);
+    QCOMPARE(readFile(Globale::DataPath), damaged);
+    QVERIFY(Globale::SaveMain);
+    QVERIFY(keptNotices.isEmpty());
+    QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files), QStringList{"CorvaneDB"});
+
+    // Once there is room, the next save keeps the copy and goes through.
+    QVERIFY(Globale::SubSave());
+    QCOMPARE(keptNotices.size(), 1);
+    QCOMPARE(readFile(keptNotices.first()), damaged);
+    QVERIFY(!Globale::SaveMain);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DatabaseFile)

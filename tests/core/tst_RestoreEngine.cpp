@@ -7,10 +7,13 @@
 #include "core/VaultRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // Probe, replace and merge of backups and version-3 files. Backups are written by the
 // program's own save and damaged by deciphering, editing and enciphering them again;
@@ -32,6 +35,12 @@ private slots:
     void legacyFieldsGoByteForByte();
     void legacyMergeComparesTrimmedDesignations();
     void legacyReplaceOfAFileWithoutRecordsIsRefused();
+    void mergeOfADamagedBackupCountsWhatItCouldNotRead_data();
+    void mergeOfADamagedBackupCountsWhatItCouldNotRead();
+    void refusesWhatNoBackupCanBeUnread_data();
+    void refusesWhatNoBackupCanBeUnread();
+    void probeTellsTheFormatFromOneRead_data();
+    void probeTellsTheFormatFromOneRead();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -333,6 +342,183 @@ void tst_RestoreEngine::legacyReplaceOfAFileWithoutRecordsIsRefused() {
     QCOMPARE(readAll(Globale::DataPath), onDisk);
     QCOMPARE(RestoreEngine::OpenBackupV3(p, true, "*abc#", false), RestoreOutcome::Loaded);
     QCOMPARE(names(), (QStringList{"Bank", "Mail"}));
+}
+
+void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead_data() {
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<qsizetype>("unreadable");
+    QTest::addColumn<bool>("checkSumFails");
+    QTest::newRow("whole") << QByteArray("none") << qsizetype(0) << false;
+    // The record the cut goes through can't be read; those after it are gone uncounted.
+    QTest::newRow("cut in half") << QByteArray("half") << qsizetype(1) << true;
+    QTest::newRow("cut at the end of a record") << QByteArray("boundary") << qsizetype(0) << true;
+    QTest::newRow("two records damaged inside") << QByteArray("flip") << qsizetype(2) << true;
+}
+
+// A damaged backup gives every record that still reads, and the caller learns how many
+// could not be read and whether more are missing.
+void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
+    QFETCH(QByteArray, damage);
+    QFETCH(qsizetype, unreadable);
+    QFETCH(bool, checkSumFails);
+    constexpr int kRecords = 600;
+    QByteArrayList records;
+    QStringList inFileOrder;
+    for (int i = 0; i < kRecords; ++i) {
+        inFileOrder << QStringLiteral("r%1").arg(i, 4, 10, QLatin1Char('0'));
+        records << element(inFileOrder.last());
+    }
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), records, m_master);
+    QByteArray stored = readAll(p);
+    if (damage == "half") {
+        stored.truncate(stored.size() / 2);
+    } else if (damage == "boundary" || damage == "flip") {
+        QByteArray plain = Globale::DecodeDB(stored, m_master);
+        if (damage == "boundary") {
+            plain.truncate(plain.indexOf('\x01' + records.at(kRecords / 2)));
+        } else {
+            for (int i : {10, 20}) {
+                const qsizetype at = plain.indexOf(records.at(i)) + 100;
+                plain[at] = plain[at] == 'A' ? 'B' : 'A';
+            }
+        }
+        stored = Globale::EncodeDB(plain, m_master);
+    }
+    writeAll(p, stored);
+
+    RestoreEngine::MergeLosses losses;
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false, &losses), RestoreOutcome::Loaded);
+    QCOMPARE(losses.unreadable, unreadable);
+    QCOMPARE(losses.checkSumFails, checkSumFails);
+    QCOMPARE(losses.any(), unreadable > 0 || checkSumFails);
+
+    // What came in is the records that read, in the file's order up to the damage.
+    QStringList added = names();
+    added.removeOne(QStringLiteral("Bank"));
+    added.removeOne(QStringLiteral("Mail"));
+    QVERIFY(added.size() + unreadable <= kRecords);
+    if (damage == "none") {
+        QCOMPARE(added, inFileOrder);
+    } else if (damage == "flip") {
+        QStringList expected = inFileOrder;
+        expected.removeAt(20);
+        expected.removeAt(10);
+        QCOMPARE(added, expected);
+    } else {
+        QVERIFY2(added.size() >= kRecords / 2 - 30 && added.size() <= kRecords / 2 + 30,
+                 qPrintable(QString::number(added.size())));
+        QCOMPARE(added, inFileOrder.mid(0, added.size()));
+    }
+    QCOMPARE(namesOnDisk(), names());
+}
+
+void tst_RestoreEngine::refusesWhatNoBackupCanBeUnread_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RestoreOutcome>("outcome");
+    QTest::newRow("named pipe") << "fifo" << RestoreOutcome::NotAFile;
+    QTest::newRow("endless device") << "/dev/zero" << RestoreOutcome::NotAFile;
+    QTest::newRow("larger than any vault") << "sparse" << RestoreOutcome::TooLarge;
+}
+
+// A pipe would hang the window, a device never ends, a huge file would hold the window
+// for seconds and take gigabytes: none is read, each says why, nothing changes.
+void tst_RestoreEngine::refusesWhatNoBackupCanBeUnread() {
+    QFETCH(QString, kind);
+    QFETCH(RestoreOutcome, outcome);
+    QString p = kind;
+    if (kind == QLatin1String("fifo")) {
+        p = path(QStringLiteral("pipe.corvanedata"));
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    } else if (kind == QLatin1String("sparse")) {
+        p = path(QStringLiteral("huge.corvanedata"));
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(RestoreEngine::kLargestFile + 1)); // a hole: nothing is written
+    }
+    const QByteArrayList before = Globale::ListData;
+    const QByteArray onDisk = readAll(Globale::DataPath);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(RestoreEngine::Probe(p, m_master, "*master#").outcome, outcome);
+    for (bool load : {false, true}) {
+        for (bool replaceAll : {false, true}) {
+            QCOMPARE(RestoreEngine::OpenBackup(p, load, m_master, replaceAll), outcome);
+            QCOMPARE(RestoreEngine::OpenBackupV3(p, load, "*master#", replaceAll), outcome);
+        }
+    }
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(Globale::ListData, before);
+    QCOMPARE(readAll(Globale::DataPath), onDisk);
+}
+
+void tst_RestoreEngine::probeTellsTheFormatFromOneRead_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<RestoreOutcome>("outcome");
+    QTest::addColumn<bool>("version3");
+    QTest::newRow("backup, its password") << "backup"
+                                          << "master" << RestoreOutcome::Opens << false;
+    QTest::newRow("backup, another password") << "backup"
+                                              << "abc" << RestoreOutcome::NotOpened << false;
+    // The first piece of a large backup tells; a damaged start needs the whole file.
+    QTest::newRow("large backup cut short") << "large cut"
+                                            << "master" << RestoreOutcome::Opens << false;
+    QTest::newRow("large backup cut short, another password") << "large cut"
+                                                              << "abc" << RestoreOutcome::NotOpened << false;
+    QTest::newRow("backup with a stray character") << "stray"
+                                                   << "master" << RestoreOutcome::Opens << false;
+    QTest::newRow("backup with a stray character, another password") << "stray"
+                                                                     << "abc" << RestoreOutcome::NotOpened << false;
+    QTest::newRow("version 3, its password") << "v3"
+                                             << "abc" << RestoreOutcome::Opens << true;
+    QTest::newRow("version 3, another password") << "v3"
+                                                 << "master" << RestoreOutcome::NotOpened << false;
+    QTest::newRow("missing") << "missing"
+                             << "master" << RestoreOutcome::NotOpened << false;
+    QTest::newRow("folder") << "folder"
+                            << "master" << RestoreOutcome::NotOpened << false;
+    QTest::newRow("two bytes") << "short"
+                               << "abc" << RestoreOutcome::NotOpened << false;
+}
+
+// The probe answers as the two readers' probes would, one after the other.
+void tst_RestoreEngine::probeTellsTheFormatFromOneRead() {
+    QFETCH(QString, file);
+    QFETCH(QString, password);
+    QFETCH(RestoreOutcome, outcome);
+    QFETCH(bool, version3);
+    QString p;
+    if (file == QLatin1String("backup")) {
+        p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("X"))}, m_master);
+    } else if (file == QLatin1String("large cut")) {
+        QByteArrayList records;
+        for (int i = 0; i < 300; ++i)
+            records << element(QStringLiteral("r%1").arg(i), QString(1000, u'u'));
+        p = backupOf(QStringLiteral("large.corvanedata"), records, m_master);
+        QByteArray stored = readAll(p);
+        QVERIFY(stored.size() > 2 * 262144);
+        stored.chop(3);
+        writeAll(p, stored);
+    } else if (file == QLatin1String("stray")) {
+        p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("X"))}, m_master);
+        writeAll(p, readAll(p).insert(100, '!'));
+    } else if (file == QLatin1String("v3")) {
+        p = legacy(QStringLiteral("small-seed0.v3"));
+    } else if (file == QLatin1String("missing")) {
+        p = path(QStringLiteral("nothing-here"));
+    } else if (file == QLatin1String("folder")) {
+        QDir().mkpath(p = path(QStringLiteral("folder")));
+    } else {
+        writeAll(p = path(QStringLiteral("short")), "\x07\x07");
+    }
+    const QByteArray keyText = Globale::KeyTextOf(password);
+    const QByteArray legacyKey = (QLatin1Char('*') + password + QLatin1Char('#')).toUtf8();
+    const RestoreEngine::ProbeResult probe = RestoreEngine::Probe(p, keyText, legacyKey);
+    QCOMPARE(probe.outcome, outcome);
+    QCOMPARE(probe.version3, version3);
+    QCOMPARE(RestoreEngine::OpenBackup(p, false, keyText, false) == RestoreOutcome::Opens ||
+                 RestoreEngine::OpenBackupV3(p, false, legacyKey, false) == RestoreOutcome::Opens,
+             outcome == RestoreOutcome::Opens);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_RestoreEngine)

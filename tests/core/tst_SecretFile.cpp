@@ -23,7 +23,7 @@ private slots:
     void init();
     void leftoversOfOurSavesGo_data();
     void leftoversOfOurSavesGo();
-    void databaseSaveTakesItsLeftoversAway();
+    void eachSaveTakesItsOwnLeftoversAway();
 };
 
 void tst_SecretFile::init() {
@@ -87,20 +87,25 @@ void tst_SecretFile::leftoversOfOurSavesGo() {
         QVERIFY(QFileInfo::exists(linked));
 }
 
-void tst_SecretFile::databaseSaveTakesItsLeftoversAway() {
+// Every write through here (database, backup, settings, CSV) takes away the leftovers
+// of its own target, and only those.
+void tst_SecretFile::eachSaveTakesItsOwnLeftoversAway() {
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     Globale::DataPath = path("CorvaneDB");
     Globale::UserPass = QVCrypto::Encode("*secret#", "fixed key text for tests");
     Globale::ListData = {QVCrypto::Encode("TP1|record", {})};
     writeFile(path("CorvaneDB.QwErTy"), "cut-short save", ownerOnly);
-    writeFile(path("Backup.QwErTy"), "another file's save", ownerOnly);
+    writeFile(path("Backup.QwErTy"), "cut-short backup", ownerOnly);
+    writeFile(path("list.csv.AsDfGh"), "cut-short export", ownerOnly);
 
-    // A save elsewhere (a backup) leaves the database's folder alone.
     QVERIFY(Globale::SubSave(path("Backup")));
-    QVERIFY(QFileInfo::exists(path("CorvaneDB.QwErTy")));
-    QVERIFY(Globale::SubSave());
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name),
-             (QStringList{"Backup", "Backup.QwErTy", "CorvaneDB"}));
+             (QStringList{"Backup", "CorvaneDB.QwErTy", "list.csv.AsDfGh"}));
+    QVERIFY(SecretFile::WriteWhole(path("list.csv"), "a,b\n"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Backup", "CorvaneDB.QwErTy", "list.csv"}));
+    QVERIFY(Globale::SubSave());
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"Backup", "CorvaneDB", "list.csv"}));
     Globale::ListData.clear();
     QVERIFY(Globale::SubOpen());
     QCOMPARE(Globale::ListData.size(), 1);

@@ -150,6 +150,28 @@ private slots:
         QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
     }
 
+    // An export killed between the link and the rename of its temporary file left a
+    // complete copy in clear beside the target; the next export to it takes that away,
+    // and nothing that is not such a copy.
+    void theNextExportTakesAwayWhatAKilledOneLeft() {
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QString leftover = m_target + QStringLiteral(".Xk3pQ9");
+        const QString notOurs = m_target + QStringLiteral(".Shared");
+        const QString otherTarget = m_dir.filePath("other.csv.Ab12Cd");
+        for (const QString& p : {leftover, notOurs, otherTarget}) {
+            writeFile(p, "D\xc3\xa9signation,Mail,anne,p\"w,1\n");
+            QVERIFY(QFile::setPermissions(p, ownerOnly));
+        }
+        QVERIFY(QFile::setPermissions(notOurs, ownerOnly | QFileDevice::ReadOther));
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubExport();
+        QVERIFY(readAll(m_target).startsWith("D\xc3\xa9signation,"));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(notOurs));
+        QVERIFY(QFileInfo::exists(otherTarget));
+    }
+
     void everyWayOutRestartsTheCountdown_data() {
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("chosen");

@@ -81,6 +81,8 @@ const NamedText allTexts[] = {
     {"Cons_RestoreOldDBInfo", &Globale::Cons_RestoreOldDBInfo},
     {"Cons_CheckError", &Globale::Cons_CheckError},
     {"Cons_CheckErrorInfo", &Globale::Cons_CheckErrorInfo},
+    {"Cons_DamagedKept", &Globale::Cons_DamagedKept},
+    {"Cons_DamagedKeptInfo", &Globale::Cons_DamagedKeptInfo},
     {"Cons_LoginErrorInfo", &Globale::Cons_LoginErrorInfo},
     {"Cons_LoginErrorDetail", &Globale::Cons_LoginErrorDetail},
     {"Cons_LoginErrorQuit", &Globale::Cons_LoginErrorQuit},

@@ -44,6 +44,7 @@ void tst_ScreenshotsMessages::everyMessage_data() {
         QTest::addRow("AskExport %s", look) << "AskExport" << 0;
         QTest::addRow("AskRestore %s", look) << "AskRestore" << 0;
         QTest::addRow("CheckError %s", look) << "CheckError" << 0;
+        QTest::addRow("DamagedKept %s", look) << "DamagedKept" << 0;
         QTest::addRow("AskPrint %s", look) << "AskPrint" << 0;
     }
 }
@@ -94,6 +95,9 @@ void tst_ScreenshotsMessages::everyMessage() {
         QVMsg::AskRestore();
     else if (method == QLatin1String("CheckError"))
         QVMsg::CheckError();
+    else if (method == QLatin1String("DamagedKept"))
+        QVMsg::DamagedKept(
+            QStringLiteral("/home/anne-marie/.local/share/QuilorSoftware/Corvane/CorvaneDB.damaged-20261213-093015"));
     else if (method == QLatin1String("AskPrint"))
         QVMsg::AskPrint();
     QVERIFY(shot);
