@@ -24,8 +24,6 @@ using namespace EndToEndKit;
 
 namespace {
 
-// The message dialog carries the program's name as its window title.
-const QString kDialogTitle = QStringLiteral("^corvane$");
 const QString kPassword = QStringLiteral("Lierre 4");
 constexpr int kRowHeight = 52;
 
@@ -41,13 +39,16 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// Presses Return in the message dialog that is up, once it is, and waits for it to go.
-bool answerDialog(DesktopSession& desktop, const QString& shot) {
-    const QString dialog = desktop.waitForWindow(kDialogTitle, kWait);
+// Presses Return in the message dialog that is up, once it is, and waits for it to go;
+// main is the main window, or empty before there is one.
+bool answerDialog(DesktopSession& desktop, const QString& main, const QString& shot) {
+    const QString dialog = waitForMessage(desktop, main);
     if (dialog.isEmpty() || !desktop.activate(dialog))
         return false;
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_damaged_%1.png").arg(shot));
-    return desktop.key(QStringLiteral("Return")) && desktop.waitForWindowGone(kDialogTitle, kWait);
+    // Before login the main window, of the same title, opens as the notice goes.
+    return desktop.key(QStringLiteral("Return")) &&
+           DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(dialog); }, kWait);
 }
 
 } // namespace
@@ -85,7 +86,7 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(kPassword));
     QVERIFY(desktop.key(QStringLiteral("Return")));
-    QVERIFY2(answerDialog(desktop, QStringLiteral("check_error")), "no structure-error notice at login");
+    QVERIFY2(answerDialog(desktop, QString(), QStringLiteral("check_error")), "no structure-error notice at login");
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QCOMPARE(readAll(Globale::DataPath), damaged);
@@ -94,15 +95,15 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.click(main, 300, kTitleBand + 42 + kRowHeight / 2));
     QVERIFY(desktop.key(QStringLiteral("Delete")));
-    QVERIFY2(!desktop.waitForWindow(kDialogTitle, kWait).isEmpty(), "no delete question");
+    QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no delete question");
     QVERIFY(desktop.key(QStringLiteral("Tab")));
     QVERIFY(desktop.key(QStringLiteral("space")));
-    QVERIFY(desktop.waitForWindowGone(kDialogTitle, kWait));
+    QVERIFY(waitForMessageGone(desktop, main));
 
     // Ctrl+S: the damaged file is kept first, and the user is told where.
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+s")));
-    QVERIFY2(answerDialog(desktop, QStringLiteral("kept_notice")), "no notice of the kept copy");
+    QVERIFY2(answerDialog(desktop, main, QStringLiteral("kept_notice")), "no notice of the kept copy");
     const QStringList kept = QDir(folder).entryList({QStringLiteral("CorvaneDB.damaged-*")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY2(QRegularExpression(QStringLiteral("^CorvaneDB\\.damaged-\\d{8}-\\d{6}$")).match(kept.first()).hasMatch(),

@@ -244,6 +244,8 @@ void tst_BackupCommands::restoreRefusesWhatNoBackupCanBe() {
     QVERIFY(!WinRestore::existing());
     QCOMPARE(messages.shown.size(), 1);
     QCOMPARE(messages.shown.first().title, title);
+    // A refusal is a failure: the warning picture, never the success tick.
+    QCOMPARE(messages.shown.first().method, QStringLiteral("Failure"));
     if (kind == QLatin1String("sparse"))
         QCOMPARE(messages.shown.first().info,
                  QStringLiteral("Une sauvegarde ne dépasse pas 256 Mo; ce fichier n'a pas été lu. Choisissez un "

@@ -422,6 +422,7 @@ void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().title,
                  QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!"));
+        QCOMPARE(messages.shown.first().method, QStringLiteral("Failure"));
         QCOMPARE(m_kit->notSaved, 0);
     } else {
         QCOMPARE(taken, 200);
