@@ -64,5 +64,7 @@ bool PrintFile::Commit() {
     if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
         return false;
     m_written->setAutoRemove(false);
+    // What a print killed before its rename left here holds the same secrets in clear.
+    SecretFile::RemoveLeftovers(m_target);
     return SecretFile::SyncFolderOf(m_target);
 }

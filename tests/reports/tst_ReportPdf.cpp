@@ -286,6 +286,31 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     }
 
+    // A print killed before its rename leaves its owner-only copy, every secret in clear,
+    // beside the report; the next print to the same file takes it away, and nothing else.
+    void theNextPrintTakesAwayWhatAKilledOneLeft() {
+        const auto plant = [&](const QString& name, QFileDevice::Permissions mode) {
+            QFile file(m_dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 the half of a report");
+            file.close();
+            QVERIFY(file.setPermissions(mode));
+        };
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        plant("report.pdf.Ab12Cd", ownerOnly);
+        plant("report.pdf.keep", ownerOnly);
+        plant("other.pdf.Ab12Cd", ownerOnly);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        const auto outcome = ReportCommands::PrintList(nullptr, [] {
+            return QList<QByteArray>{
+                VaultRecord{"TP1", "1765540000", "Banque", "alice", "MotDePasse", "https://a", ""}.toText()};
+        });
+        QCOMPARE(outcome, ReportCommands::Outcome::Done);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"other.pdf.Ab12Cd", "report.pdf", "report.pdf.keep"}));
+    }
+
     // A job cut short by a full file system or by the size a process may write is
     // reported through the message dialog, and the file that was there stays as it was.
     void aJobThatCannotBeWrittenWholeIsReported_data() {
