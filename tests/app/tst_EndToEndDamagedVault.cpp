@@ -27,13 +27,6 @@ namespace {
 const QString kPassword = QStringLiteral("Lierre 4");
 constexpr int kRowHeight = 52;
 
-QStringList designationsInFile() {
-    Globale::ListData.clear();
-    if (!Globale::SubOpen())
-        return {QStringLiteral("<unreadable>")};
-    return RecordFixtures::designations();
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");

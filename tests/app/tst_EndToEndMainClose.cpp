@@ -25,13 +25,6 @@ const QString kPassword = QStringLiteral("Tilleul 7");
 // The list's row height.
 constexpr int kRowHeight = 52;
 
-QStringList designationsInFile() {
-    Globale::ListData.clear();
-    if (!Globale::SubOpen())
-        return {QStringLiteral("<unreadable>")};
-    return RecordFixtures::designations();
-}
-
 } // namespace
 
 void tst_EndToEndMainClose::unsavedDeletionIsAskedForAtClose() {

@@ -7,6 +7,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "support/DesktopSession.h"
+#include "support/RecordFixtures.h"
 
 #include <QByteArrayList>
 #include <QDir>
@@ -103,6 +104,15 @@ inline bool makeVaultWith(const DesktopSession& desktop, const QString& password
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         QVConfig::SetValue(it.key(), it.value());
     return QVConfig::Write();
+}
+
+// The designations of the vault at Globale::DataPath as the program left it, read with
+// the key text in Globale::UserPass.
+inline QStringList designationsInFile() {
+    Globale::ListData.clear();
+    if (!Globale::SubOpen())
+        return {QStringLiteral("<unreadable>")};
+    return RecordFixtures::designations();
 }
 
 // No browser starts: an xdg-open put first on the program's PATH appends each address
