@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -191,9 +192,11 @@ private slots:
             if (page == 1)
                 w.ButtonLicense->click();
             QVERIFY(KeyboardKit::tabTo(page == 0 ? w.ButtonLicense : w.ButtonOk));
+            // A closed box may already be gone once the key's events have run.
+            const QPointer<WinAbout> box(&w);
             KeyboardKit::press(&w, Qt::Key(key));
             if (pageAfter < 0) {
-                QVERIFY(!w.isVisible());
+                QVERIFY(!box || !box->isVisible());
                 QVERIFY(!WinAbout::existing());
             } else {
                 QVERIFY(w.isVisible());
