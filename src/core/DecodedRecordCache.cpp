@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -39,36 +40,31 @@ void DecodedRecordCache::remember(const QByteArray& element, const QByteArray& r
 std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
                                                  QByteArray (*keyOf)(const QByteArray& record)) {
     if (keyOf != m_keyedBy) {
-        forgetKeyedElements();
+        for (auto& [element, e] : m_records)
+            e.keyed = false;
         m_keyedBy = keyOf;
     }
-    // Sorting again: the list holds the very elements of the last call (they share their
-    // bytes), so their keys are found by address, without hashing the elements' text.
-    // m_keyedElements keeps those bytes alive, so no other element can have their address.
+    // Sorting again: the list holds the very elements already keyed (they share their
+    // bytes with the entries), so each entry is found by address, without hashing the
+    // element's text.
     std::vector<QByteArray> out(size_t(elements.size()));
     qsizetype known = 0;
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        const auto it = m_keyByAddress.constFind(addressOf(elements[i]));
-        if (it == m_keyByAddress.constEnd())
+        const auto it = m_entryByAddress.constFind(addressOf(elements[i]));
+        if (it == m_entryByAddress.constEnd() || !(*it)->keyed)
             break;
-        out[size_t(i)] = *it;
+        out[size_t(i)] = (*it)->key;
         ++known;
     }
     if (known == elements.size())
         return out;
 
     // Otherwise one look-up per element by text; the first sort after loading decodes
-    // what is missing, then looks up once more.
+    // what is missing, then makes the keys.
     const std::vector<Entry*> found = entriesOf(elements);
     fillOnce(found, &Entry::keyed, [keyOf](Entry& e) { e.key = keyOf(e.record); });
-    m_keyByAddress.clear();
-    m_keyByAddress.reserve(elements.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        const Entry* e = found[i];
-        out[i] = e->key;
-        m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
-    }
-    m_keyedElements = elements;
+    for (size_t i = 0; i < found.size(); ++i)
+        out[i] = found[i]->key;
     return out;
 }
 
@@ -93,7 +89,9 @@ std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByt
     // New entries are made empty here and decoded below; an element listed twice gets
     // one entry, decoded once.
     std::vector<std::pair<const QByteArray*, Entry*>> fresh;
-    m_records.reserve(m_records.size() + size_t(elements.size()));
+    // Most elements of a list are usually known already; room is made for the list only.
+    m_records.reserve(std::max(m_records.size(), size_t(elements.size())));
+    m_entryByAddress.reserve(std::max(m_entryByAddress.size(), elements.size()));
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const auto [entry, made] = lookUp(elements[i]);
         found[size_t(i)] = entry;
@@ -137,12 +135,6 @@ void DecodedRecordCache::forgetIdentities() {
     m_identifiedElements.clear();
 }
 
-void DecodedRecordCache::forgetKeyedElements() {
-    m_keyByAddress.clear();
-    m_keyByAddress.squeeze();
-    m_keyedElements.clear();
-}
-
 void DecodedRecordCache::prime(const QByteArrayList& elements) {
     entriesOf(elements);
 }
@@ -161,7 +153,6 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
     // elements means nothing is left to drop (bar the odd identical element).
     if (m_records.size() <= size_t(elements.size()))
         return;
-    forgetKeyedElements();
     forgetIdentities();
     QSet<QByteArray> keep(elements.cbegin(), elements.cend());
     for (auto it = m_records.begin(); it != m_records.end();) {
@@ -175,7 +166,6 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
 }
 
 void DecodedRecordCache::clear() {
-    forgetKeyedElements();
     forgetIdentities();
     m_entryByAddress.clear();
     m_entryByAddress.squeeze();

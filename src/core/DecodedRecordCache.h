@@ -40,7 +40,6 @@ public:
 private:
     using Address = std::pair<const char*, qsizetype>;
     static Address addressOf(const QByteArray& element) { return {element.constData(), element.size()}; }
-    void forgetKeyedElements();
     void forgetIdentities();
 
     struct Entry {
@@ -70,10 +69,8 @@ private:
     // a key (every element of a loaded list does) is found without hashing its text; the
     // key holds those bytes, so no other text can have their address while it lives.
     QHash<Address, Entry*> m_entryByAddress;
-    // The elements of the last keys() call and their keys by address.
+    // What made the keys of the entries marked keyed.
     QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;
-    QHash<Address, QByteArray> m_keyByAddress;
-    QByteArrayList m_keyedElements;
     // The list of the last firstWithIdentity() call, held so that its buffer can't be
     // reused by another list, and the first index of each identity in it.
     QString (*m_identityOf)(const QByteArray&) = nullptr;
