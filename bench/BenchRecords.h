@@ -13,6 +13,7 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -78,14 +79,32 @@ inline QString saveDatabase(const QTemporaryDir& dir, int n, int kinds) {
     return path;
 }
 
-// Runs this benchmark program again with arguments and returns the number it prints, or
-// 0 when it failed: a scenario measured in a fresh process, whose heap has not grown.
-inline double runFresh(const QStringList& arguments) {
+// Runs this benchmark program again with arguments (in environment, when one is given)
+// and returns the numbers it prints, or none when it failed: a scenario measured in a
+// fresh process, whose heap has not grown.
+inline QList<double> runFreshValues(const QStringList& arguments,
+                                    const QProcessEnvironment& environment = QProcessEnvironment()) {
     QProcess child;
+    if (!environment.isEmpty())
+        child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(-1);
-    const double value = child.readAllStandardOutput().trimmed().toDouble();
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && value > 0 ? value : 0;
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    QList<double> values;
+    for (const QByteArray& word : child.readAllStandardOutput().simplified().split(' ')) {
+        const double value = word.toDouble();
+        if (value <= 0)
+            return {};
+        values.append(value);
+    }
+    return values;
+}
+
+// The one number such a run prints, or 0 when it failed.
+inline double runFresh(const QStringList& arguments) {
+    const QList<double> values = runFreshValues(arguments);
+    return values.size() == 1 ? values.first() : 0;
 }
 
 // Times each iteration by a fresh run of this program with arguments (runFresh).

@@ -10,9 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchLogin.h"
 #include "BenchRecords.h"
-
-#include "controls/QVListBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,45 +106,24 @@ void BM_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_Open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What the program holds at its peak with 100,000 records: the database opened, sorted
-// (first and again), every row in the record list with its designation and user name,
-// and a save. Run in a fresh process, so that nothing the other benchmarks made counts.
-int peakScenario(const QString& path) {
-    Globale::DataPath = path;
-    Globale::UserPass = BenchRecords::keyText();
-    if (!Globale::SubOpen())
-        return 1;
-    Globale::SubSortData(false);
-    Globale::SubSortData(true);
-    QVListBox list;
-    list.SetColumnCount(2);
-    list.ReserveRows(int(Globale::ListData.size()));
-    for (const QByteArray& e : std::as_const(Globale::ListData)) {
-        const QByteArray record = Globale::DecodedRecord(e);
-        list.AddRow(QStringList{Globale::QVField(record, 3), Globale::QVField(record, 4)});
-    }
-    list.TimerEndAddRow_Action();
-    if (!Globale::SubSave())
-        return 1;
-    // The high-water mark of this process's own memory: getrusage would also count the
-    // parent's, which a started process inherits on Linux.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.mid(6).trimmed().split(' ').first().constData());
-    return 0;
-}
-
+// What the program holds at its peak with 100,000 records: the real program's session
+// in a fresh process (BenchLogin), the login up to the main window painted with every
+// record listed, then a save from the main window. Nothing the other benchmarks made
+// counts.
 void BM_PeakMemory(benchmark::State& state) {
+    const int n = int(state.range(0));
     QTemporaryDir dir;
-    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 1);
+    BenchLogin::makeHome(dir, n);
+    const QProcessEnvironment environment = BenchLogin::environment(dir);
     double kilobytes = 0;
     for (auto _ : state) {
-        kilobytes = BenchRecords::runFresh({QStringLiteral("--peak-scenario"), path});
-        if (kilobytes <= 0)
+        const QList<double> values =
+            BenchRecords::runFreshValues({QStringLiteral("--peak-scenario"), QString::number(n)}, environment);
+        if (values.size() != 2) {
             state.SkipWithError("the scenario failed");
+            break;
+        }
+        kilobytes = values[1];
     }
     state.counters["peak_MB"] = kilobytes / 1024.0;
 }
@@ -216,9 +194,12 @@ BENCHMARK_CAPTURE(BM_FreshProcess, limit_byte_scan, "scan")->Apply(BenchRecords:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--peak-scenario")
-        return peakScenario(QString::fromLocal8Bit(argv[2]));
+        return BenchLogin::run(argc, argv, QByteArray(argv[2]).toInt(), [] {
+            Main* main = Main::existing();
+            return main && main->SubSaveDatabase();
+        });
+    QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--fresh")
         return freshScenario(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,8 @@
 // the list through Main::SubSearch and the real list control, beside the plain refill
 // that decodes every element per keystroke; opening the window (sort and first fill);
 // painting the list scrolled into the middle; the login's Return until the main list is
-// shown, in a fresh process; one character typed into the record editor.
+// shown, in the real program's path in a fresh process; one character typed into the
+// record editor.
 
 #include "controls/QVListBox.h"
 #include "controls/QVSearchField.h"
@@ -15,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchLogin.h"
 #include "BenchRecords.h"
 
 #include <QApplication>
@@ -171,33 +173,28 @@ void BM_EditorKeystroke(benchmark::State& state, bool designation) {
 BENCHMARK_CAPTURE(BM_EditorKeystroke, value_field, false)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, designation, true)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// What follows Return in the login window once the password is known, in a fresh
-// process: the database opened, the main window built, sorted, filled and shown, and its
-// list settled. Prints milliseconds.
-int loginScenario(const QString& path) {
-    QVConfig::Init(home().path() + QStringLiteral("/Configurations.plist"));
-    QVConfig::SetDefaults(QRect(0, 0, 1920, 1080));
-    QApplication::setQuitOnLastWindowClosed(false);
-    Globale::DataPath = path;
-    Globale::UserPass = BenchRecords::keyText();
-    QElapsedTimer clock;
-    clock.start();
-    if (!Globale::SubOpen())
-        return 1;
-    Globale::LoginOK = true;
-    Main* m = Main::instance();
-    m->show();
-    QCoreApplication::processEvents();
-    m->ListItems->TimerEndAddRow_Action();
-    std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
-    std::fflush(stdout);
-    std::_Exit(0); // the time is out; tearing the window down is not part of it
-}
-
+// The real program's path from Return in the login window to the main window painted
+// with its list settled, in a fresh process (BenchLogin), beside a fresh-process SubOpen
+// of the same file run right after it, so that their ratio holds on a busy machine too;
+// with the peak memory of that process.
 void BM_LoginReturnToList(benchmark::State& state) {
+    const int n = int(state.range(0));
     QTemporaryDir dir;
-    const QString path = BenchRecords::saveDatabase(dir, int(state.range(0)), 4);
-    BenchRecords::timeFreshRuns(state, {QStringLiteral("--login"), path});
+    const QString path = BenchLogin::makeHome(dir, n);
+    const QProcessEnvironment environment = BenchLogin::environment(dir);
+    for (auto _ : state) {
+        const QList<double> login =
+            BenchRecords::runFreshValues({QStringLiteral("--login"), QString::number(n)}, environment);
+        const double open = BenchRecords::runFresh({QStringLiteral("--open"), path});
+        if (login.size() != 2 || open <= 0) {
+            state.SkipWithError("the scenario failed");
+            break;
+        }
+        state.SetIterationTime(login[0] / 1000.0);
+        state.counters["open_ms"] = open;
+        state.counters["ratio_to_open"] = login[0] / open;
+        state.counters["peak_MB"] = login[1] / 1024.0;
+    }
 }
 BENCHMARK(BM_LoginReturnToList)->Apply(BenchRecords::freshProcessRuns);
 
@@ -205,9 +202,11 @@ BENCHMARK(BM_LoginReturnToList)->Apply(BenchRecords::freshProcessRuns);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--login")
-        return loginScenario(QString::fromLocal8Bit(argv[2]));
+        return BenchLogin::run(argc, argv, QByteArray(argv[2]).toInt());
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--open")
+        return BenchLogin::openOnly(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Main::destroyForTests();

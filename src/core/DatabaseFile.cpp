@@ -77,9 +77,12 @@ bool isBlank(const char* p, qsizetype n) {
 
 // A database's content as it streams in: the header section with the check sum, then
 // one record element per section. Blank sections are skipped; the check sum is made
-// from the kept elements as they arrive.
+// from the kept elements as they arrive, and every batch of elements is handed to the
+// record cache, which checks them on the other cores while the file is still read.
 class DatabaseContent {
 public:
+    explicit DatabaseContent(bool decodeAhead = false) : m_decodeAhead(decodeAhead) {}
+
     // False once the content can't be a database (it doesn't start with the header).
     bool add(const char* p, qsizetype n) {
         while (n > 0) {
@@ -113,6 +116,7 @@ public:
         if (!m_carry.isEmpty())
             endSection(m_carry.constData(), m_carry.size());
         m_carry.clear();
+        handOver();
         return true;
     }
 
@@ -137,7 +141,21 @@ private:
             return;
         m_records.append(QByteArray(p, n));
         m_sum.add(p, n);
+        if (m_records.size() - m_handedOver >= kDecodeBatch)
+            handOver();
     }
+
+    // Hands the elements not handed over yet to the record cache's background checks.
+    void handOver() {
+        if (!m_decodeAhead || m_handedOver == m_records.size())
+            return;
+        Globale::DecodeInBackground(m_records.sliced(m_handedOver));
+        m_handedOver = m_records.size();
+    }
+
+    static constexpr qsizetype kDecodeBatch = 1024;
+    const bool m_decodeAhead;
+    qsizetype m_handedOver = 0;
 
     bool m_header = true;
     QByteArray m_checkSum;
@@ -242,7 +260,7 @@ bool SubSave(const QString& path) {
     return true;
 }
 
-bool SubOpen() {
+bool SubOpen(RecordChecks checks) {
     if (DataPath.isEmpty())
         return false;
     const QFileInfo info(DataPath);
@@ -251,14 +269,20 @@ bool SubOpen() {
     QFile file(DataPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    std::optional<DatabaseContent> content(std::in_place);
+    // Checks of a list read before are given up. A file that has to be read again whole
+    // (a damaged one) has its records checked when they are first asked for.
+    DropBackgroundDecodes();
+    std::optional<DatabaseContent> content(std::in_place, checks == RecordChecks::WhileReading);
     if (!readStreamed(file, UserPass, *content)) {
+        DropBackgroundDecodes();
         content.emplace();
         if (!readWhole(file, UserPass, *content))
             return false;
     }
-    if (!content->complete())
+    if (!content->complete()) {
+        DropBackgroundDecodes();
         return false;
+    }
 
     ListData = content->takeRecords();
     PruneDecodedRecords();

@@ -15,9 +15,13 @@ namespace Globale {
 // beside it (DamagedCopyName) and says where; when the copy can't be kept, nothing is
 // written.
 bool SubSave(const QString& path = QString());
+// When the records SubOpen reads are checked (decoded): when first asked for, or on the
+// other cores while the file is read, for a caller that needs every record right after
+// (the login, whose main window sorts them all).
+enum class RecordChecks { WhenAsked, WhileReading };
 // Loads DataPath into ListData under the key text UserPass. False for a missing file,
 // a folder, an unreadable file or a wrong key; ListData is then left as it was.
-bool SubOpen();
+bool SubOpen(RecordChecks checks = RecordChecks::WhenAsked);
 // True when DataPath is set, exists and holds more than 10 bytes.
 bool SubCheckDB();
 // Replaces ListData by the two sample records and saves it to DataPath.

@@ -5,12 +5,26 @@
 
 #include <QSet>
 
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
 // Below this many elements the threads cost more than they save.
 constexpr size_t kParallelThreshold = 64;
 } // namespace
+
+DecodedRecordCache::DecodedRecordCache() {
+    // OpenSSL cleans up at exit after whatever was made before it was set up: set up
+    // first, it is still there while a cache that outlives main() ends its checks.
+    OPENSSL_init_crypto(0, nullptr);
+}
+
+DecodedRecordCache::~DecodedRecordCache() {
+    dropBackground();
+}
 
 std::pair<DecodedRecordCache::Entry*, bool> DecodedRecordCache::lookUp(const QByteArray& element) {
     const auto known = m_entryByAddress.constFind(addressOf(element));
@@ -24,6 +38,7 @@ std::pair<DecodedRecordCache::Entry*, bool> DecodedRecordCache::lookUp(const QBy
 }
 
 QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
+    settle();
     const auto [entry, made] = lookUp(element);
     if (made)
         entry->record = QVCrypto::Decode(element, {});
@@ -31,6 +46,7 @@ QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
 }
 
 void DecodedRecordCache::remember(const QByteArray& element, const QByteArray& record) {
+    settle();
     const auto [entry, made] = lookUp(element);
     if (made)
         entry->record = record;
@@ -38,37 +54,33 @@ void DecodedRecordCache::remember(const QByteArray& element, const QByteArray& r
 
 std::vector<QByteArray> DecodedRecordCache::keys(const QByteArrayList& elements,
                                                  QByteArray (*keyOf)(const QByteArray& record)) {
+    settle();
     if (keyOf != m_keyedBy) {
-        forgetKeyedElements();
+        for (auto& [element, e] : m_records)
+            e.keyed = false;
         m_keyedBy = keyOf;
     }
-    // Sorting again: the list holds the very elements of the last call (they share their
-    // bytes), so their keys are found by address, without hashing the elements' text.
-    // m_keyedElements keeps those bytes alive, so no other element can have their address.
+    // Sorting again: the list holds the very elements already keyed (they share their
+    // bytes with the entries), so each entry is found by address, without hashing the
+    // element's text.
     std::vector<QByteArray> out(size_t(elements.size()));
     qsizetype known = 0;
     for (qsizetype i = 0; i < elements.size(); ++i) {
-        const auto it = m_keyByAddress.constFind(addressOf(elements[i]));
-        if (it == m_keyByAddress.constEnd())
+        const auto it = m_entryByAddress.constFind(addressOf(elements[i]));
+        if (it == m_entryByAddress.constEnd() || !(*it)->keyed)
             break;
-        out[size_t(i)] = *it;
+        out[size_t(i)] = (*it)->key;
         ++known;
     }
     if (known == elements.size())
         return out;
 
     // Otherwise one look-up per element by text; the first sort after loading decodes
-    // what is missing, then looks up once more.
+    // what is missing, then makes the keys.
     const std::vector<Entry*> found = entriesOf(elements);
     fillOnce(found, &Entry::keyed, [keyOf](Entry& e) { e.key = keyOf(e.record); });
-    m_keyByAddress.clear();
-    m_keyByAddress.reserve(elements.size());
-    for (size_t i = 0; i < found.size(); ++i) {
-        const Entry* e = found[i];
-        out[i] = e->key;
-        m_keyByAddress.insert(addressOf(elements[qsizetype(i)]), e->key);
-    }
-    m_keyedElements = elements;
+    for (size_t i = 0; i < found.size(); ++i)
+        out[i] = found[i]->key;
     return out;
 }
 
@@ -93,7 +105,9 @@ std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByt
     // New entries are made empty here and decoded below; an element listed twice gets
     // one entry, decoded once.
     std::vector<std::pair<const QByteArray*, Entry*>> fresh;
-    m_records.reserve(m_records.size() + size_t(elements.size()));
+    // Most elements of a list are usually known already; room is made for the list only.
+    m_records.reserve(std::max(m_records.size(), size_t(elements.size())));
+    m_entryByAddress.reserve(std::max(m_entryByAddress.size(), elements.size()));
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const auto [entry, made] = lookUp(elements[i]);
         found[size_t(i)] = entry;
@@ -111,6 +125,7 @@ std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByt
 
 qsizetype DecodedRecordCache::firstWithIdentity(const QByteArrayList& elements, const QString& identity,
                                                 QString (*identityOf)(const QByteArray& record)) {
+    settle();
     // A list that holds a reference to our copy's buffer can't change without leaving it.
     const bool same = identityOf == m_identityOf && elements.constData() == m_identifiedElements.constData() &&
                       elements.size() == m_identifiedElements.size();
@@ -137,17 +152,13 @@ void DecodedRecordCache::forgetIdentities() {
     m_identifiedElements.clear();
 }
 
-void DecodedRecordCache::forgetKeyedElements() {
-    m_keyByAddress.clear();
-    m_keyByAddress.squeeze();
-    m_keyedElements.clear();
-}
-
 void DecodedRecordCache::prime(const QByteArrayList& elements) {
+    settle();
     entriesOf(elements);
 }
 
 std::vector<QByteArray> DecodedRecordCache::records(const QByteArrayList& elements) {
+    settle();
     const std::vector<Entry*> found = entriesOf(elements);
     std::vector<QByteArray> out;
     out.reserve(found.size());
@@ -161,7 +172,6 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
     // elements means nothing is left to drop (bar the odd identical element).
     if (m_records.size() <= size_t(elements.size()))
         return;
-    forgetKeyedElements();
     forgetIdentities();
     QSet<QByteArray> keep(elements.cbegin(), elements.cend());
     for (auto it = m_records.begin(); it != m_records.end();) {
@@ -175,9 +185,68 @@ void DecodedRecordCache::retainOnly(const QByteArrayList& elements) {
 }
 
 void DecodedRecordCache::clear() {
-    forgetKeyedElements();
+    dropBackground();
     forgetIdentities();
     m_entryByAddress.clear();
     m_entryByAddress.squeeze();
     m_records = {};
+}
+
+void DecodedRecordCache::decodeInBackground(const QByteArrayList& elements) {
+    if (elements.isEmpty())
+        return;
+    if (!m_background) {
+        // The calling thread has its own work meanwhile; it joins in when it settles.
+        const unsigned cores = std::thread::hardware_concurrency();
+        m_background = std::make_unique<BackgroundTasks>(std::clamp<unsigned>(cores, 2, 16) - 1);
+    }
+    m_batches.push_back(std::make_unique<Records>());
+    Records* batch = m_batches.back().get();
+    // Decode is a pure function of its arguments; the task writes only its own batch.
+    m_background->post([batch, elements] {
+        batch->reserve(size_t(elements.size()));
+        for (const QByteArray& element : elements) {
+            const auto [it, made] = batch->try_emplace(element);
+            if (made)
+                it->second.record = QVCrypto::Decode(element, {});
+        }
+    });
+}
+
+void DecodedRecordCache::dropBackground() {
+    if (m_background)
+        m_background->cancel();
+    m_background.reset();
+    m_batches.clear();
+}
+
+void DecodedRecordCache::settle() {
+    if (!m_background)
+        return;
+    m_background->finish();
+    m_background.reset();
+    size_t count = m_records.size();
+    for (const auto& batch : m_batches)
+        count += batch->size();
+    m_records.reserve(count);
+    m_entryByAddress.reserve(qsizetype(count));
+    // The nodes move over whole, with their records and the hash of their element; an
+    // element already known keeps its entry, and its node stays behind in the batch.
+    std::vector<std::pair<Address, Entry*>> moving;
+    for (const auto& batch : m_batches) {
+        moving.clear();
+        for (auto& [element, e] : *batch) {
+            if (element.capacity() > 0)
+                moving.emplace_back(addressOf(element), &e);
+        }
+        m_records.merge(*batch);
+        QSet<const Entry*> stayed;
+        for (const auto& [element, e] : *batch)
+            stayed.insert(&e);
+        for (const auto& [address, e] : moving) {
+            if (!stayed.contains(e))
+                m_entryByAddress.insert(address, e);
+        }
+    }
+    m_batches.clear();
 }

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QString>
 
+#include "core/BackgroundTasks.h"
+
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +17,11 @@
 // only becomes useless when its element leaves the record list, and is then dropped.
 class DecodedRecordCache {
 public:
+    DecodedRecordCache();
+    ~DecodedRecordCache();
+    DecodedRecordCache(const DecodedRecordCache&) = delete;
+    DecodedRecordCache& operator=(const DecodedRecordCache&) = delete;
+
     QByteArray decoded(const QByteArray& element);
     // Records what element decodes to, for a caller that has just made the element from
     // that record: nothing needs decoding back.
@@ -32,15 +40,24 @@ public:
     // What the elements decode to, in their order; those not yet remembered are decoded
     // first, in parallel. One look-up per element.
     std::vector<QByteArray> records(const QByteArrayList& elements);
-    // Keeps only the entries of the given elements.
+    // Keeps only the entries of the given elements, and those still being decoded in
+    // the background (they belong to the list being loaded).
     void retainOnly(const QByteArrayList& elements);
     void clear();
-    qsizetype size() const { return qsizetype(m_records.size()); }
+    qsizetype size() {
+        settle();
+        return qsizetype(m_records.size());
+    }
+
+    // Starts decoding elements on other cores while the caller goes on with its work (a
+    // database being read); what they yield joins the cache before it next answers.
+    void decodeInBackground(const QByteArrayList& elements);
+    // Ends the background decoding and forgets what it yielded.
+    void dropBackground();
 
 private:
     using Address = std::pair<const char*, qsizetype>;
     static Address addressOf(const QByteArray& element) { return {element.constData(), element.size()}; }
-    void forgetKeyedElements();
     void forgetIdentities();
 
     struct Entry {
@@ -63,17 +80,23 @@ private:
     // Runs fill once on every entry of found whose flag done is not set yet, and sets it;
     // spread over the cores, each fill writing only its own entry.
     template <typename Fill> static void fillOnce(const std::vector<Entry*>& found, bool Entry::*done, Fill fill);
+    using Records = std::unordered_map<QByteArray, Entry, ElementHash>;
+    // Waits for the background decoding and takes in what it yielded.
+    void settle();
+
     // A node of this map never moves, so an entry's address stays valid while the
     // entries that follow it are added.
-    std::unordered_map<QByteArray, Entry, ElementHash> m_records;
+    Records m_records;
+    // The background decoding: each batch of elements is decoded into a map of its own,
+    // whose nodes are moved into m_records when it settles.
+    std::unique_ptr<BackgroundTasks> m_background;
+    std::vector<std::unique_ptr<Records>> m_batches;
     // Each entry by the address of its key's bytes. An element that shares its bytes with
     // a key (every element of a loaded list does) is found without hashing its text; the
     // key holds those bytes, so no other text can have their address while it lives.
     QHash<Address, Entry*> m_entryByAddress;
-    // The elements of the last keys() call and their keys by address.
+    // What made the keys of the entries marked keyed.
     QByteArray (*m_keyedBy)(const QByteArray&) = nullptr;
-    QHash<Address, QByteArray> m_keyByAddress;
-    QByteArrayList m_keyedElements;
     // The list of the last firstWithIdentity() call, held so that its buffer can't be
     // reused by another list, and the first index of each identity in it.
     QString (*m_identityOf)(const QByteArray&) = nullptr;

@@ -1,5 +1,6 @@
 #include "core/QVCrypto.h"
 
+#include "core/Base64.h"
 #include "core/CheckSum.h"
 #include "core/HexDigit.h"
 
@@ -10,6 +11,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+
+#include <QByteArrayView>
+#include <QVarLengthArray>
 
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,17 @@ QByteArray xorWithKey(const QByteArray& data, const QByteArray& key) {
             j = 0;
     }
     return out;
+}
+
+// data XOR key in place, the key cycling from its byte 0; key is not empty.
+void xorInPlace(char* data, qsizetype length, QByteArrayView key) {
+    const qsizetype m = key.size();
+    const char* k = key.data();
+    for (qsizetype i = 0, j = 0; i < length; ++i) {
+        data[i] = char(data[i] ^ k[j]);
+        if (++j == m)
+            j = 0;
+    }
 }
 
 // Strict hexadecimal decoding: any odd length or foreign character fails.
@@ -100,32 +115,17 @@ QByteArray makeElementKey() {
     return text.mid(start - 1, kElementKeyLength);
 }
 
-} // namespace
-
-namespace QVCrypto {
-
-QByteArray RandomBytes(int n) {
-    QByteArray out(n, Qt::Uninitialized);
-    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
-        std::abort(); // no randomness means no safe keys: refuse to go on
-    return out;
-}
-
-int RandomInt(int low, int high) {
-    return RandomDraw(1).next(low, high);
-}
-
-QByteArray Hash(const QByteArray& s) {
-    // PBKDF2-HMAC-SHA256 for one block of 32 bytes, written out. The one-call
-    // PKCS5_PBKDF2_HMAC looks its algorithms up by name on every call and copies EVP
-    // contexts (an allocation each) on every round; here the keyed inner and outer states
-    // are made once and copied as plain structures. The first sort of a large vault makes
-    // 100,000 of these calls.
+// PBKDF2-HMAC-SHA256 for one block of 32 bytes, written out. The one-call
+// PKCS5_PBKDF2_HMAC looks its algorithms up by name on every call and copies EVP
+// contexts (an allocation each) on every round; here the keyed inner and outer states
+// are made once and copied as plain structures. The first sort of a large vault makes
+// 100,000 of these calls.
+void deriveKey(const char* s, qsizetype length, unsigned char (&derived)[kDerivedLength]) {
     unsigned char key[kHmacBlock] = {};
-    if (s.size() > kHmacBlock)
-        SHA256(reinterpret_cast<const unsigned char*>(s.constData()), size_t(s.size()), key);
-    else if (!s.isEmpty())
-        memcpy(key, s.constData(), size_t(s.size()));
+    if (length > kHmacBlock)
+        SHA256(reinterpret_cast<const unsigned char*>(s), size_t(length), key);
+    else if (length > 0)
+        memcpy(key, s, size_t(length));
     unsigned char pad[kHmacBlock];
     SHA256_CTX inner;
     SHA256_CTX outer;
@@ -156,7 +156,6 @@ QByteArray Hash(const QByteArray& s) {
     const unsigned char blockIndex[4] = {0, 0, 0, 1};
     memcpy(first + sizeof kSalt - 1, blockIndex, 4);
     unsigned char u[kDerivedLength];
-    unsigned char derived[kDerivedLength];
     hmac(first, sizeof first, u);
     memcpy(derived, u, sizeof u);
     for (int round = 1; round < kIterations; ++round) {
@@ -164,9 +163,42 @@ QByteArray Hash(const QByteArray& s) {
         for (int i = 0; i < kDerivedLength; ++i)
             derived[i] ^= u[i];
     }
+    OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
-    return QByteArray(reinterpret_cast<const char*>(derived), kDerivedLength).toHex().toUpper();
+}
+
+// The 64 upper-case hexadecimal digits of the derived key of s.
+void hashDigits(const char* s, qsizetype length, char (&digits)[kHashLength]) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    unsigned char derived[kDerivedLength];
+    deriveKey(s, length, derived);
+    for (int i = 0; i < kDerivedLength; ++i) {
+        digits[2 * i] = kDigits[derived[i] >> 4];
+        digits[2 * i + 1] = kDigits[derived[i] & 15];
+    }
+    OPENSSL_cleanse(derived, sizeof derived);
+}
+
+} // namespace
+
+namespace QVCrypto {
+
+QByteArray RandomBytes(int n) {
+    QByteArray out(n, Qt::Uninitialized);
+    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), n) != 1)
+        std::abort(); // no randomness means no safe keys: refuse to go on
+    return out;
+}
+
+int RandomInt(int low, int high) {
+    return RandomDraw(1).next(low, high);
+}
+
+QByteArray Hash(const QByteArray& s) {
+    char digits[kHashLength];
+    hashDigits(s.constData(), s.size(), digits);
+    return QByteArray(digits, kHashLength);
 }
 
 QByteArray HashOfParts(const QByteArrayList& parts) {
@@ -189,28 +221,45 @@ QByteArray Encode(const QByteArray& data, const QByteArray& key) {
 QByteArray Decode(const QByteArray& data, const QByteArray& key) {
     if (data.isEmpty())
         return {};
-    QByteArray k = key;
-    QByteArray body;
+    QByteArrayView k = key;
+    QByteArrayView body = data;
     if (k.isEmpty()) {
         if (data.size() <= kElementKeyLength)
             return {};
-        k = data.left(kElementKeyLength);
-        body = data.mid(kElementKeyLength);
-    } else {
-        body = data;
+        k = body.first(kElementKeyLength);
+        body = body.sliced(kElementKeyLength);
     }
-    const auto decoded = QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // The first sort of a large vault decodes every record on every core: the steps work
+    // in one buffer, on the stack for an ordinary record, and only the result is made on
+    // the heap.
+    QVarLengthArray<char, 2048> inner(body.size() / 4 * 3 + 3);
+    qsizetype length = body.size() % 4 == 0 ? Base64::decodeTo(body.data(), body.size(), inner.data(), true) : -1;
+    if (length < 0) {
+        // Not plain padded Base64: Qt's strict decoder has the last word.
+        const auto decoded =
+            QByteArray::fromBase64Encoding(body.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return {};
+        inner.resize(decoded.decoded.size());
+        length = decoded.decoded.size();
+        if (length > 0)
+            memcpy(inner.data(), decoded.decoded.constData(), size_t(length));
+    }
+    xorInPlace(inner.data(), length, k);
+    QByteArray plain;
+    bool right = length > kHashLength && fromHexStrict(inner.constData() + kHashLength, length - kHashLength, plain);
+    if (right) {
+        xorInPlace(plain.data(), plain.size(), k);
+        char digits[kHashLength];
+        hashDigits(plain.constData(), plain.size(), digits);
+        right = memcmp(digits, inner.constData(), kHashLength) == 0;
+    }
+    OPENSSL_cleanse(inner.data(), size_t(inner.size()));
+    if (!right) {
+        if (!plain.isEmpty())
+            OPENSSL_cleanse(plain.data(), size_t(plain.size()));
         return {};
-    const QByteArray inner = xorWithKey(*decoded, k);
-    if (inner.size() <= kHashLength)
-        return {};
-    QByteArray x;
-    if (!fromHexStrict(inner.constData() + kHashLength, inner.size() - kHashLength, x))
-        return {};
-    const QByteArray plain = xorWithKey(x, k);
-    if (Hash(plain) != inner.left(kHashLength))
-        return {};
+    }
     return plain;
 }
 

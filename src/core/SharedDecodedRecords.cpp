@@ -22,6 +22,14 @@ std::vector<QByteArray> DecodedRecords(const QByteArrayList& elements) {
     return sharedDecodedRecords().records(elements);
 }
 
+void DecodeInBackground(const QByteArrayList& elements) {
+    sharedDecodedRecords().decodeInBackground(elements);
+}
+
+void DropBackgroundDecodes() {
+    sharedDecodedRecords().dropBackground();
+}
+
 void PruneDecodedRecords() {
     sharedDecodedRecords().retainOnly(ListData);
 }

@@ -21,6 +21,13 @@ void PrimeDecodedRecords(const QByteArrayList& elements);
 // DecodedRecord of each element, in their order: those not remembered yet are decoded in
 // parallel, and each element is looked up once.
 std::vector<QByteArray> DecodedRecords(const QByteArrayList& elements);
+// Starts decoding the elements on the other cores while the caller goes on (a database
+// being read); what they decode to is remembered before any of these functions next
+// answers.
+void DecodeInBackground(const QByteArrayList& elements);
+// Ends the background decoding and forgets what it yielded (a database read again, or
+// one that did not load).
+void DropBackgroundDecodes();
 // Forgets the results of elements that are no longer in ListData.
 void PruneDecodedRecords();
 // Forgets everything (at logout and quit).

@@ -50,10 +50,18 @@ bool FoldAscii(QByteArray& text) {
         if (uchar(bytes[i]) >= 0x80)
             return false;
     }
-    char* out = text.data();
+    // Checked before writing, so that a text left as it was is not copied either.
+    return FoldAscii(text.data(), n);
+}
+
+bool FoldAscii(char* text, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) {
-        if (out[i] >= 'A' && out[i] <= 'Z')
-            out[i] = char(out[i] + ('a' - 'A'));
+        if (uchar(text[i]) >= 0x80)
+            return false;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z')
+            text[i] = char(text[i] + ('a' - 'A'));
     }
     return true;
 }

@@ -17,5 +17,7 @@ qsizetype Find(QByteArrayView text, qsizetype from, QByteArrayView needle);
 // and returns true. That is exactly what QString's toCaseFolded and toLower give for such
 // a text, without going through UTF-16. Any other text is left as it was (false).
 bool FoldAscii(QByteArray& text);
+// The same on the n bytes at text.
+bool FoldAscii(char* text, qsizetype n);
 
 } // namespace TextSearch

@@ -1,8 +1,10 @@
 #include "TestMain.h"
 #include "core/Clock.h"
 #include "core/DatabaseCipher.h"
+#include "core/DecodedRecordCache.h"
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
 #include "core/Vectors.h"
 
@@ -76,6 +78,8 @@ private slots:
     void largeVaultDamagedLateNeverLoadsSilently();
     void damagedDatabaseIsKeptBeforeTheFirstSave();
     void damagedDatabaseStaysWhenItsCopyCannotBeKept();
+    void recordsAreCheckedWhileReadingWhenAsked_data();
+    void recordsAreCheckedWhileReadingWhenAsked();
 };
 
 void tst_DatabaseFile::initTestCase() {
@@ -480,6 +484,48 @@ void tst_DatabaseFile::damagedDatabaseStaysWhenItsCopyCannotBeKept() {
     QCOMPARE(keptNotices.size(), 1);
     QCOMPARE(readFile(keptNotices.first()), damaged);
     QVERIFY(!Globale::SaveMain);
+}
+
+// The login opens the file for a main window that sorts every record at once: they are
+// checked (decoded) on the other cores while the file is read, and every answer after
+// the open sees them. Other opens leave them to be checked when asked for, and a file
+// that does not open leaves nothing behind.
+void tst_DatabaseFile::recordsAreCheckedWhileReadingWhenAsked_data() {
+    QTest::addColumn<Globale::RecordChecks>("checks");
+    QTest::addColumn<bool>("rightKey");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("when asked") << Globale::RecordChecks::WhenAsked << true << false;
+    QTest::newRow("while reading") << Globale::RecordChecks::WhileReading << true << true;
+    QTest::newRow("while reading, wrong key") << Globale::RecordChecks::WhileReading << false << false;
+}
+
+void tst_DatabaseFile::recordsAreCheckedWhileReadingWhenAsked() {
+    QFETCH(Globale::RecordChecks, checks);
+    QFETCH(bool, rightKey);
+    QFETCH(bool, checked);
+    // More records than one batch of checks holds, and not a whole number of batches.
+    static const QByteArrayList saved = [] {
+        QByteArrayList list;
+        for (int i = 0; i < 2500; ++i)
+            list.append(
+                QVCrypto::Encode(VaultRecord{"TP1", "1", "record " + QString::number(i), {}, {}, {}, {}}.toText(), {}));
+        list.append(QByteArray(100, 'Z')); // an element that does not decode
+        return list;
+    }();
+    Globale::ListData = saved;
+    QVERIFY(Globale::SubSave());
+    Globale::ListData.clear();
+    Globale::ClearDecodedRecords();
+    if (!rightKey)
+        Globale::UserPass = QVCrypto::Encode("*other#", "fixed key text for tests");
+    QCOMPARE(Globale::SubOpen(checks), rightKey);
+    QCOMPARE(sharedDecodedRecords().size(), checked ? saved.size() : 0);
+    if (checked) {
+        for (const QByteArray& e : saved)
+            QCOMPARE(Globale::DecodedRecord(e), QVCrypto::Decode(e, {}));
+        QCOMPARE(sharedDecodedRecords().size(), saved.size());
+    }
+    Globale::ClearDecodedRecords();
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DatabaseFile)

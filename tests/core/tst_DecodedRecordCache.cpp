@@ -10,6 +10,9 @@ private slots:
     void parallelPrimeAgreesWithPlainDecode();
     void keepsOnlyListedElements();
     void editedElementDecodesAfterSort();
+    void backgroundDecodesAgreeWithPlainDecode();
+    void aRememberedRecordOutlastsItsBackgroundDecode();
+    void droppedBackgroundDecodesAreForgotten();
 };
 
 void tst_DecodedRecordCache::parallelPrimeAgreesWithPlainDecode() {
@@ -43,6 +46,51 @@ void tst_DecodedRecordCache::editedElementDecodesAfterSort() {
     Globale::SubSortData(false);
     QCOMPARE(Globale::DecodedRecord(edited), QByteArray("x2"));
     QVERIFY(Globale::ListData.contains(edited));
+}
+
+// Elements handed over in batches while the caller goes on, as a database being read
+// hands them: every answer that follows sees them decoded, and nothing twice.
+void tst_DecodedRecordCache::backgroundDecodesAgreeWithPlainDecode() {
+    QByteArrayList elements;
+    for (int i = 0; i < 700; ++i)
+        elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
+    elements.append(QByteArray(100, 'Z')); // undecodable
+    DecodedRecordCache cache;
+    cache.prime(elements.mid(0, 10)); // known before
+    cache.decodeInBackground(elements.mid(0, 300));
+    cache.decodeInBackground(elements.mid(300, 300));
+    cache.decodeInBackground(elements.mid(600));
+    cache.decodeInBackground(elements.mid(290, 20)); // handed twice
+    // They belong to the list being loaded: a pruning meanwhile keeps them.
+    cache.retainOnly(elements.mid(0, 10));
+    QCOMPARE(cache.size(), elements.size());
+    const std::vector<QByteArray> records = cache.records(elements);
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        QCOMPARE(records[size_t(i)], QVCrypto::Decode(elements[i], {}));
+    QCOMPARE(cache.size(), elements.size());
+}
+
+void tst_DecodedRecordCache::aRememberedRecordOutlastsItsBackgroundDecode() {
+    const QByteArray element = QVCrypto::Encode("as decoded", {});
+    DecodedRecordCache cache;
+    cache.remember(element, "as remembered");
+    cache.decodeInBackground({element});
+    QCOMPARE(cache.decoded(element), QByteArray("as remembered"));
+    QCOMPARE(cache.size(), 1);
+}
+
+void tst_DecodedRecordCache::droppedBackgroundDecodesAreForgotten() {
+    QByteArrayList elements;
+    for (int i = 0; i < 200; ++i)
+        elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
+    DecodedRecordCache cache;
+    cache.decodeInBackground(elements);
+    cache.dropBackground();
+    QCOMPARE(cache.size(), 0);
+    cache.decodeInBackground(elements);
+    cache.clear();
+    QCOMPARE(cache.size(), 0);
+    QCOMPARE(cache.decoded(elements.first()), QByteArray("record 0"));
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DecodedRecordCache)

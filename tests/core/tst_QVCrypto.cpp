@@ -21,6 +21,8 @@ private slots:
     void everyAlteredByteIsRejected();
     void damagedInputsNeverCrash_data();
     void damagedInputsNeverCrash();
+    void base64OfTheBodyIsReadStrictly_data();
+    void base64OfTheBodyIsReadStrictly();
 };
 
 void tst_QVCrypto::hashMatchesReferenceVectors() {
@@ -157,6 +159,56 @@ void tst_QVCrypto::damagedInputsNeverCrash() {
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, key);
     QCOMPARE(QVCrypto::Decode(data, key), QByteArray());
+}
+
+namespace {
+enum class BodyChange { None, PaddingLeftOff, ExtraPadding, PaddingInside, LineBreak, Space };
+} // namespace
+
+// The body of an element is read as Qt's strict Base64 reading has it: its padding may
+// be left off, and anything else out of place refuses the element.
+void tst_QVCrypto::base64OfTheBodyIsReadStrictly_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<BodyChange>("change");
+    QTest::addColumn<bool>("decodes");
+    // Texts whose bodies end in two fill characters and in one.
+    for (const QByteArray& text : {QByteArray("TP1|ab"), QByteArray("TP1|abcd")}) {
+        QTest::addRow("%s, as made", text.constData()) << text << BodyChange::None << true;
+        QTest::addRow("%s, padding left off", text.constData()) << text << BodyChange::PaddingLeftOff << true;
+        QTest::addRow("%s, one fill more", text.constData()) << text << BodyChange::ExtraPadding << false;
+        QTest::addRow("%s, fill inside", text.constData()) << text << BodyChange::PaddingInside << false;
+        QTest::addRow("%s, line break", text.constData()) << text << BodyChange::LineBreak << false;
+        QTest::addRow("%s, space", text.constData()) << text << BodyChange::Space << false;
+    }
+}
+
+void tst_QVCrypto::base64OfTheBodyIsReadStrictly() {
+    QFETCH(QByteArray, text);
+    QFETCH(BodyChange, change);
+    QFETCH(bool, decodes);
+    QByteArray element = QVCrypto::Encode(text, {});
+    QVERIFY(element.endsWith('='));
+    switch (change) {
+    case BodyChange::None:
+        break;
+    case BodyChange::PaddingLeftOff:
+        while (element.endsWith('='))
+            element.chop(1);
+        break;
+    case BodyChange::ExtraPadding:
+        element += '=';
+        break;
+    case BodyChange::PaddingInside:
+        element.insert(100, '=');
+        break;
+    case BodyChange::LineBreak:
+        element.insert(100, '\n');
+        break;
+    case BodyChange::Space:
+        element.insert(100, ' ');
+        break;
+    }
+    QCOMPARE(QVCrypto::Decode(element, {}), decodes ? text : QByteArray());
 }
 
 CORVANE_CORE_TEST_MAIN(tst_QVCrypto)

@@ -263,7 +263,8 @@ void WinLogin::ButtonOk_Action() {
         }
     }
 
-    if (!Globale::SubOpen()) {
+    // The main window sorts every record right after: they are checked as the file is read.
+    if (!Globale::SubOpen(Globale::RecordChecks::WhileReading)) {
         // The key text gives the typed password back: keep none of a wrong one, which
         // may be a near miss of the real password or another account's.
         Globale::UserPass.clear();

@@ -137,9 +137,12 @@ void Main::Event_Open() {
     ButtonSort->NewBackground(inverse ? Pictures::PicButZA() : Pictures::PicButAZ());
     Globale::SubSortData(inverse);
 
-    // The list opens before its first fill: opening empties it.
+    // The list opens before its first fill: opening empties it. The fill is whole, so the
+    // list settles at once rather than a moment later: the window's first paint shows it
+    // settled.
     ListItems->Event_Open();
     SubSearch();
+    ListItems->TimerEndAddRow_Action();
     QVSearchField1->SetFocus();
 
     // Weekly update check: due when the last one is more than seven days old.

@@ -208,16 +208,6 @@ public:
     };
     static RowLines RowLinesOf(const QByteArray& record);
 
-    // What the search needs of a record: its kind and its designation and kind fields
-    // joined without separator and case-folded. An element never changes, so its
-    // entry stays right for as long as the element is in the list.
-    struct SearchEntry {
-        QByteArray element;
-        QString folded;
-        QByteArray foldedUtf8; // folded in UTF-8, the piece of the search text
-        int kindIndex = -1;    // the kind number less one (0 to 3), else -1
-    };
-
     // ---- Copy menu -----------------------------------------------------------------
     // Fills base for the current row; false when there is no menu to show.
     bool ListItems_ConstructContextualMenu(QMenu* base, int x, int y);
@@ -253,22 +243,26 @@ private:
     void SetHover(bool over);
     void applyPalette();
 
-    // Brings the search entries in line with Globale::ListData, one per index.
+    // Brings what the search knows in line with Globale::ListData, row by row.
     void RefreshSearchEntries();
     void ForgetSearchTexts();
-    // For each search entry, whether its folded text holds every word (words folded).
+    // For each row, whether its folded text holds every word (words folded).
     std::vector<char> SearchMatches(const QStringList& words) const;
+    // The folded text of row.
+    QString SearchText(qsizetype row) const;
 
     bool m_opened = false;
     bool m_closing = false;
-    // The search entry of each element of Globale::ListData, by index.
-    QList<SearchEntry> m_searchRows;
-    // The list m_searchRows was made for. While Globale::ListData is unchanged it shares
-    // this copy's buffer (any change detaches it), so a keystroke checks one pointer.
+    // What the search knows of each record, by row: the elements it was made for (while
+    // Globale::ListData is unchanged it shares this copy's buffer, and any change detaches
+    // it, so a keystroke checks one pointer); the kind number less one (0 to 3, else -1);
+    // and the designation and kind fields joined without separator and case-folded, in
+    // UTF-8, end to end in one text, each closed by a null character, with where each one
+    // begins (one more for the end): a keystroke scans this one text, and no other copy
+    // of the texts is kept. An element never changes, so what was made for it stays right
+    // for as long as it is in the list.
     QByteArrayList m_searchList;
-    // The folded texts of m_searchRows in UTF-8 end to end, each closed by a null
-    // character, and where each one begins (one more for the end): a keystroke scans
-    // this one text.
+    std::vector<qint8> m_searchKinds;
     QByteArray m_searchText;
     std::vector<qsizetype> m_searchStarts;
     // The controls kept at their distances to the window edges they are anchored to.

@@ -8,6 +8,7 @@
 #include "controls/QVListButton.h"
 #include "controls/QVMenuButton.h"
 #include "controls/QVSearchField.h"
+#include "core/Base64.h"
 #include "core/Globale.h"
 #include "core/ParallelSlices.h"
 #include "core/QVConfig.h"
@@ -19,34 +20,50 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Below this many new records the threads cost more than they save.
-constexpr size_t kParallelThreshold = 256;
+// New search texts are made on every core in chunks of this many records; below two
+// chunks the threads cost more than they save.
+constexpr size_t kChunk = 256;
 
-Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
-    Main::SearchEntry e;
-    e.element = element;
-    e.kindIndex = VaultRecord::KindOfCode(Globale::QVField(record, 1)) - 1;
-    // The searchable fields are the designation and the four values.
-    QByteArray joined;
+// Appends the bytes the Base64 text field stands for to out (Qt's lenient reading for
+// text that is not plain padded Base64).
+void appendFieldBytes(QByteArrayView field, QByteArray& out) {
+    if (field.isEmpty())
+        return;
+    const qsizetype at = out.size();
+    if (field.size() % 4 == 0) {
+        out.resize(at + field.size() / 4 * 3);
+        const qsizetype n = Base64::decodeTo(field.data(), field.size(), out.data() + at, true);
+        if (n >= 0) {
+            out.truncate(at + n);
+            return;
+        }
+        out.truncate(at);
+    }
+    out += QByteArray::fromBase64(field.toByteArray());
+}
+
+// The folded search text of record in UTF-8 (its designation and kind fields joined
+// without separator), in out. The fields are read from UTF-8, so UTF-8 holds their
+// folded text exactly, and the text can be had back from it.
+void makeSearchText(const QByteArray& record, QByteArray& out) {
+    out.truncate(0);
     for (int f = 3; f <= 7; ++f) {
-        QByteArray bytes = QByteArray::fromBase64(Globale::FieldSlice(record, f).toByteArray());
+        const qsizetype at = out.size();
+        appendFieldBytes(Globale::FieldSlice(record, f), out);
         // Only all-ASCII texts may be joined as bytes: a broken UTF-8 sequence at the end
         // of one field must not run into the next.
-        if (!TextSearch::FoldAscii(bytes)) {
+        if (!TextSearch::FoldAscii(out.data() + at, out.size() - at)) {
             const VaultRecord r = VaultRecord::fromText(record);
-            e.folded = (r.Designation + r.Field1 + r.Field2 + r.Field3 + r.Field4).toCaseFolded();
-            e.foldedUtf8 = e.folded.toUtf8();
-            return e;
+            const QString folded = (r.Designation + r.Field1 + r.Field2 + r.Field3 + r.Field4).toCaseFolded();
+            out = folded.toUtf8();
+            return;
         }
-        joined += bytes;
     }
-    e.folded = QString::fromLatin1(joined);
-    e.foldedUtf8 = joined;
-    return e;
 }
 
 } // namespace
@@ -54,74 +71,114 @@ Main::SearchEntry entryOf(const QByteArray& element, const QByteArray& record) {
 void Main::RefreshSearchEntries() {
     const QByteArrayList& list = Globale::ListData;
     const qsizetype total = list.size();
-    if (list.constData() == m_searchList.constData() && total == m_searchList.size() && m_searchRows.size() == total)
+    if (list.constData() == m_searchList.constData() && total == m_searchList.size())
         return;
-    // An unchanged list shares its elements' data with the entries kept here, so a
-    // refill by keystroke compares pointers, not texts.
+    // The kept elements share their data with those of the list, so a refill by
+    // keystroke compares pointers, not texts.
+    const qsizetype known = m_searchList.size();
     QList<qsizetype> missing;
     for (qsizetype i = 0; i < total; ++i) {
-        if (i >= m_searchRows.size() || m_searchRows.at(i).element.constData() != list.at(i).constData() ||
-            m_searchRows.at(i).element.size() != list.at(i).size())
+        if (i >= known || m_searchList.at(i).constData() != list.at(i).constData() ||
+            m_searchList.at(i).size() != list.at(i).size())
             missing.append(i);
     }
-    if (missing.isEmpty() && m_searchRows.size() == total)
+    if (missing.isEmpty() && known == total) {
+        m_searchList = list;
         return;
-
-    // Entries of records that only moved (a sort, a deletion) are found by element;
-    // the entries of elements that left the list go with the old rows.
-    QHash<QByteArray, SearchEntry> byElement;
-    if (!missing.isEmpty() && !m_searchRows.isEmpty()) {
-        byElement.reserve(m_searchRows.size());
-        for (const SearchEntry& e : std::as_const(m_searchRows))
-            byElement.insert(e.element, e);
     }
-    QList<SearchEntry> rows = m_searchRows;
-    rows.resize(total);
 
+    // Where each row's text is: the row of the kept texts with the same element (a record
+    // that only moved, after a sort or a deletion), or -1 for a text to make. The texts
+    // of elements that left the list go with the old ones.
+    std::vector<qsizetype> source(static_cast<size_t>(total));
+    for (qsizetype i = 0; i < total; ++i)
+        source[size_t(i)] = i;
+    QHash<QByteArray, qsizetype> oldRow;
+    if (!missing.isEmpty() && known > 0) {
+        oldRow.reserve(known);
+        for (qsizetype r = 0; r < known; ++r)
+            oldRow.insert(m_searchList.at(r), r);
+    }
     std::vector<qsizetype> todo;
-    QByteArrayList fresh;
     for (qsizetype i : std::as_const(missing)) {
-        const auto it = byElement.constFind(list.at(i));
-        if (it != byElement.constEnd()) {
-            rows[i] = it.value();
-            rows[i].element = list.at(i);
-        } else {
+        const auto it = oldRow.constFind(list.at(i));
+        source[size_t(i)] = it != oldRow.constEnd() ? it.value() : -1;
+        if (it == oldRow.constEnd())
             todo.push_back(i);
+    }
+    oldRow = {};
+    // The record cache decodes what it has not seen yet on every core.
+    QByteArrayList fresh;
+    if (qsizetype(todo.size()) < total) {
+        fresh.reserve(qsizetype(todo.size()));
+        for (qsizetype i : todo)
             fresh.append(list.at(i));
+    }
+    const std::vector<QByteArray> records = Globale::DecodedRecords(qsizetype(todo.size()) == total ? list : fresh);
+    fresh.clear();
+
+    // Reading the fields is a pure function of the record text, so the new texts are made
+    // on every core, each chunk of records filling only its own rows: once for their
+    // lengths, and once more into their places in the search text, which is then made at
+    // its final size with no other copy of the texts beside it.
+    const size_t chunks = (todo.size() + kChunk - 1) / kChunk;
+    const auto eachFresh = [&](auto work) {
+        ParallelSlices(chunks, 2, [&](size_t from, size_t to) {
+            QByteArray text;
+            for (size_t k = from * kChunk; k < std::min(todo.size(), to * kChunk); ++k)
+                work(k, text);
+        });
+    };
+    std::vector<qint8> kinds(static_cast<size_t>(total));
+    std::vector<qsizetype> length(static_cast<size_t>(total));
+    eachFresh([&](size_t k, QByteArray& text) {
+        const size_t i = size_t(todo[k]);
+        kinds[i] = qint8(VaultRecord::KindOfCode(Globale::QVField(records[k], 1)) - 1);
+        makeSearchText(records[k], text);
+        length[i] = text.size() + 1;
+    });
+
+    const QByteArray oldText = std::exchange(m_searchText, {});
+    const std::vector<qsizetype> oldStarts = std::exchange(m_searchStarts, {});
+    m_searchStarts.resize(size_t(total) + 1);
+    qsizetype at = 0;
+    for (size_t i = 0; i < size_t(total); ++i) {
+        m_searchStarts[i] = at;
+        if (const qsizetype s = source[i]; s >= 0) {
+            kinds[i] = m_searchKinds[size_t(s)];
+            at += oldStarts[size_t(s) + 1] - oldStarts[size_t(s)];
+        } else {
+            at += length[i];
         }
     }
-    // The record cache decodes what it has not seen yet on every core.
-    const std::vector<QByteArray> records = Globale::DecodedRecords(fresh);
-    // Reading the fields is a pure function of the record text: each slice fills only
-    // its own rows.
-    SearchEntry* out = rows.data();
-    ParallelSlices(todo.size(), kParallelThreshold, [&](size_t from, size_t to) {
-        for (size_t k = from; k < to; ++k)
-            out[todo[k]] = entryOf(list.at(todo[k]), records[k]);
-    });
-    m_searchRows = std::move(rows);
-
-    m_searchText.clear();
-    m_searchStarts.clear();
-    m_searchStarts.reserve(size_t(total) + 1);
-    qsizetype length = 0;
-    for (const SearchEntry& e : std::as_const(m_searchRows))
-        length += e.foldedUtf8.size() + 1;
-    m_searchText.reserve(length);
-    for (const SearchEntry& e : std::as_const(m_searchRows)) {
-        m_searchStarts.push_back(m_searchText.size());
-        m_searchText += e.foldedUtf8;
-        m_searchText += '\0';
+    m_searchStarts[size_t(total)] = at;
+    m_searchText = QByteArray(at, Qt::Uninitialized);
+    char* place = m_searchText.data();
+    for (size_t i = 0; i < size_t(total); ++i) {
+        if (const qsizetype s = source[i]; s >= 0)
+            memcpy(place + m_searchStarts[i], oldText.constData() + oldStarts[size_t(s)],
+                   size_t(m_searchStarts[i + 1] - m_searchStarts[i]));
     }
-    m_searchStarts.push_back(m_searchText.size());
+    eachFresh([&](size_t k, QByteArray& text) {
+        const size_t i = size_t(todo[k]);
+        makeSearchText(records[k], text);
+        memcpy(place + m_searchStarts[i], text.constData(), size_t(text.size()));
+        place[m_searchStarts[i] + text.size()] = '\0';
+    });
+    m_searchKinds = std::move(kinds);
     m_searchList = list;
 }
 
 void Main::ForgetSearchTexts() {
     m_searchList.clear();
-    m_searchRows.clear();
+    m_searchKinds.clear();
     m_searchText.clear();
     m_searchStarts.clear();
+}
+
+QString Main::SearchText(qsizetype row) const {
+    const qsizetype start = m_searchStarts[size_t(row)];
+    return QString::fromUtf8(m_searchText.constData() + start, m_searchStarts[size_t(row) + 1] - start - 1);
 }
 
 std::vector<char> Main::SearchMatches(const QStringList& words) const {
@@ -148,7 +205,7 @@ std::vector<char> Main::SearchMatches(const QStringList& words) const {
     };
     if (!std::all_of(needed.cbegin(), needed.cend(), plain)) {
         for (size_t row = 0; row < total; ++row) {
-            const QString& t = m_searchRows.at(qsizetype(row)).folded;
+            const QString t = SearchText(qsizetype(row));
             matches[row] =
                 std::all_of(needed.cbegin(), needed.cend(), [&t](const QString& w) { return t.contains(w); });
         }
@@ -197,7 +254,7 @@ void Main::SubSearch() {
     for (int i = 0; i < total; ++i) {
         if (!matches[size_t(i)])
             continue;
-        const int kind = m_searchRows.at(i).kindIndex;
+        const int kind = m_searchKinds[size_t(i)];
         if (kind >= 0)
             ++counts[kind];
         if (selectedType != 0 && kind + 1 != selectedType)

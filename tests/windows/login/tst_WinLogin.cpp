@@ -1,7 +1,11 @@
 #include "TestMain.h"
 
+#include "core/DecodedRecordCache.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "core/QVCrypto.h"
+#include "core/SharedDecodedRecords.h"
+#include "core/VaultRecord.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
@@ -56,6 +60,7 @@ private slots:
     void placement();
     void heightSteps_data();
     void heightSteps();
+    void recordsAreCheckedByTheTimeTheMainWindowOpens();
 
 private:
     WinLogin* open();
@@ -637,6 +642,30 @@ void tst_WinLogin::heightSteps() {
     QFETCH(int, to);
     QFETCH(QList<int>, steps);
     QCOMPARE(WinLogin::HeightSteps(from, to), steps);
+}
+
+// The main window sorts every record as it opens: the login has them checked (decoded)
+// on the other cores while the file is read, so all are by the time it is shown.
+void tst_WinLogin::recordsAreCheckedByTheTimeTheMainWindowOpens() {
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    for (int i = 0; i < 1500; ++i)
+        Globale::ListData.append(
+            VaultRecord{"TP1", "1765540000", QStringLiteral("Account %1").arg(i), "user", "secret", {}, {}}
+                .toElement());
+    const QByteArrayList saved = Globale::ListData;
+    QVERIFY(Globale::SubSave());
+    Globale::ListData.clear();
+    Globale::UserPass.clear();
+    Globale::ClearDecodedRecords();
+    qsizetype checkedWhenShown = -1;
+    WinLogin::setShowMainForTests([&checkedWhenShown] { checkedWhenShown = sharedDecodedRecords().size(); });
+    WinLogin* w = open();
+    QTest::keyClicks(w->FieldPass, kPassword);
+    QTest::keyClick(w->FieldPass, Qt::Key_Return);
+    QCOMPARE(checkedWhenShown, saved.size());
+    QCOMPARE(Globale::ListData, saved);
+    QCOMPARE(Globale::DecodedRecord(saved.last()), QVCrypto::Decode(saved.last(), {}));
+    Globale::ClearDecodedRecords();
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinLogin)

@@ -68,6 +68,17 @@ private slots:
         QCOMPARE(listedDesignations(m), QStringList({"gamma", "beta", "Alpha"}));
     }
 
+    // The opening fills the list whole: it is settled by the time the window shows, so
+    // the first paint shows it as it stays.
+    void theListIsSettledWhenTheWindowShows() {
+        Globale::ListData = threeRecords();
+        Main* m = Main::instance();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(m->isVisible());
+        QCOMPARE(m->ListItems->ListCount(), 3);
+        QVERIFY(!m->ListItems->SettlePending());
+    }
+
     void updateCheck_data() {
         QTest::addColumn<bool>("check");
         QTest::addColumn<qint64>("ageDays"); // -1: never checked

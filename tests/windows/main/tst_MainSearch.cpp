@@ -7,6 +7,8 @@
 #include "core/QVCrypto.h"
 #include "ui/GlobaleTexts.h"
 
+#include <malloc.h>
+
 using namespace MainKit;
 
 namespace {
@@ -205,6 +207,38 @@ private slots:
         typeSearch(m, "diary");
         m->ButtonSort_Action();
         QCOMPARE(m->ListItems->ListIndex(), 0);
+    }
+
+    // The window keeps each record's searchable text once, beside its row: at 100,000
+    // records the program's memory then stays within 250 MB, of which the elements and
+    // their decoded records take most. Counted as what the window adds per record to the
+    // heap, between a list and one twice as long (so its own fixed cost drops out).
+    void theWindowKeepsLittleBesideEachRecord() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps the heap in its own way");
+#endif
+        const auto heapInUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return qint64(m.uordblks + m.hblkhd);
+        };
+        QByteArrayList records;
+        for (int i = 0; i < 6000; ++i)
+            records.append(
+                element({"TP1", QStringLiteral("Account %1 at some web shop").arg(i),
+                         QStringLiteral("user.name%1@example.com").arg(i), QStringLiteral("Tr0ub4dor&3-%1").arg(i),
+                         QStringLiteral("https://www.example.com/login/%1").arg(i),
+                         QStringLiteral("A remark of moderate length for record %1.").arg(i)}));
+        const auto keptByTheWindow = [&](int n) {
+            freshState(m_dir);
+            // The records decoded and sorted as the opening finds them after a login.
+            Globale::ListData = records.mid(0, n);
+            Globale::SubSortData(false);
+            const qint64 before = heapInUse();
+            open(Globale::ListData);
+            return heapInUse() - before;
+        };
+        const qint64 perRecord = (keptByTheWindow(6000) - keptByTheWindow(3000)) / 3000;
+        QVERIFY2(perRecord < 400, qPrintable(QStringLiteral("%1 bytes a record").arg(perRecord)));
     }
 
     void searchTextsFollowEditedElements() {

@@ -1,0 +1,177 @@
+#pragma once
+
+// The real program's login, in a fresh process: the application's own start-up on a data
+// folder of generated records, the login window shown and painted, the password typed
+// into it key by key, then Return, up to the main window painted with its list settled.
+// What the X server and the window manager add on a desktop is not counted (the windows
+// are painted off screen).
+
+#include "BenchRecords.h"
+
+#include "app/App.h"
+#include "controls/QVListBox.h"
+#include "core/CorvaneFileType.h"
+#include "core/Globale.h"
+#include "core/QVConfig.h"
+#include "ui/Localisation.h"
+#include "windows/login/WinLogin.h"
+#include "windows/main/Main.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace BenchLogin {
+
+inline const QString kPassword = QStringLiteral("Sapin vert 7");
+
+// The private HOME of the runs under home: the data folder holds a database of n records
+// of all four kinds under kPassword, and settings as a user's (the weekly update check
+// done). Returns the database's path.
+inline QString makeHome(const QTemporaryDir& home, int n) {
+    const QString folder = home.path() + QStringLiteral("/data/QuilorSoftware/Corvane");
+    QDir().mkpath(folder);
+    QDir().mkpath(home.path() + QStringLiteral("/config"));
+    QDir().mkpath(home.path() + QStringLiteral("/cache"));
+    Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    Globale::ListData = BenchRecords::elements(n, 4);
+    Globale::SubSave();
+    Globale::ListData.clear();
+    Globale::ClearDecodedRecords();
+    QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));
+    QVConfig::SetDefaults(QRect(0, 0, 1920, 1080));
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, double(QDateTime::currentSecsSinceEpoch()));
+    QVConfig::Write();
+    return Globale::DataPath;
+}
+
+// The environment of a run: the program finds its data folder and settings under home.
+inline QProcessEnvironment environment(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The high-water mark of this process's memory in kilobytes (getrusage would also count
+// the parent's, which a started process inherits on Linux).
+inline long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// Types into the login window once it has been painted, presses Return, and stops the
+// clock when the main window's list, settled with every record, has been painted; then
+// runs after (a save, for the peak of a session) and prints the milliseconds and the
+// peak memory in kilobytes.
+class Driver : public QObject {
+public:
+    Driver(int records, std::function<bool()> after) : m_records(records), m_after(std::move(after)) {
+        qApp->installEventFilter(this);
+        // A run that hangs fails instead of holding the benchmark up.
+        QTimer::singleShot(600000, this, [] { std::_Exit(2); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const QWidget* widget = static_cast<QWidget*>(watched);
+        if (!m_typed && WinLogin::existing() && widget->window() == WinLogin::existing()) {
+            m_typed = true;
+            QTimer::singleShot(0, this, &Driver::typePassword);
+        }
+        const Main* main = Main::existing();
+        if (m_clock.isValid() && !m_done && main && widget == main->ListItems->CanvasList() && main->isVisible() &&
+            !main->ListItems->SettlePending() && main->ListItems->ListCount() == m_records) {
+            m_done = true;
+            // The paint itself and the window's flush end before this runs.
+            QTimer::singleShot(0, this, &Driver::finish);
+        }
+        return false;
+    }
+
+private:
+    static void key(QWidget* to, int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(to, &release);
+    }
+
+    void typePassword() {
+        QWidget* field = QApplication::focusWidget();
+        if (!field)
+            std::_Exit(3);
+        for (const QChar c : kPassword)
+            key(field, c.isLetterOrNumber() ? c.toUpper().unicode() : c.unicode(), QString(c));
+        // Return arrives through the event loop, as the desktop's does.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* to = QApplication::focusWidget();
+            m_clock.start();
+            QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
+            QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r"));
+        });
+    }
+
+    void finish() {
+        const double ms = double(m_clock.nsecsElapsed()) / 1e6;
+        if (m_after && !m_after())
+            std::_Exit(4);
+        std::printf("%.3f %ld\n", ms, peakKilobytes());
+        std::fflush(stdout);
+        std::_Exit(0); // what is measured is over; tearing the windows down is not part of it
+    }
+
+    const int m_records;
+    const std::function<bool()> m_after;
+    bool m_typed = false;
+    bool m_done = false;
+    QElapsedTimer m_clock;
+};
+
+// The body of a run: the program's own main() with the driver beside it. Call before
+// any application object exists.
+inline int run(int argc, char** argv, int records, std::function<bool()> after = {}) {
+    CorvaneFileType::_Initialize();
+    App app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QV Corvane"));
+    Localisation::installTranslator(app);
+    Driver driver(records, std::move(after));
+    QTimer::singleShot(0, &app, &App::Event_Open);
+    app.exec();
+    return 5; // the program ended without showing the list
+}
+
+// SubOpen of the database at path under kPassword, in a fresh process, as
+// BM_FreshProcess/open times it: prints milliseconds.
+inline int openOnly(const QString& path) {
+    Globale::DataPath = path;
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    QElapsedTimer clock;
+    clock.start();
+    if (!Globale::SubOpen())
+        return 1;
+    std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace BenchLogin
