@@ -6,9 +6,20 @@
 
 #include <QTimer>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
     // Before anything can hold a secret.
     CoreDumps::limitToNothing();
+    // Under a file-size limit the kernel ends a process that writes past it, unsaved
+    // changes and all; caught, the write fails and is reported like a full disk. A
+    // handler rather than ignoring it, so that programs started from here begin with
+    // the usual disposition.
+    struct sigaction onFileTooLarge {};
+    onFileTooLarge.sa_handler = [](int) {};
+    sigemptyset(&onFileTooLarge.sa_mask);
+    onFileTooLarge.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &onFileTooLarge, nullptr);
     CorvaneFileType::_Initialize();
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));

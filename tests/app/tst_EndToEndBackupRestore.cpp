@@ -180,7 +180,7 @@ void tst_EndToEndBackupRestore::restoreThatLosesRecordsEndsOnItsNotice() {
     // The program gets room for a vault of about 60 records, as on a nearly full disk;
     // a write past that fails instead of ending the program.
     QVERIFY2(desktop.launch(QStringLiteral("/bin/sh"),
-                            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=200000 \"$0\""),
+                            {QStringLiteral("-c"), QStringLiteral("exec prlimit --fsize=200000 \"$0\""),
                              QStringLiteral(CORVANE_PROGRAM)}),
              qPrintable(desktop.lastError()));
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
