@@ -67,7 +67,7 @@ void App::Event_Open() {
     case RunningInstance::Start::First:
         break;
     case RunningInstance::Start::OtherRunning:
-        AppServices::PlainMessage(Globale::Cons_AlreadyRunning());
+        AppServices::PlainMessage(Globale::Cons_AlreadyRunning(), AppServices::PlainKind::Note);
         AppServices::Quit(0);
         return;
     case RunningInstance::Start::OtherBroughtForward:

@@ -51,12 +51,13 @@ void resetQuitting() {
     sQuitting = false;
 }
 
-void PlainMessage(const QString& text) {
+void PlainMessage(const QString& text, PlainKind kind) {
     if (sPlainMessageHook) {
         sPlainMessageHook(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("QV Corvane"), text, QMessageBox::Ok);
+    QMessageBox box(kind == PlainKind::Note ? QMessageBox::Information : QMessageBox::Critical,
+                    QStringLiteral("QV Corvane"), text, QMessageBox::Ok);
     // The text can hold a file's path, which is shown as it is, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();

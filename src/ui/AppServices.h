@@ -21,9 +21,12 @@ inline QVBundleVersion QVVersion;
 void Quit(int exitCode = 0);
 // True once Quit has been called in this run.
 bool Quitting();
+// What a plain message box tells: that something failed (the red cross) or, as a note,
+// how things stand.
+enum class PlainKind { Failure, Note };
 // The platform's plain message box with one button (not the program's message
 // dialog); returns when it is dismissed.
-void PlainMessage(const QString& text);
+void PlainMessage(const QString& text, PlainKind kind = PlainKind::Failure);
 // Shows window modally and returns once it has closed (or the program quits).
 void ShowModal(QWidget* window);
 

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +40,7 @@ private slots:
     void startupPaths();
     void settingsFileOverridesTheDefaults();
     void folderInUseEndsTheStartUpUntouched();
+    void programInUseIsToldAsANote();
     void failingHandlerDoesNotEndTheProgram();
     void modalWaitEndsWhenTheWindowCloses();
 
@@ -86,6 +88,7 @@ void leaveSetup(WinSetup& w, const QString& how) {
 void tst_App::init() {
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("XDG_DATA_HOME", m_home->path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", m_home->path().toLocal8Bit());
     Globale::DataPath.clear();
     Globale::ListData.clear();
     Globale::UserPass.clear();
@@ -126,6 +129,7 @@ void tst_App::cleanup() {
     if (Main* main = Main::existing())
         main->hide();
     qputenv("XDG_DATA_HOME", QByteArray());
+    qputenv("XDG_RUNTIME_DIR", QByteArray());
 }
 
 void tst_App::startupPaths_data() {
@@ -273,6 +277,32 @@ void tst_App::folderInUseEndsTheStartUpUntouched() {
     QVERIFY(!QFile::exists(dataFolder() + QStringLiteral("/Configurations.plist")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray(40, 'x'));
+}
+
+// Another program in use is how things stand, not a failure: the note picture, with the
+// platform's plain box the user really sees.
+void tst_App::programInUseIsToldAsANote() {
+    QVERIFY(QDir().mkpath(dataFolder()));
+    QLockFile other(dataFolder() + QStringLiteral("/Corvane.lock"));
+    QVERIFY(other.tryLock());
+    AppServices::setPlainMessageForTests({});
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            icon = box->icon();
+            box->accept();
+        }
+    });
+    answer.start(20);
+
+    app()->Event_Open();
+
+    QCOMPARE(text, Globale::Cons_AlreadyRunning());
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(m_quits, QList<int>{0});
 }
 
 void tst_App::failingHandlerDoesNotEndTheProgram() {
