@@ -6,10 +6,14 @@
 
 class QWidget;
 
-// One running program per data folder. The first program on a folder holds a lock file
-// in it for its whole run and listens for later starts; a later start asks it to bring
-// its window to the front and goes no further. A program that was killed leaves its
-// lock file behind, and the next start takes it over, since no running process holds it.
+// One running program per data folder. The first program on a folder listens for later
+// starts on a local socket named after the folder, and a later start asks it to bring
+// its window to the front and goes no further. Only a program that answers there, or a
+// live process that holds the folder's lock, counts as running: a lock file that no live
+// process holds (left by a kill, garbled, written on another machine sharing the folder)
+// is taken over, and one that can't be taken away (a read-only folder) is passed by.
+// A folder where no lock file can be written (full, read-only) lets no second copy in
+// either, since the socket, not the lock file, is what a later start asks.
 namespace RunningInstance {
 
 enum class Start {
@@ -22,8 +26,11 @@ enum class Start {
 };
 
 // Takes folder's lock, or reaches the program that holds it. frontWindow names the window
-// that a later start brings forward. A folder where no lock file can be written can't take
-// a save either; it is not locked, so that the user can still read the records.
+// that a later start brings forward.
 Start claim(const QString& folder, std::function<QWidget*()> frontWindow);
+
+// True while this program holds the lock file in folder (false when it runs without one,
+// because the folder could not take it).
+bool holdsLockFile(const QString& folder);
 
 } // namespace RunningInstance

@@ -58,12 +58,6 @@ bool makeVault(DesktopSession& desktop) {
                          {{QStringLiteral("CheckForUpdates"), false}});
 }
 
-QString activeWindow(DesktopSession& desktop) {
-    return desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
-        .value_or(QString())
-        .trimmed();
-}
-
 } // namespace
 
 void tst_EndToEndSecondStart::secondStartBringsTheFirstForwardAndEnds_data() {

@@ -193,4 +193,11 @@ inline QString restoreWindow(DesktopSession& desktop) {
     return found;
 }
 
+// The id of the window that has the focus, as the window manager says.
+inline QString activeWindow(DesktopSession& desktop) {
+    return desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+        .value_or(QString())
+        .trimmed();
+}
+
 } // namespace EndToEndKit
