@@ -2,10 +2,7 @@
 
 #include <QString>
 
-#include <memory>
-
 class QPrinter;
-class QTemporaryFile;
 
 // The file a print job writes when the user prints to a file. The report holds every
 // password in clear, so the printer writes a new file beside the named one, readable by
@@ -29,5 +26,5 @@ public:
 
 private:
     QString m_target;
-    std::unique_ptr<QTemporaryFile> m_written;
+    QString m_written; // the new file, until it has replaced the named one
 };

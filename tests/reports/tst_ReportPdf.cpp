@@ -287,7 +287,8 @@ private slots:
     }
 
     // A print killed before its rename leaves its owner-only copy, every secret in clear,
-    // beside the report; the next print to the same file takes it away, and nothing else.
+    // beside the report; the next print to the same file takes it away, and nothing else:
+    // the user's own copies of the report stay.
     void theNextPrintTakesAwayWhatAKilledOneLeft() {
         const auto plant = [&](const QString& name, QFileDevice::Permissions mode) {
             QFile file(m_dir.filePath(name));
@@ -297,9 +298,11 @@ private slots:
             QVERIFY(file.setPermissions(mode));
         };
         const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        plant("report.pdf.Ab12Cd", ownerOnly);
-        plant("report.pdf.keep", ownerOnly);
-        plant("other.pdf.Ab12Cd", ownerOnly);
+        const QStringList kept{"other.pdf.corvane-tmp-Ab12Cd", "report.pdf.Ab12Cd", "report.pdf.before",
+                               "report.pdf.keep"};
+        plant("report.pdf.corvane-tmp-Ab12Cd", ownerOnly);
+        for (const QString& name : kept)
+            plant(name, ownerOnly);
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
         const auto outcome = ReportCommands::PrintList(nullptr, [] {
@@ -307,8 +310,11 @@ private slots:
                 VaultRecord{"TP1", "1765540000", "Banque", "alice", "MotDePasse", "https://a", ""}.toText()};
         });
         QCOMPARE(outcome, ReportCommands::Outcome::Done);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"other.pdf.Ab12Cd", "report.pdf", "report.pdf.keep"}));
+        QStringList expected = kept + QStringList{"report.pdf"};
+        expected.sort();
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString& name : kept)
+            QFile::remove(m_dir.filePath(name));
     }
 
     // A job cut short by a full file system or by the size a process may write is
