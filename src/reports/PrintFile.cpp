@@ -40,9 +40,7 @@ bool PrintFile::Prepare(QPrinter& printer) {
         return true;
     // Through a link the file it names is replaced, not the link.
     const QFileInfo target(SecretFile::FileBehindLinks(printer.outputFileName()));
-    if (target.exists() && !target.isFile())
-        return true;
-    if (target.isSymLink() || (target.exists() && !target.isWritable()))
+    if (target.isSymLink() || (target.exists() && (!target.isFile() || !target.isWritable())))
         return false;
     m_target = target.absoluteFilePath();
     const SecretFile::Temporary written = SecretFile::CreateTemporaryFor(m_target);

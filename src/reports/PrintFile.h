@@ -9,7 +9,8 @@ class QPrinter;
 // the owner alone from its creation whatever the umask, and that file replaces the
 // named one only once the document in it is complete: a job cut short (a full disk)
 // leaves the old file as it was, and a reader who had the old file open never sees the
-// new one. A device or a pipe named as the file is written in place.
+// new one. A device or a pipe named as the file is refused: the job would write into it,
+// and wait forever for a pipe that nobody reads.
 class PrintFile {
 public:
     PrintFile();
@@ -18,7 +19,7 @@ public:
     PrintFile& operator=(const PrintFile&) = delete;
 
     // Turns printer to the new file when it prints to a file; false when that file
-    // cannot be made, or the named one may not be written.
+    // cannot be made, or the named one is not a file this user may write.
     bool Prepare(QPrinter& printer);
     // Once the job has ended: false when the new file does not hold the whole document
     // or could not replace the named one.

@@ -14,15 +14,18 @@
 #include "ui/Pictures.h"
 #include "windows/main/MainTexts.h"
 
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
@@ -315,6 +318,51 @@ private slots:
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         for (const QString& name : kept)
             QFile::remove(m_dir.filePath(name));
+    }
+
+    // A pipe or a device named as the file, or a link to one, is refused with the print
+    // failure notice at once: the job would write into it, and into a pipe that nobody
+    // reads it would wait for ever.
+    void aTargetThatIsNotAFileIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a pipe") << "link to pipe";
+        QTest::newRow("device") << "device";
+    }
+    void aTargetThatIsNotAFileIsRefused() {
+        QFETCH(QString, kind);
+        const QString pipe = m_dir.filePath("pipe");
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Held open for reading with room for the whole report, so that a job which
+        // writes into the pipe ends, and is seen, instead of waiting for a reader.
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        ::fcntl(reader, F_SETPIPE_SZ, 1024 * 1024);
+        if (kind == "pipe") {
+            m_pdf = pipe;
+        } else if (kind == "link to pipe") {
+            QVERIFY(QFile::link(pipe, m_pdf));
+        } else {
+            m_pdf = QStringLiteral("/dev/null");
+        }
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        QElapsedTimer timer;
+        timer.start();
+        m_main->SubPrintList();
+        const qint64 took = timer.elapsed();
+        char got = 0;
+        const ssize_t read = ::read(reader, &got, 1);
+        ::close(reader);
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QVERIFY2(read <= 0, "the report was written into the pipe");
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QCOMPARE(QDir(m_dir.path()).entryList({"pipe.*", "report.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFile::remove(pipe));
     }
 
     // A job cut short by a full file system or by the size a process may write is
