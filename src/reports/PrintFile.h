@@ -22,7 +22,8 @@ public:
     // cannot be made, or the named one is not a file this user may write.
     bool Prepare(QPrinter& printer);
     // Once the job has ended: false when the new file does not hold the whole document
-    // or could not replace the named one.
+    // or could not replace the named one. Once it has, the job is done, even if the
+    // folder could not be synced after it.
     bool Commit();
 
 private:

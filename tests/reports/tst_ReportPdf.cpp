@@ -8,6 +8,7 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "core/SecretFile.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
@@ -363,6 +364,29 @@ private slots:
         QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
         QCOMPARE(QDir(m_dir.path()).entryList({"pipe.*", "report.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(QFile::remove(pipe));
+    }
+
+    // Once the new report has replaced the old file the job is done; a folder that can't
+    // be synced after that does not turn it into a failure.
+    void aFolderSyncFailingAfterTheReplaceIsDone() {
+        QFile previous(m_pdf);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous report");
+        previous.close();
+        QStringList syncs;
+        SecretFile::setFolderSyncForTests([&](const QString& path) {
+            syncs << path;
+            return false;
+        });
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubPrintList();
+        SecretFile::setFolderSyncForTests({});
+        QVERIFY(!syncs.isEmpty());
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("AskPrint"));
+        QVERIFY(run("pdftotext", {m_pdf, "-"}).contains("MotDePasseAlpha"));
+        QCOMPARE(QDir(m_dir.path()).entryList({"report.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     }
 
     // A job cut short by a full file system or by the size a process may write is
