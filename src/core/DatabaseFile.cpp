@@ -50,16 +50,10 @@ QString keepDamaged(const QString& database) {
     const QString name = Globale::DamagedCopyName(database, Clock::Now());
     // Two copies in the same second (a second run, a clock set back) get a number.
     constexpr int kTries = 100;
-    for (int n = 1; n <= kTries; ++n) {
-        const QString kept = n == 1 ? name : name + u'-' + QString::number(n);
-        if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
-            continue;
-        if (SecretFile::CopyToNew(database, kept))
-            return kept;
-        if (!QFileInfo::exists(kept) && !QFileInfo(kept).isSymLink())
-            return {}; // the name was free: the copy itself failed
-    }
-    return {};
+    QStringList names{name};
+    for (int n = 2; n <= kTries; ++n)
+        names.append(name + u'-' + QString::number(n));
+    return SecretFile::CopyToNew(database, names);
 }
 
 bool samePath(const QString& a, const QString& b) {

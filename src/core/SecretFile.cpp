@@ -2,18 +2,34 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// What follows the target's name in the name of a temporary file of ours; no user names
+// a copy like this, so the clean-up of leftovers can't take one of theirs.
+const QString& temporaryMark() {
+    static const QString mark = QStringLiteral(".corvane-tmp-");
+    return mark;
+}
+constexpr int kRandomPart = 6;
+
+std::function<bool(const QString&)>& folderSyncForTests() {
+    static std::function<bool(const QString&)> sync;
+    return sync;
+}
+
 // The rename that replaced the file is an entry of its folder; only syncing the folder
 // makes it last.
 bool syncFolderOf(const QString& path) {
+    if (folderSyncForTests())
+        return folderSyncForTests()(path);
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -25,15 +41,65 @@ bool syncFolderOf(const QString& path) {
     return synced;
 }
 
+bool isAlphanumeric(char16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
 bool isTemporaryName(const QString& name, const QString& base) {
-    constexpr int kRandomPart = 6;
-    if (name.size() != base.size() + 1 + kRandomPart || !name.startsWith(base) || name[base.size()] != u'.')
+    const QString stem = base + temporaryMark();
+    if (name.size() != stem.size() + kRandomPart || !name.startsWith(stem))
         return false;
-    for (qsizetype i = base.size() + 1; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+    for (qsizetype i = stem.size(); i < name.size(); ++i) {
+        if (!isAlphanumeric(name[i].unicode()))
             return false;
     }
+    return true;
+}
+
+QString randomPart() {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < kRandomPart; ++i)
+        part += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet - 1))]);
+    return part;
+}
+
+// Unbuffered, so a short write (full disk, size limit) shows at once.
+bool writeAll(int fd, const char* bytes, qsizetype n) {
+    for (qsizetype done = 0; done < n;) {
+        const ssize_t wrote = ::write(fd, bytes + done, size_t(n - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+bool copyAll(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!writeAll(out, buffer, got))
+            return false;
+    }
+}
+
+// Gives from the name to, which must be new. File systems that can't refuse a taken name
+// in a rename can still make a second name that must be new.
+bool renameToNew(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.constData(), to.constData()) != 0)
+        return false;
+    ::unlink(from.constData());
     return true;
 }
 
@@ -45,70 +111,85 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
     return WriteWith(path, [&bytes](const Sink& sink) { return sink(bytes.constData(), bytes.size()); });
 }
 
+QString FileBehindLinks(const QString& path) {
+    QFileInfo file(path);
+    for (int depth = 0; depth < 40 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.absoluteFilePath();
+}
+
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill) {
-    QSaveFile file(path);
-    // Unbuffered, so a short write (full disk, size limit) shows here; a buffered
-    // device would only find out while committing, and can commit a cut file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const QString target = FileBehindLinks(path);
+    const QFileInfo info(target);
+    if (info.isSymLink() || info.isDir() || (info.exists() && !info.isWritable()))
         return false;
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    const Temporary file = CreateTemporaryFor(target);
+    if (file.fd < 0)
         return false;
-    const Sink sink = [&file](const char* bytes, qsizetype n) {
-        qsizetype done = 0;
-        while (done < n) {
-            const qint64 wrote = file.write(bytes + done, n - done);
-            if (wrote <= 0)
-                return false;
-            done += wrote;
-        }
-        return true;
-    };
-    if (!fill(sink))
-        return false; // the destructor throws the temporary file away
-    if (!file.commit() || !syncFolderOf(path))
+    const Sink sink = [fd = file.fd](const char* bytes, qsizetype n) { return writeAll(fd, bytes, n); };
+    bool written = fill(sink) && ::fsync(file.fd) == 0;
+    written = ::close(file.fd) == 0 && written;
+    const QByteArray temporary = QFile::encodeName(file.path);
+    if (!written || std::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    if (!syncFolderOf(target))
         return false;
     // A write of this target that was killed before its rename left a temporary copy,
     // possibly complete and, for a CSV file, in clear; this one supersedes it.
-    RemoveLeftovers(path);
+    RemoveLeftovers(target);
     return true;
 }
 
-bool CopyToNew(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool copied = ::fchmod(out, S_IRUSR | S_IWUSR) == 0;
-    char buffer[65536];
-    while (copied) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
+Temporary CreateTemporaryFor(const QString& target) {
+    const QString stem = QFileInfo(target).absoluteFilePath() + temporaryMark();
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const QString path = stem + randomPart();
+        const QByteArray native = QFile::encodeName(path);
+        const int fd =
+            ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0 && errno == EEXIST)
             continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t wrote = ::write(out, buffer + done, size_t(got - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            copied = wrote > 0;
-            done += wrote;
-        }
+        if (fd < 0)
+            return {};
+        // The umask can only have taken bits away; the owner still needs to write.
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0)
+            return {fd, path};
+        ::close(fd);
+        ::unlink(native.constData());
+        return {};
     }
-    copied = copied && ::fsync(out) == 0;
-    copied = ::close(out) == 0 && copied;
+    return {};
+}
+
+QString CopyToNew(const QString& from, const QStringList& names) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {};
+    const Temporary copy = CreateTemporaryFor(from);
+    if (copy.fd < 0) {
+        ::close(in);
+        return {};
+    }
+    bool copied = copyAll(in, copy.fd) && ::fsync(copy.fd) == 0;
+    copied = ::close(copy.fd) == 0 && copied;
     ::close(in);
-    if (copied && syncFolderOf(to))
-        return true;
-    ::unlink(target.constData());
-    return false;
+    const QByteArray temporary = QFile::encodeName(copy.path);
+    for (qsizetype i = 0; copied && i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QByteArray native = QFile::encodeName(name);
+        if (renameToNew(temporary, native)) {
+            if (syncFolderOf(name))
+                return name;
+            ::unlink(native.constData());
+            return {};
+        }
+        copied = errno == EEXIST;
+    }
+    ::unlink(temporary.constData());
+    return {};
 }
 
 int RemoveLeftovers(const QString& path) {
@@ -123,7 +204,7 @@ int RemoveLeftovers(const QString& path) {
         const QByteArray native = QFile::encodeName(folder.filePath(name));
         struct stat st {};
         // Not through a link, nothing of another user, nothing anyone else may read: the
-        // temporary copies of a save are owner-only regular files.
+        // temporary files of a write are owner-only regular files.
         if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
             (st.st_mode & 07777) != (S_IRUSR | S_IWUSR))
             continue;
@@ -137,6 +218,10 @@ int RemoveLeftovers(const QString& path) {
 
 bool SyncFolderOf(const QString& path) {
     return syncFolderOf(path);
+}
+
+void setFolderSyncForTests(std::function<bool(const QString& path)> sync) {
+    folderSyncForTests() = std::move(sync);
 }
 
 } // namespace SecretFile

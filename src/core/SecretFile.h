@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 // Every file that holds secrets (database, backups, settings, CSV) is written through
 // here: the whole text goes to a temporary file beside the target, readable by the
-// owner only, and replaces the target only when every byte reached the disk; the
-// folder is synced after that, so a power cut can't undo a replacement reported as
-// done. A failed write leaves the old file exactly as it was; a write that succeeds
-// takes away what earlier writes of the same target left when they were cut short.
+// owner only from its creation, and replaces the target only when every byte reached
+// the disk; the folder is synced after that, so a power cut can't undo a replacement
+// reported as done. A failed write leaves the old file exactly as it was; a write that
+// succeeds takes away what earlier writes of the same target left when they were cut
+// short. The program's temporary files carry a name of their own, so that clean-up
+// never touches a copy the user made beside the target.
 namespace SecretFile {
 
 // Writes bytes to the temporary file; false when they could not all be written.
@@ -18,22 +21,41 @@ using Sink = std::function<bool(const char* bytes, qsizetype n)>;
 
 bool WriteWhole(const QString& path, const QByteArray& bytes);
 // The text is handed to the sink in pieces by fill, which returns false to give up (the
-// target then stays as it was).
+// target then stays as it was). A target that is a link has the file it links to
+// replaced; a folder, or an existing file this user may not write, is refused.
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
+// The file a write of path replaces: path itself, or the file a link there leads to.
+QString FileBehindLinks(const QString& path);
 
-// Copies the file at from to to, a file that must not exist yet (nothing is ever
-// overwritten, nor followed through a link), owner-only from its creation and synced
-// before it counts as kept. False when it could not be made whole; nothing is then left
-// at to.
-bool CopyToNew(const QString& from, const QString& to);
+// A new, empty temporary file for target, beside it: its name is target's, then
+// ".corvane-tmp-" and six random letters or digits. It is made exclusively (nothing
+// planted under that name is opened, no link followed) and is the owner's alone from its
+// creation. fd is -1 when none could be made; the caller closes it and removes the file
+// unless it renamed it.
+struct Temporary {
+    int fd = -1;
+    QString path;
+};
+Temporary CreateTemporaryFor(const QString& target);
 
-// Removes what saves of path cut short (killed, or the power lost) left beside it: the
-// temporary copies named after it, its name with a dot and six letters or digits, that
-// are regular files of this user readable by the owner only. Returns how many went.
+// Copies the file at from beside it under the first of names (in its folder) that is
+// free: nothing is ever overwritten, nor followed through a link. The copy is owner-only
+// from its creation and is written under a temporary name, synced, and given its name
+// only once complete, so a copy cut short never looks like a whole one. Returns the name
+// it took, or an empty text when it could not be made whole; nothing is then left.
+QString CopyToNew(const QString& from, const QStringList& names);
+
+// Removes what writes of path cut short (killed, or the power lost) left beside it: its
+// temporary files, named as CreateTemporaryFor names them, that are regular files of
+// this user readable by the owner only. Returns how many went.
 int RemoveLeftovers(const QString& path);
 
 // Syncs the folder of path, so that a file put there under its name by a rename stays
 // there after a power cut.
 bool SyncFolderOf(const QString& path);
+
+// Tests make the folder sync fail with a check that answers false; an empty one restores
+// the real sync.
+void setFolderSyncForTests(std::function<bool(const QString& path)> sync);
 
 } // namespace SecretFile

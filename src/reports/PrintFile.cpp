@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -31,40 +30,42 @@ bool holdsWholeDocument(QFile& file) {
 
 PrintFile::PrintFile() = default;
 
-PrintFile::~PrintFile() = default;
+PrintFile::~PrintFile() {
+    if (!m_written.isEmpty())
+        ::unlink(QFile::encodeName(m_written).constData());
+}
 
 bool PrintFile::Prepare(QPrinter& printer) {
     if (printer.outputFileName().isEmpty())
         return true;
-    QFileInfo target(printer.outputFileName());
     // Through a link the file it names is replaced, not the link.
-    for (int depth = 0; depth < 40 && target.isSymLink(); ++depth)
-        target.setFile(target.symLinkTarget());
-    if (target.exists() && !target.isFile())
-        return true;
-    if (target.exists() && !target.isWritable())
+    const QFileInfo target(SecretFile::FileBehindLinks(printer.outputFileName()));
+    if (target.isSymLink() || (target.exists() && (!target.isFile() || !target.isWritable())))
         return false;
     m_target = target.absoluteFilePath();
-    // A temporary file is made readable and writable by its owner only.
-    m_written = std::make_unique<QTemporaryFile>(m_target + QStringLiteral(".XXXXXX"));
-    if (!m_written->open())
+    const SecretFile::Temporary written = SecretFile::CreateTemporaryFor(m_target);
+    if (written.fd < 0)
         return false;
-    m_written->close();
-    printer.setOutputFileName(m_written->fileName());
+    ::close(written.fd);
+    m_written = written.path;
+    printer.setOutputFileName(m_written);
     return true;
 }
 
 bool PrintFile::Commit() {
-    if (!m_written)
+    if (m_written.isEmpty())
         return true;
-    QFile file(m_written->fileName());
+    QFile file(m_written);
     if (!file.open(QIODevice::ReadOnly) || !holdsWholeDocument(file) || ::fsync(file.handle()) != 0)
         return false;
     file.close();
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_target).constData()) != 0)
         return false;
-    m_written->setAutoRemove(false);
+    m_written.clear();
     // What a print killed before its rename left here holds the same secrets in clear.
     SecretFile::RemoveLeftovers(m_target);
-    return SecretFile::SyncFolderOf(m_target);
+    // The new file is in place and whole; a folder that can't be synced only leaves it
+    // exposed to a power cut, as any file of the user is, and the job itself is done.
+    SecretFile::SyncFolderOf(m_target);
+    return true;
 }

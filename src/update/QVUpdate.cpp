@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "core/Clock.h"
 #include "core/QVConfig.h"
+#include "core/SecretFile.h"
 #include "core/UpdateFeed.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
@@ -19,7 +20,6 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -173,13 +173,22 @@ std::optional<QString> DownloadFolder() {
 bool WriteDownloadFile(const QString& path, const QByteArray& bytes) {
     // A new file of a random name is made exclusively, so nothing planted beforehand
     // is opened; the rename then replaces the entry at path, never what a link there
-    // points to (QSaveFile would follow such a link and write its target).
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+    // points to (a save through SecretFile would follow such a link and write its target).
+    const SecretFile::Temporary file = SecretFile::CreateTemporaryFor(path);
+    if (file.fd < 0)
         return false;
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    const QByteArray temporary = QFile::encodeName(file.path);
+    QFile out;
+    if (!out.open(file.fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        ::close(file.fd);
+    const bool written = out.isOpen() && out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    if (!written || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temporary.constData());
         return false;
-    file.setAutoRemove(false);
+    }
+    // What a download killed before its rename left beside it is no longer needed.
+    SecretFile::RemoveLeftovers(path);
     return true;
 }
 

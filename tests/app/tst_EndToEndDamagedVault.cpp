@@ -8,12 +8,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 // The real program on a private desktop: a vault whose check sum no longer matches (one
 // record was lost on disk) opens with the structure-error notice. The user deletes a
 // record and saves with Ctrl+S; before the save replaces the damaged file, the program
-// keeps it beside the database, byte for byte and owner-only, and says where.
+// keeps it beside the database, byte for byte and owner-only, and says where. The copy
+// the user made of the damaged file themselves stays as it is.
 class tst_EndToEndDamagedVault : public QObject {
     Q_OBJECT
 private slots:
@@ -83,6 +85,9 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QCOMPARE(readAll(Globale::DataPath), damaged);
+    // Told of the damage, the user keeps a copy of their own beside the vault.
+    const QString usersCopy = Globale::DataPath + QStringLiteral(".backup");
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-p"), Globale::DataPath, usersCopy}), 0);
 
     // A change: the first row (Alpha) is deleted; the question's Yes is the button after No.
     QVERIFY(desktop.activate(main));
@@ -106,12 +111,14 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
     QCOMPARE(QFileInfo(keptPath).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(designationsInFile(), (QStringList{"Delta", "Gamma"}));
+    QCOMPARE(readAll(usersCopy), damaged);
 
     // Quitting needs no further question: the save went through.
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
-    QCOMPARE(QDir(folder).entryList({QStringLiteral("CorvaneDB*")}, QDir::Files).size(), 2);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("CorvaneDB*")}, QDir::Files);
+    QCOMPARE(files, (QStringList{QStringLiteral("CorvaneDB"), QStringLiteral("CorvaneDB.backup"), kept.first()}));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndDamagedVault)

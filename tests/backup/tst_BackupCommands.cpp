@@ -89,14 +89,16 @@ void tst_BackupCommands::backupCancelledWritesNothing() {
     QCOMPARE(QDir(kit.dir->path()).entryList(QDir::Files), before);
 }
 
-// A backup killed between the link and the rename of its temporary file left a complete
-// copy beside the target; the next backup to it takes that away, and only that.
+// A backup killed before the rename of its temporary file left a complete copy beside
+// the target; the next backup to it takes that away, and only that: the user's own
+// copies of the backup stay.
 void tst_BackupCommands::theNextBackupTakesAwayWhatAKilledOneLeft() {
     RestoreKit kit;
     kit.chosen = kit.path(QStringLiteral("QVCorvane.corvanedata"));
-    const QString leftover = kit.chosen + QStringLiteral(".q1W2e3");
-    const QString otherBackup = kit.path(QStringLiteral("Older.corvanedata.q1W2e3"));
-    for (const QString& p : {leftover, otherBackup}) {
+    const QString leftover = kit.chosen + QStringLiteral(".corvane-tmp-q1W2e3");
+    const QStringList kept{kit.path(QStringLiteral("Older.corvanedata.corvane-tmp-q1W2e3")),
+                           kit.chosen + QStringLiteral(".weekly"), kit.chosen + QStringLiteral(".q1W2e3")};
+    for (const QString& p : kept + QStringList{leftover}) {
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("a complete copy of an earlier backup");
@@ -106,7 +108,8 @@ void tst_BackupCommands::theNextBackupTakesAwayWhatAKilledOneLeft() {
     Globale::SubBackup();
     QVERIFY(QFileInfo::exists(kit.chosen));
     QVERIFY(!QFileInfo::exists(leftover));
-    QVERIFY(QFileInfo::exists(otherBackup));
+    for (const QString& p : kept)
+        QVERIFY2(QFileInfo::exists(p), qPrintable(p));
 }
 
 void tst_BackupCommands::failedBackupIsReported() {

@@ -11,9 +11,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/resource.h>
+
+namespace {
+
+constexpr char kHelperOption[] = "--save-under-limit";
+
+// The helper (arguments: the database, its key text in hex, a file-size limit): opens the
+// database and saves it with the limit in force and SIGXFSZ as it comes, so a write
+// that outgrows the limit kills it the way a power cut or a kill would stop it.
+int saveUnderLimit(int argc, char** argv) {
+    if (argc != 5)
+        return 2;
+    Globale::DataPath = QString::fromLocal8Bit(argv[2]);
+    Globale::UserPass = QByteArray::fromHex(argv[3]);
+    if (!Globale::SubOpen())
+        return 3;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(QByteArray(argv[4]).toLongLong());
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 4;
+    return Globale::SubSave() ? 0 : 1;
+}
+
+} // namespace
 
 class tst_DatabaseFile : public QObject {
     Q_OBJECT
@@ -78,6 +105,7 @@ private slots:
     void largeVaultDamagedLateNeverLoadsSilently();
     void damagedDatabaseIsKeptBeforeTheFirstSave();
     void damagedDatabaseStaysWhenItsCopyCannotBeKept();
+    void aCopyCutShortNeverLooksKept();
     void recordsAreCheckedWhileReadingWhenAsked_data();
     void recordsAreCheckedWhileReadingWhenAsked();
 };
@@ -486,6 +514,34 @@ void tst_DatabaseFile::damagedDatabaseStaysWhenItsCopyCannotBeKept() {
     QVERIFY(!Globale::SaveMain);
 }
 
+// A program killed while it keeps the damaged database aside leaves no file under a
+// kept copy's name: only a temporary file, which the next save of the database takes
+// away as it keeps a whole copy.
+void tst_DatabaseFile::aCopyCutShortNeverLooksKept() {
+    const QByteArray damaged = writeDamagedDatabase(200);
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({kHelperOption, Globale::DataPath, QString::fromLatin1(Globale::UserPass.toHex()),
+                         QString::number(damaged.size() / 2)});
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    helper.start();
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(readFile(Globale::DataPath), damaged);
+    const QStringList left = QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files);
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(QRegularExpression("^CorvaneDB\\.corvane-tmp-[A-Za-z0-9]{6}$").match(left[1]).hasMatch(),
+             qPrintable(left.join(", ")));
+
+    QVERIFY(Globale::SubOpen());
+    QVERIFY(Globale::SubSave());
+    QCOMPARE(keptNotices.size(), 1);
+    QCOMPARE(readFile(keptNotices.first()), damaged);
+    QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files),
+             (QStringList{"CorvaneDB", QFileInfo(keptNotices.first()).fileName()}));
+}
+
 // The login opens the file for a main window that sorts every record at once: they are
 // checked (decoded) on the other cores while the file is read, and every answer after
 // the open sees them. Other opens leave them to be checked when asked for, and a file
@@ -528,5 +584,5 @@ void tst_DatabaseFile::recordsAreCheckedWhileReadingWhenAsked() {
     Globale::ClearDecodedRecords();
 }
 
-CORVANE_CORE_TEST_MAIN(tst_DatabaseFile)
+CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_DatabaseFile, kHelperOption, saveUnderLimit)
 #include "tst_DatabaseFile.moc"

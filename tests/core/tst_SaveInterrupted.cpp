@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -120,17 +121,28 @@ void tst_SaveInterrupted::killedSavesLeaveOneWholeDatabase() {
     }
     qInfo("%d of %d kills left the second content", sawSecond, kKills);
 
-    // The next save that completes takes away whatever the killed ones left, also the
-    // complete copy a save stopped between its last two steps (link and rename) leaves.
-    QVERIFY(QFile::copy(database(), database() + QStringLiteral(".XyZabc")));
-    QVERIFY(QFile::setPermissions(database() + QStringLiteral(".XyZabc"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    // A killed save leaves nothing but files of the program's own name beside the
+    // database; the next save that completes takes them away, also the complete copy a
+    // save stopped between its last two steps (sync and rename) leaves. The user's own
+    // copies beside it stay, whatever their name looks like.
+    const QStringList left =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    static const QRegularExpression ours(QStringLiteral("^CorvaneDB(\\.corvane-tmp-[A-Za-z0-9]{6})?$"));
+    for (const QString& name : left)
+        QVERIFY2(ours.match(name).hasMatch(), qPrintable(name));
+    const QStringList copies{QStringLiteral("CorvaneDB.corvane-tmp-XyZabc"), QStringLiteral("CorvaneDB.XyZabc"),
+                             QStringLiteral("CorvaneDB.backup")};
+    for (const QString& name : copies) {
+        const QString copy = m_dir.path() + u'/' + name;
+        QVERIFY(QFile::copy(database(), copy));
+        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     QProcess helper;
     QVERIFY(startHelper(helper, 1));
     QVERIFY(helper.waitForFinished());
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-             QStringList{"CorvaneDB"});
+             (QStringList{"CorvaneDB", "CorvaneDB.backup", "CorvaneDB.XyZabc"}));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_SaveInterrupted, kHelperOption, saveInTurn)

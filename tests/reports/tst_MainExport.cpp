@@ -150,26 +150,27 @@ private slots:
         QCOMPARE(msgs.shown[1].icon, Pictures::PicWarning());
     }
 
-    // An export killed between the link and the rename of its temporary file left a
-    // complete copy in clear beside the target; the next export to it takes that away,
-    // and nothing that is not such a copy.
+    // An export killed before the rename of its temporary file left a complete copy in
+    // clear beside the target; the next export to it takes that away, and nothing that
+    // is not such a copy: the user's own copies of the export stay.
     void theNextExportTakesAwayWhatAKilledOneLeft() {
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const QString leftover = m_target + QStringLiteral(".Xk3pQ9");
-        const QString notOurs = m_target + QStringLiteral(".Shared");
-        const QString otherTarget = m_dir.filePath("other.csv.Ab12Cd");
-        for (const QString& p : {leftover, notOurs, otherTarget}) {
+        const QString leftover = m_target + QStringLiteral(".corvane-tmp-Xk3pQ9");
+        const QStringList kept{m_target + QStringLiteral(".corvane-tmp-Shared"),
+                               m_dir.filePath("other.csv.corvane-tmp-Ab12Cd"), m_target + QStringLiteral(".backup"),
+                               m_target + QStringLiteral(".old123"), m_target + QStringLiteral(".2024Q1")};
+        for (const QString& p : kept + QStringList{leftover}) {
             writeFile(p, "D\xc3\xa9signation,Mail,anne,p\"w,1\n");
             QVERIFY(QFile::setPermissions(p, ownerOnly));
         }
-        QVERIFY(QFile::setPermissions(notOurs, ownerOnly | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(kept.first(), ownerOnly | QFileDevice::ReadOther));
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
         m_main->SubExport();
         QVERIFY(readAll(m_target).startsWith("D\xc3\xa9signation,"));
         QVERIFY(!QFileInfo::exists(leftover));
-        QVERIFY(QFileInfo::exists(notOurs));
-        QVERIFY(QFileInfo::exists(otherTarget));
+        for (const QString& p : kept)
+            QVERIFY2(QFileInfo::exists(p), qPrintable(p));
     }
 
     void everyWayOutRestartsTheCountdown_data() {

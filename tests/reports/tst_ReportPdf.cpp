@@ -8,21 +8,25 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "core/SecretFile.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "windows/main/MainTexts.h"
 
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
@@ -287,7 +291,8 @@ private slots:
     }
 
     // A print killed before its rename leaves its owner-only copy, every secret in clear,
-    // beside the report; the next print to the same file takes it away, and nothing else.
+    // beside the report; the next print to the same file takes it away, and nothing else:
+    // the user's own copies of the report stay.
     void theNextPrintTakesAwayWhatAKilledOneLeft() {
         const auto plant = [&](const QString& name, QFileDevice::Permissions mode) {
             QFile file(m_dir.filePath(name));
@@ -297,9 +302,11 @@ private slots:
             QVERIFY(file.setPermissions(mode));
         };
         const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        plant("report.pdf.Ab12Cd", ownerOnly);
-        plant("report.pdf.keep", ownerOnly);
-        plant("other.pdf.Ab12Cd", ownerOnly);
+        const QStringList kept{"other.pdf.corvane-tmp-Ab12Cd", "report.pdf.Ab12Cd", "report.pdf.before",
+                               "report.pdf.keep"};
+        plant("report.pdf.corvane-tmp-Ab12Cd", ownerOnly);
+        for (const QString& name : kept)
+            plant(name, ownerOnly);
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
         const auto outcome = ReportCommands::PrintList(nullptr, [] {
@@ -307,8 +314,79 @@ private slots:
                 VaultRecord{"TP1", "1765540000", "Banque", "alice", "MotDePasse", "https://a", ""}.toText()};
         });
         QCOMPARE(outcome, ReportCommands::Outcome::Done);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"other.pdf.Ab12Cd", "report.pdf", "report.pdf.keep"}));
+        QStringList expected = kept + QStringList{"report.pdf"};
+        expected.sort();
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString& name : kept)
+            QFile::remove(m_dir.filePath(name));
+    }
+
+    // A pipe or a device named as the file, or a link to one, is refused with the print
+    // failure notice at once: the job would write into it, and into a pipe that nobody
+    // reads it would wait for ever.
+    void aTargetThatIsNotAFileIsRefused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("link to a pipe") << "link to pipe";
+        QTest::newRow("device") << "device";
+    }
+    void aTargetThatIsNotAFileIsRefused() {
+        QFETCH(QString, kind);
+        const QString pipe = m_dir.filePath("pipe");
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // Held open for reading with room for the whole report, so that a job which
+        // writes into the pipe ends, and is seen, instead of waiting for a reader.
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        ::fcntl(reader, F_SETPIPE_SZ, 1024 * 1024);
+        if (kind == "pipe") {
+            m_pdf = pipe;
+        } else if (kind == "link to pipe") {
+            QVERIFY(QFile::link(pipe, m_pdf));
+        } else {
+            m_pdf = QStringLiteral("/dev/null");
+        }
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        QElapsedTimer timer;
+        timer.start();
+        m_main->SubPrintList();
+        const qint64 took = timer.elapsed();
+        char got = 0;
+        const ssize_t read = ::read(reader, &got, 1);
+        ::close(reader);
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(msgs.shown.size(), 2);
+        QCOMPARE(msgs.shown[1].method, QString("Failure"));
+        QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+        QVERIFY2(read <= 0, "the report was written into the pipe");
+        QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QCOMPARE(QDir(m_dir.path()).entryList({"pipe.*", "report.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(QFile::remove(pipe));
+    }
+
+    // Once the new report has replaced the old file the job is done; a folder that can't
+    // be synced after that does not turn it into a failure.
+    void aFolderSyncFailingAfterTheReplaceIsDone() {
+        QFile previous(m_pdf);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("the previous report");
+        previous.close();
+        QStringList syncs;
+        SecretFile::setFolderSyncForTests([&](const QString& path) {
+            syncs << path;
+            return false;
+        });
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubPrintList();
+        SecretFile::setFolderSyncForTests({});
+        QVERIFY(!syncs.isEmpty());
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("AskPrint"));
+        QVERIFY(run("pdftotext", {m_pdf, "-"}).contains("MotDePasseAlpha"));
+        QCOMPARE(QDir(m_dir.path()).entryList({"report.pdf*"}, QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
     }
 
     // A job cut short by a full file system or by the size a process may write is

@@ -208,9 +208,16 @@ void tst_QVUpdate::linkPlantedAtTheFeedIsNotFollowed() {
     m_server->serve(kFeedPath, r);
     ScriptedMessages messages;
 
+    // What a download killed before its rename left goes; a file of another name stays.
+    const QString stored = *QVUpdate::DownloadFolder() + QStringLiteral("/updates.xml");
+    for (const QString& name : {stored + QStringLiteral(".corvane-tmp-Ab12Cd"), stored + QStringLiteral(".backup")}) {
+        QFile planted(name);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        QVERIFY(planted.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
     // Planted while the feed is on its way, after the check cleared the name.
     QVUpdate::CheckUpdate(false);
-    const QString stored = *QVUpdate::DownloadFolder() + QStringLiteral("/updates.xml");
     QVERIFY(QFile::link(target, stored));
     QTRY_VERIFY_WITH_TIMEOUT(!QVUpdate::Checking(), 20000);
 
@@ -221,7 +228,8 @@ void tst_QVUpdate::linkPlantedAtTheFeedIsNotFollowed() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), r.body);
     QCOMPARE(QDir(*QVUpdate::DownloadFolder()).entryList({QStringLiteral("updates.xml*")}, QDir::Files | QDir::System),
-             QStringList{QStringLiteral("updates.xml")});
+             (QStringList{QStringLiteral("updates.xml"), QStringLiteral("updates.xml.backup")}));
+    QFile::remove(stored + QStringLiteral(".backup"));
 }
 
 void tst_QVUpdate::foreignFolderIsRefused() {
