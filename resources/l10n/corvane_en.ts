@@ -495,6 +495,10 @@
         <translation>The backup is damaged: $$ record(s) could not be read!</translation>
     </message>
     <message>
+        <source>Cons_UnreadableUncounted</source>
+        <translation>The backup is damaged: some records may be missing!</translation>
+    </message>
+    <message>
         <source>Cons_UnreadableInfo</source>
         <translation>The readable records have been added to your data. Others may be missing from the file without any way to count them; only another backup can bring them back.</translation>
     </message>

@@ -21,8 +21,12 @@ const Localisation::ModuleTexts text("Backup");
 bool reported(RestoreOutcome outcome, const RestoreEngine::MergeLosses& losses = {}) {
     QWidget* main = MainWindowLink::Window();
     if (losses.any()) {
-        QVMsg::Failure(Backup::Cons_Unreadable().replace(QLatin1String("$$"), QString::number(losses.unreadable)),
-                  Backup::Cons_UnreadableInfo(), main);
+        // A count is told only where it is the count: a cut file or a failed check sum
+        // alone hides how much is missing.
+        QVMsg::Failure(losses.counted()
+                           ? Backup::Cons_Unreadable().replace(QLatin1String("$$"), QString::number(losses.unreadable))
+                           : Backup::Cons_UnreadableUncounted(),
+                       Backup::Cons_UnreadableInfo(), main);
     }
     switch (outcome) {
     case RestoreOutcome::NotAFile:
@@ -30,9 +34,9 @@ bool reported(RestoreOutcome outcome, const RestoreEngine::MergeLosses& losses =
         break;
     case RestoreOutcome::TooLarge:
         QVMsg::Failure(Backup::Cons_TooLarge(),
-                  Backup::Cons_TooLargeInfo().replace(QLatin1String("$$"),
-                                                      QString::number(RestoreEngine::kLargestFile >> 20)),
-                  main);
+                       Backup::Cons_TooLargeInfo().replace(QLatin1String("$$"),
+                                                           QString::number(RestoreEngine::kLargestFile >> 20)),
+                       main);
         break;
     case RestoreOutcome::CheckSumMismatch:
         QVMsg::CheckError();
@@ -86,6 +90,11 @@ QString Cons_TooLargeInfo() {
 QString Cons_Unreadable() {
     return text(QT_TRANSLATE_NOOP("Backup", "Cons_Unreadable"),
                 QStringLiteral("La sauvegarde est endommagée: $$ enregistrement(s) n'ont pas pu être lus!"));
+}
+
+QString Cons_UnreadableUncounted() {
+    return text(QT_TRANSLATE_NOOP("Backup", "Cons_UnreadableUncounted"),
+                QStringLiteral("La sauvegarde est endommagée: des enregistrements peuvent manquer!"));
 }
 
 QString Cons_UnreadableInfo() {

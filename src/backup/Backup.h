@@ -45,8 +45,10 @@ QString Cons_NotAFile();
 QString Cons_NotAFileInfo();
 QString Cons_TooLarge();
 QString Cons_TooLargeInfo();
-// A merge from a damaged backup ("$$": how many records could not be read).
+// A merge from a damaged backup ("$$": how many records could not be read), or from one
+// cut short or failing its check sum, where what is missing can't be counted.
 QString Cons_Unreadable();
+QString Cons_UnreadableUncounted();
 QString Cons_UnreadableInfo();
 
 } // namespace Backup

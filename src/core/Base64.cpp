@@ -46,6 +46,32 @@ std::array<quint16, 4096> pairTable() {
     return t;
 }
 
+// Six bits a character, a character outside the alphabet reading as 0. The last two
+// characters are left out where they are not of the alphabet: they are the padding, or a
+// damaged pad, which costs nothing then. A text cut short ends with the bytes its last
+// characters complete.
+QByteArray decodeInPlace(const QByteArray& text) {
+    const uchar* in = reinterpret_cast<const uchar*>(text.constData());
+    qsizetype n = text.size();
+    for (int pad = 0; pad < 2 && n > 0 && kDecode[in[n - 1]] == kInvalid; ++pad)
+        --n;
+    QByteArray out(n * 6 / 8, Qt::Uninitialized);
+    uchar* o = reinterpret_cast<uchar*>(out.data());
+    quint32 bits = 0;
+    int held = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar d = kDecode[in[i]];
+        bits = (bits << 6) | (d == kInvalid ? 0u : d);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            *o++ = uchar(bits >> held);
+            bits &= (1u << held) - 1;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 namespace Base64 {
@@ -138,7 +164,7 @@ QByteArray decode(const QByteArray& text) {
     QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
     const qsizetype n = text.isEmpty() ? -1 : decodeTo(text.constData(), text.size(), out.data(), true);
     if (n < 0)
-        return QByteArray::fromBase64(text);
+        return decodeInPlace(text);
     out.truncate(n);
     return out;
 }

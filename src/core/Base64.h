@@ -3,13 +3,17 @@
 #include <QByteArray>
 
 // Base64 of the database file, which runs to tens of megabytes for a large vault.
-// Both give exactly what QByteArray::toBase64 and QByteArray::fromBase64 give (standard
-// alphabet, padded); they only get there faster on large buffers.
+// Encoding gives exactly what QByteArray::toBase64 gives (standard alphabet, padded), and
+// decoding what QByteArray::fromBase64 gives for any text of the alphabet with at most two
+// '=' at its end (the program's own files, cut short or not); they only get there faster
+// on large buffers.
 namespace Base64 {
 
 QByteArray encode(const QByteArray& bytes);
-// Well-formed text is decoded here; anything else (stray characters, missing padding)
-// is handed to Qt's lenient decoder, so damaged input reads as it always has.
+// In a damaged text every character keeps its place, so that one changed character costs
+// only the bytes it lies in: a character outside the alphabet reads as the value 0 where
+// Qt's lenient decoder would drop it and shift all that follows. Only at the very end do
+// up to two such characters count as padding, as '=' does.
 QByteArray decode(const QByteArray& text);
 
 // The same work on one piece of a longer text, into a buffer the caller keeps. A piece
@@ -18,7 +22,7 @@ QByteArray decode(const QByteArray& text);
 // Writes 4 * ceil(n / 3) characters.
 qsizetype encodeTo(const char* bytes, qsizetype n, char* out);
 // Writes at most n / 4 * 3 bytes and returns how many; -1 when the piece is not
-// well-formed (then only the lenient decoder of the whole text knows what it reads as).
+// well-formed (then only decode() of the whole text knows what it reads as).
 // Padding is well-formed only at the end of the last piece.
 qsizetype decodeTo(const char* text, qsizetype n, char* out, bool last);
 

@@ -162,6 +162,8 @@ RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyT
     ChosenFile chosen = readChosen(path);
     if (!chosen.bytes)
         return chosen.refused;
+    // The program writes whole groups of four characters: fewer at the end is a cut.
+    const bool endsMidGroup = chosen.bytes->size() % 4 != 0;
     const QByteArrayList sections = Globale::DecodeDB(std::move(*chosen.bytes), keyText).split(kSectionMark);
     if (sections.isEmpty() || !sections.first().startsWith(kHeader))
         return RestoreOutcome::NotOpened;
@@ -190,12 +192,16 @@ RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyT
     // caller hears how many did not.
     MergeLosses lost;
     lost.checkSumFails = QVCrypto::HashOfParts(records) != sections.first().sliced(kHeaderLength);
+    lost.cutShort = endsMidGroup;
     const QSet<QString> have = designationsOfList();
     Globale::PrimeDecodedRecords(records);
     for (const QByteArray& element : std::as_const(records)) {
         const QByteArray record = Globale::DecodedRecord(element);
         if (record.trimmed().isEmpty()) {
             ++lost.unreadable;
+            // A file cut inside its last record looks just like this.
+            if (&element == &records.constLast())
+                lost.cutShort = true;
             continue;
         }
         if (!have.contains(Globale::DesignationIdentity(Globale::QVField(record, 3))))

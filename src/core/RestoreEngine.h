@@ -32,11 +32,17 @@ inline constexpr qint64 kLargestFile = qint64(256) << 20;
 
 // What a merge could not take from a damaged backup: the sections that hold no
 // readable record, and whether the records fail the file's check sum, so that more of
-// them may be missing than can be counted (a file cut short).
+// them may be missing than can be counted. A file that ends inside a record (its last
+// section does not read, or its text stops mid-group) may have been cut short: what
+// followed can't be counted at all.
 struct MergeLosses {
     qsizetype unreadable = 0;
     bool checkSumFails = false;
-    bool any() const { return unreadable > 0 || checkSumFails; }
+    bool cutShort = false;
+    bool any() const { return unreadable > 0 || checkSumFails || cutShort; }
+    // Whether unreadable is a number worth telling: something was counted, and the end
+    // of the file does not hide more.
+    bool counted() const { return unreadable > 0 && !cutShort; }
 };
 
 // A database file (a backup), under the bytes of a key text. A merge tells what it

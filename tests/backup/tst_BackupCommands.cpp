@@ -300,9 +300,11 @@ void tst_BackupCommands::eachAttemptReadsTheChosenFileOnce() {
 
 void tst_BackupCommands::noticesHaveTheirEnglishTexts() {
     using Text = QString (*)();
-    const Text texts[] = {&Backup::Cons_BackupError,  &Backup::Cons_BackupErrorInfo, &Backup::Cons_NotAFile,
-                          &Backup::Cons_NotAFileInfo, &Backup::Cons_TooLarge,        &Backup::Cons_TooLargeInfo,
-                          &Backup::Cons_Unreadable,   &Backup::Cons_UnreadableInfo};
+    const Text texts[] = {&Backup::Cons_BackupError,   &Backup::Cons_BackupErrorInfo,
+                          &Backup::Cons_NotAFile,      &Backup::Cons_NotAFileInfo,
+                          &Backup::Cons_TooLarge,      &Backup::Cons_TooLargeInfo,
+                          &Backup::Cons_Unreadable,    &Backup::Cons_UnreadableUncounted,
+                          &Backup::Cons_UnreadableInfo};
     QStringList french;
     for (Text t : texts)
         french << t();

@@ -4,6 +4,8 @@
 #include "backup/WinRestore.h"
 #include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
+#include "core/DatabaseCipher.h"
+#include "core/DatabaseDecoder.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
@@ -54,6 +56,30 @@ private slots:
 private:
     std::unique_ptr<RestoreKit> m_kit;
     int m_beeps = 0;
+    // Turns the first stored character from `from` on that deciphers to a letter other
+    // than 'A' into one outside the Base64 alphabet, as a failing disk may, where the
+    // bytes it stands for neither hold nor make a section mark.
+    static void foreignCharacterAt(QByteArray& stored, qsizetype from) {
+        const QByteArray key = Globale::KeyTextOf(QStringLiteral("master"));
+        const QByteArray plain = Globale::DecodeDB(stored, key);
+        const qsizetype marks = plain.count('\x01');
+        for (qsizetype at = from; at < stored.size(); ++at) {
+            char t = stored[at];
+            DatabaseCipher::DecodeOuter(&t, 1, at);
+            if (!QChar::isLetter(uchar(t)) || t == 'A' || plain.mid(6 * at / 8 - 2, 2).contains('\x01'))
+                continue;
+            QByteArray damaged = stored;
+            t = '*';
+            DatabaseCipher::EncodeOuter(&t, 1, at);
+            damaged[at] = t;
+            if (Globale::DecodeDB(damaged, key).count('\x01') == marks) {
+                stored = damaged;
+                return;
+            }
+        }
+        QFAIL("no place for the damage");
+    }
+
     static void press(WinRestore* w, int key) {
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
@@ -390,43 +416,61 @@ void tst_WinRestore::fileNameReadsInBothAppearances() {
 
 void tst_WinRestore::importThatLostRecordsEndsOnItsNotice_data() {
     QTest::addColumn<QString>("trouble");
-    QTest::newRow("the vault could not be saved") << "save";
-    QTest::newRow("a backup cut in half") << "cut";
+    QTest::addColumn<int>("taken");      // of 200 records; -1: about half
+    QTest::addColumn<QString>("notice"); // the notice's first line, empty for none
+    const QString uncounted = QStringLiteral("La sauvegarde est endommagée: des enregistrements peuvent manquer!");
+    QTest::newRow("the vault could not be saved") << "save" << 200 << QString();
+    QTest::newRow("a backup cut in half") << "cut" << -1 << uncounted;
+    QTest::newRow("a changed byte in its check sum") << "sum" << 200 << uncounted;
+    QTest::newRow("a changed byte in a record")
+        << "record" << 199
+        << QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!");
 }
 
 // An import that could not save the vault, or could not read every record of the
-// backup, says so and ends there: no pause, no success page after the notice.
+// backup, says so and ends there: no pause, no success page after the notice. The
+// notice counts the records that could not be read only where that count is what is
+// missing.
 void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
     QFETCH(QString, trouble);
+    QFETCH(int, taken);
+    QFETCH(QString, notice);
     QByteArrayList records;
     for (int i = 0; i < 200; ++i)
         records << RestoreKit::element(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')));
     const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), records, "master");
+    QByteArray stored = RestoreKit::readAll(file);
     if (trouble == QLatin1String("cut")) {
-        const QByteArray whole = RestoreKit::readAll(file);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(whole.left(whole.size() / 2));
+        stored.truncate(stored.size() / 2);
+    } else if (trouble == QLatin1String("sum")) {
+        foreignCharacterAt(stored, 20); // among the check sum's digits
+    } else if (trouble == QLatin1String("record")) {
+        foreignCharacterAt(stored, stored.size() / 2);
     } else {
         // The folder of the database is gone, as with a volume that went away.
         Globale::DataPath = m_kit->path(QStringLiteral("gone/CorvaneDB"));
     }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(stored);
+    f.close();
     ScriptedMessages messages;
     WinRestore::Display(file, 0);
     WinRestore* w = WinRestore::existing();
     w->ButtonOK->click();
 
-    const int taken = RestoreKit::names().size() - 2;
-    if (trouble == QLatin1String("cut")) {
-        QVERIFY2(taken > 80 && taken < 120, qPrintable(QString::number(taken)));
+    const int added = RestoreKit::names().size() - 2;
+    if (taken < 0)
+        QVERIFY2(added > 80 && added < 120, qPrintable(QString::number(added)));
+    else
+        QCOMPARE(added, taken);
+    if (notice.isEmpty()) {
+        QCOMPARE(m_kit->notSaved, 1); // the main window's save-error notice and unsaved mark
+    } else {
         QCOMPARE(messages.shown.size(), 1);
-        QCOMPARE(messages.shown.first().title,
-                 QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!"));
+        QCOMPARE(messages.shown.first().title, notice);
         QCOMPARE(messages.shown.first().method, QStringLiteral("Failure"));
         QCOMPARE(m_kit->notSaved, 0);
-    } else {
-        QCOMPARE(taken, 200);
-        QCOMPARE(m_kit->notSaved, 1); // the main window's save-error notice and unsaved mark
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!WinRestore::existing());

@@ -1,7 +1,8 @@
 #include "TestMain.h"
 #include "core/Base64.h"
 
-// The fast codec must give byte for byte what Qt's gives, on good and on damaged text.
+// The fast codec must give byte for byte what Qt's gives on the program's own text, and
+// keep every character of a damaged text in its place.
 class tst_Base64 : public QObject {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ private slots:
         QCOMPARE(Base64::decode(bytes.toBase64()), bytes);
     }
 
+    // Text of the alphabet with at most two '=' at its end is what the program writes,
+    // whole or cut short: it reads as it always has.
     void decodesAsQtDoes_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("empty") << QByteArray();
@@ -36,20 +39,46 @@ private slots:
         QTest::newRow("two pads") << QByteArray("QQ==");
         QTest::newRow("unused bits set") << QByteArray("QR==");
         QTest::newRow("no padding, short") << QByteArray("QUI");
-        QTest::newRow("pad in the middle") << QByteArray("QQ==QUJD");
-        QTest::newRow("pad then letter") << QByteArray("QQ=A");
-        QTest::newRow("only pads") << QByteArray("====");
-        QTest::newRow("line break") << QByteArray("QUJD\nREVG");
-        QTest::newRow("URL alphabet") << QByteArray("-_-_");
-        QTest::newRow("high bytes") << QByteArray("\xff\xfe\x80\x81");
-        QTest::newRow("random bytes") << pseudoRandom(4096, 99);
-        QByteArray flipped = pseudoRandom(3000, 5).toBase64();
-        flipped[1500] = '*';
-        QTest::newRow("one foreign character deep inside") << flipped;
+        QTest::newRow("cut after one pad") << QByteArray("QQ=");
+        QTest::newRow("one character") << QByteArray("Q");
+        const QByteArray long64 = pseudoRandom(3001, 11).toBase64();
+        for (int cut : {1, 2, 3})
+            QTest::addRow("long text cut %d short", cut) << long64.chopped(cut);
     }
     void decodesAsQtDoes() {
         QFETCH(QByteArray, text);
         QCOMPARE(Base64::decode(text), QByteArray::fromBase64(text));
+    }
+
+    // A character outside the alphabet reads as the value 0 in its place (as 'A' does):
+    // the bytes after it keep theirs, where Qt's lenient reading would drop it and shift
+    // them all.
+    void foreignCharactersKeepTheirPlace_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("asZero"); // the same text with 'A' in the foreign places
+        QTest::newRow("line break") << QByteArray("QUJD\nREVG") << QByteArray("QUJDAREVG");
+        QTest::newRow("pad in the middle") << QByteArray("QQ==QUJD") << QByteArray("QQAAQUJD");
+        QTest::newRow("pad then letter") << QByteArray("QQ=A") << QByteArray("QQAA");
+        QTest::newRow("three pads: two of them padding") << QByteArray("QQ===") << QByteArray("QQA==");
+        QTest::newRow("only pads") << QByteArray("====") << QByteArray("AA==");
+        QTest::newRow("URL alphabet") << QByteArray("-_-_QUJD") << QByteArray("AAAAQUJD");
+        QTest::newRow("high bytes") << QByteArray("\xff\xfe\x80\x81QUJD") << QByteArray("AAAAQUJD");
+        QTest::newRow("null character") << QByteArray("QU\0D", 4) << QByteArray("QUAD");
+        // The last two characters are padding where they are not of the alphabet.
+        QTest::newRow("damaged pad") << QByteArray("QUI*") << QByteArray("QUI=");
+        QTest::newRow("damaged pads") << QByteArray("QQ\n*") << QByteArray("QQ==");
+        QTest::newRow("a third from the end reads as 0") << QByteArray("Q*==") << QByteArray("QA==");
+        QByteArray flipped = pseudoRandom(3000, 5).toBase64();
+        QByteArray zeroed = flipped;
+        flipped[1500] = '*';
+        zeroed[1500] = 'A';
+        QTest::newRow("one foreign character deep inside") << flipped << zeroed;
+        QTest::newRow("and the text cut short") << flipped.chopped(3) << zeroed.chopped(3);
+    }
+    void foreignCharactersKeepTheirPlace() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, asZero);
+        QCOMPARE(Base64::decode(text), QByteArray::fromBase64(asZero));
     }
 };
 

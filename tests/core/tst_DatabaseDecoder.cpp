@@ -102,6 +102,47 @@ private slots:
         QCOMPARE(leftToWhole, 256 - 64);
     }
 
+    void aForeignCharacterCostsOnlyItsOwnBytes_data() {
+        QTest::addColumn<qsizetype>("at"); // from the end when negative
+        QTest::newRow("just after the seed") << qsizetype(3);
+        QTest::newRow("in the first piece") << qsizetype(1001);
+        QTest::newRow("last character of a full piece") << DatabaseCipher::kPieceText - 1;
+        QTest::newRow("in a later piece") << DatabaseCipher::kPieceText + 6;
+        QTest::newRow("last character before the padding") << qsizetype(-3);
+    }
+
+    // A stored byte that deciphers to a character outside the Base64 alphabet costs the
+    // content only the one or two bytes that character stands for: every other byte keeps
+    // its place and its value.
+    void aForeignCharacterCostsOnlyItsOwnBytes() {
+        QFETCH(qsizetype, at);
+        const QByteArray key = "key text";
+        // Two bytes short of a multiple of 3 with the seed: the text ends in two pads.
+        const QByteArray plain = pseudoRandom(DatabaseCipher::kPieceBytes + 1001, 4);
+        const QByteArray stored = Globale::EncodeDB(plain, key);
+        if (at < 0)
+            at += stored.size();
+        // Character at holds bits 6 * at to 6 * at + 5 of the seed and content.
+        const qsizetype first = 6 * at / 8 - DatabaseCipher::kSeedRoom;
+        const qsizetype after = std::min((6 * at + 5) / 8 - DatabaseCipher::kSeedRoom + 1, plain.size());
+        const QByteArrayView alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+        int foreign = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (alphabet.contains(char(c)))
+                continue;
+            char t = char(c);
+            DatabaseCipher::EncodeOuter(&t, 1, at);
+            QByteArray damaged = stored;
+            damaged[at] = t;
+            const QByteArray content = Globale::DecodeDB(damaged, key);
+            QCOMPARE(content.size(), plain.size());
+            QCOMPARE(content.first(first), plain.first(first));
+            QCOMPARE(content.sliced(after), plain.sliced(after));
+            ++foreign;
+        }
+        QCOMPARE(foreign, 256 - 64);
+    }
+
     void refusedContentStopsTheDecoding() {
         const QByteArray key = "key text";
         const QByteArray stored = Globale::EncodeDB(pseudoRandom(3 * DatabaseCipher::kPieceBytes, 9), key);

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "core/DatabaseCipher.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "core/QVCrypto.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,7 @@ private slots:
     void legacyReplaceOfAFileWithoutRecordsIsRefused();
     void mergeOfADamagedBackupCountsWhatItCouldNotRead_data();
     void mergeOfADamagedBackupCountsWhatItCouldNotRead();
+    void aChangedByteCostsOnlyTheRecordsItLiesIn();
     void refusesWhatNoBackupCanBeUnread_data();
     void refusesWhatNoBackupCanBeUnread();
     void probeTellsTheFormatFromOneRead_data();
@@ -348,11 +351,12 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead_data() {
     QTest::addColumn<QByteArray>("damage");
     QTest::addColumn<qsizetype>("unreadable");
     QTest::addColumn<bool>("checkSumFails");
-    QTest::newRow("whole") << QByteArray("none") << qsizetype(0) << false;
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("whole") << QByteArray("none") << qsizetype(0) << false << false;
     // The record the cut goes through can't be read; those after it are gone uncounted.
-    QTest::newRow("cut in half") << QByteArray("half") << qsizetype(1) << true;
-    QTest::newRow("cut at the end of a record") << QByteArray("boundary") << qsizetype(0) << true;
-    QTest::newRow("two records damaged inside") << QByteArray("flip") << qsizetype(2) << true;
+    QTest::newRow("cut in half") << QByteArray("half") << qsizetype(1) << true << true;
+    QTest::newRow("cut at the end of a record") << QByteArray("boundary") << qsizetype(0) << true << false;
+    QTest::newRow("two records damaged inside") << QByteArray("flip") << qsizetype(2) << true << false;
 }
 
 // A damaged backup gives every record that still reads, and the caller learns how many
@@ -361,6 +365,7 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
     QFETCH(QByteArray, damage);
     QFETCH(qsizetype, unreadable);
     QFETCH(bool, checkSumFails);
+    QFETCH(bool, cutShort);
     constexpr int kRecords = 600;
     QByteArrayList records;
     QStringList inFileOrder;
@@ -390,7 +395,10 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
     QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false, &losses), RestoreOutcome::Loaded);
     QCOMPARE(losses.unreadable, unreadable);
     QCOMPARE(losses.checkSumFails, checkSumFails);
+    QCOMPARE(losses.cutShort, cutShort);
     QCOMPARE(losses.any(), unreadable > 0 || checkSumFails);
+    // Only a count that is the whole of what is missing is told.
+    QCOMPARE(losses.counted(), damage == "flip");
 
     // What came in is the records that read, in the file's order up to the damage.
     QStringList added = names();
@@ -410,6 +418,71 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
         QCOMPARE(added, inFileOrder.mid(0, added.size()));
     }
     QCOMPARE(namesOnDisk(), names());
+}
+
+// One byte of a backup changed at random, as a failing disk or a bad copy does: a merge
+// still takes every record the byte does not lie in. A record spans its element and the
+// section marks on both sides (a changed mark joins two records into one section). A
+// byte of the check sum costs no record; one of the seed or the header marker leaves
+// nothing to read and is not drawn.
+void tst_RestoreEngine::aChangedByteCostsOnlyTheRecordsItLiesIn() {
+    constexpr int kRecords = 200;
+    constexpr int kChanges = 150;
+    QByteArrayList records;
+    for (int i = 0; i < kRecords; ++i)
+        records << element(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')),
+                           QString(i % 37, QLatin1Char('u')));
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), records, m_master);
+    const QByteArray stored = readAll(p);
+    const QByteArray plain = Globale::DecodeDB(stored, m_master);
+    QList<qsizetype> marks; // the section mark in front of each record
+    for (qsizetype at = plain.indexOf('\x01'); at >= 0; at = plain.indexOf('\x01', at + 1))
+        marks << at;
+    QCOMPARE(marks.size(), kRecords);
+    marks << plain.size();
+    const QByteArrayView alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+
+    QRandomGenerator random(24060);
+    int foreign = 0;
+    for (int change = 0; change < kChanges;) {
+        const qsizetype at = qsizetype(random.bounded(quint32(stored.size())));
+        // The content bytes that stored character at stands for, after the two seed bytes;
+        // the padding at the end belongs to the last record.
+        const qsizetype first = std::min(6 * at / 8 - 2, plain.size());
+        const qsizetype last = std::min((6 * at + 5) / 8 - 2, plain.size());
+        if (first < 10)
+            continue;
+        ++change;
+        QByteArray damaged = stored;
+        damaged[at] = char(uchar(stored[at]) ^ uchar(1 + random.bounded(255)));
+        char deciphered = damaged[at];
+        DatabaseCipher::DecodeOuter(&deciphered, 1, at);
+        foreign += alphabet.contains(deciphered) ? 0 : 1;
+        writeAll(p, damaged);
+
+        Globale::ListData.clear();
+        RestoreEngine::MergeLosses losses;
+        QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false, &losses), RestoreOutcome::Loaded);
+        int mayLose = 0;
+        for (int i = 0; i < kRecords; ++i) {
+            if (marks.at(i) <= last && first <= marks.at(i + 1)) {
+                ++mayLose;
+                continue;
+            }
+            QVERIFY2(Globale::ListData.contains(records.at(i)),
+                     qPrintable(QStringLiteral("record %1 lost to a change at %2").arg(i).arg(at)));
+        }
+        QVERIFY(Globale::ListData.size() <= kRecords);
+        QVERIFY(mayLose <= 2);
+        const qsizetype lost = kRecords - Globale::ListData.size();
+        if (lost > 0)
+            QVERIFY(losses.any());
+        // What is counted stays near what is lost: a mark made inside a record splits it in two.
+        if (losses.counted())
+            QVERIFY2(losses.unreadable <= lost + 1, qPrintable(QString::number(losses.unreadable)));
+    }
+    // The draw must have met the damage that used to shift the rest of the file.
+    QVERIFY2(foreign > kChanges / 2, qPrintable(QString::number(foreign)));
 }
 
 void tst_RestoreEngine::refusesWhatNoBackupCanBeUnread_data() {

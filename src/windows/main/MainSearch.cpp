@@ -1,6 +1,7 @@
 // Search, kind filter and sort: the list shows the records that hold every search word
 // in their designation or kind fields and are of the chosen kind; the kind buttons
-// count the matches of each kind before the kind filter.
+// count the matches of each kind before the kind filter, the button of all kinds every
+// match.
 
 #include "windows/main/Main.h"
 
@@ -247,6 +248,9 @@ void Main::SubSearch() {
     }
 
     int counts[4] = {0, 0, 0, 0};
+    // Records of no kind (those that do not decode) are listed among all kinds only, and
+    // counted there too: the list's count is always the shown kind button's.
+    int kindless = 0;
     const int total = int(Globale::ListData.size());
     QList<int> listed;
     RefreshSearchEntries();
@@ -257,6 +261,8 @@ void Main::SubSearch() {
         const int kind = m_searchKinds[size_t(i)];
         if (kind >= 0)
             ++counts[kind];
+        else
+            ++kindless;
         if (selectedType != 0 && kind + 1 != selectedType)
             continue;
         listed.append(i);
@@ -273,7 +279,7 @@ void Main::SubSearch() {
     ButtonCard->setTag(QString::number(counts[1]));
     ButtonSoft->setTag(QString::number(counts[2]));
     ButtonNote->setTag(QString::number(counts[3]));
-    ButtonAll->setTag(QString::number(counts[0] + counts[1] + counts[2] + counts[3]));
+    ButtonAll->setTag(QString::number(counts[0] + counts[1] + counts[2] + counts[3] + kindless));
 
     if (ListItems->ListCount() == 1) {
         ListItems->SetListIndex(0);

@@ -4,7 +4,9 @@
 #include "TestMain.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "core/DatabaseCipher.h"
 #include "core/QVCrypto.h"
+#include "support/ScriptedMessages.h"
 #include "ui/GlobaleTexts.h"
 
 #include <malloc.h>
@@ -140,17 +142,78 @@ private slots:
         QCOMPARE(m->selectedType, 1);
     }
 
-    void undecodableElementIsListedOnlyWithoutWordsAndKind() {
+    // A record that does not decode has no kind: it is listed and counted among all kinds
+    // only, and matches no word.
+    void undecodableElementIsListedAndCountedOnlyAmongAllKinds() {
         Globale::ListData.append(QByteArray(80, 'x'));
         m->SubSearch();
         QCOMPARE(m->ListItems->ListCount(), 6);
-        QCOMPARE(counts(), QString("2,1,1,1,5"));
+        QCOMPARE(counts(), QString("2,1,1,1,6"));
         QCOMPARE(m->LabelBottom->text(), Globale::Cons_Found() + " 6/6");
         typeSearch(m, "a");
         QVERIFY(!rowTexts(m).contains("5"));
         typeSearch(m, "");
         m->ButtonKind_Action(1);
         QVERIFY(!rowTexts(m).contains("5"));
+    }
+
+    // A vault changed on disk in a few bytes, each turned into a character outside the
+    // Base64 alphabet, opens with every record those bytes do not lie in. Whatever kind
+    // and words are chosen, the list counts as many rows as the chosen kind button, and
+    // the status line's total is every record of the vault.
+    void aDamagedVaultsListAndKindCountsAgree() {
+        const char* kinds[] = {"TP1", "TP2", "TP3", "TP4"};
+        QByteArrayList records;
+        for (int i = 0; i < 120; ++i)
+            records << element(
+                {kinds[i % 4], QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')), "user", "secret", "", ""});
+        Globale::ListData = records;
+        QVERIFY(Globale::SubSave());
+        QFile file(Globale::DataPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray stored = file.readAll();
+        const auto deciphered = [&stored](qsizetype at) {
+            char t = stored[at];
+            DatabaseCipher::DecodeOuter(&t, 1, at);
+            return t;
+        };
+        constexpr int kChanges = 3;
+        for (int c = 1; c <= kChanges; ++c) {
+            qsizetype at = stored.size() * c / (kChanges + 1);
+            // A character that already reads as 0 would change nothing.
+            while (deciphered(at) == 'A')
+                ++at;
+            char foreign = '*';
+            DatabaseCipher::EncodeOuter(&foreign, 1, at);
+            stored[at] = foreign;
+        }
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(stored), stored.size());
+        file.close();
+
+        ScriptedMessages messages;
+        Globale::ListData.clear();
+        QVERIFY(Globale::SubOpen());
+        Globale::SubSortData(false);
+        qsizetype kept = 0;
+        for (const QByteArray& e : records)
+            kept += Globale::ListData.contains(e) ? 1 : 0;
+        // Each change lies in one record, or two where it meets a section mark.
+        QVERIFY2(kept >= records.size() - 2 * kChanges, qPrintable(QString::number(kept)));
+        QVERIFY(kept < Globale::ListData.size()); // rows that do not read are there too
+
+        const QVListButton* buttons[] = {m->ButtonAll, m->ButtonPass, m->ButtonCard, m->ButtonSoft, m->ButtonNote};
+        for (const QString& words : {QString(), QStringLiteral("site")}) {
+            for (int kind = 0; kind < 5; ++kind) {
+                m->ButtonKind_Action(kind);
+                typeSearch(m, words);
+                const QString row = QStringLiteral("kind %1, words \"%2\"").arg(kind).arg(words);
+                QVERIFY2(QString::number(m->ListItems->ListCount()) == buttons[kind]->Tag(), qPrintable(row));
+                QCOMPARE(m->LabelBottom->text(),
+                         Globale::Cons_Found() +
+                             QStringLiteral(" %1/%2").arg(m->ListItems->ListCount()).arg(Globale::ListData.size()));
+            }
+        }
     }
 
     void aSingleRowIsSelected() {
