@@ -8,15 +8,52 @@
 #include <QScreen>
 #include <QWindow>
 
+#ifdef CORVANE_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 std::function<bool(QWindow&)>& systemMoveForTests() {
     static std::function<bool(QWindow&)> start;
     return start;
 }
+
+std::function<bool()>& buttonHeldForTests() {
+    static std::function<bool()> held;
+    return held;
+}
+
+// The left button as the window system has it now, not as the queued events say; true
+// where the program cannot ask (Wayland, offscreen), which leaves the events to decide.
+bool leftButtonHeldNow() {
+    if (buttonHeldForTests())
+        return buttonHeldForTests()();
+#ifdef CORVANE_HAVE_X11
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (Display* display = x11 ? x11->display() : nullptr) {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0, rootY = 0, x = 0, y = 0;
+            unsigned int mask = 0;
+            // The reply carries the buttons also when the pointer is on another screen.
+            XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+            return (mask & Button1Mask) != 0;
+        }
+    }
+#endif
+    return true;
+}
 } // namespace
 
 void QVWin::setSystemMoveForTests(std::function<bool(QWindow&)> start) {
     systemMoveForTests() = std::move(start);
+}
+
+void QVWin::setButtonHeldForTests(std::function<bool()> held) {
+    buttonHeldForTests() = std::move(held);
 }
 
 QVWin::QVWin(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -89,6 +126,11 @@ void QVWin::mouseMoveEvent(QMouseEvent* event) {
         if ((global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance())
             return;
         m_movePending = false;
+        // The press, the motion and the release of a flick (or of a drag made while the
+        // program was busy) arrive together: the button may be up already, and a move
+        // asked for now would never see its release.
+        if (!leftButtonHeldNow())
+            return;
         if (startSystemMove())
             return;
         m_movingByHand = true;

@@ -12,9 +12,10 @@ class QWindow;
 // A window that the user moves by dragging its custom-drawn top band (TopHeight points
 // from the top of the content area), keeps its native frame, and restores a saved
 // frame only where it fits on a screen. The move starts once the pointer has gone the
-// desktop's drag distance with the button held, never on the press: a window manager
-// that is asked to move a window after the button already came up (a quick tap) keeps
-// it on the pointer until the next click.
+// desktop's drag distance with the button held, never on the press, and only while the
+// window system still has the button down: a window manager that is asked to move a
+// window after the button already came up (a quick tap, a flick, a drag made while the
+// program was busy) keeps it on the pointer until the next click.
 class QVWin : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
     // Tests see here each move handed to the window manager in place of the system's
     // own; start returns whether the move started. An empty function hands it back.
     static void setSystemMoveForTests(std::function<bool(QWindow&)> start);
+    // Tests answer here whether the left button is down at the window system now, in
+    // place of the X server. An empty function hands the question back.
+    static void setButtonHeldForTests(std::function<bool()> held);
 
 signals:
     // The pointer moved with a button down (and the window is not being moved).

@@ -1,5 +1,6 @@
 #include "ui/WindowKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -19,9 +20,17 @@ WindowKeys* WindowKeys::Install(QWidget* window, Roles roles) {
 WindowKeys::WindowKeys(QWidget* window, Roles roles) : QObject(window), m_window(window), m_roles(std::move(roles)) {
     // The window sees a key only after the focused control has passed it on.
     window->installEventFilter(this);
+    // A press moves the focus as well as Tab does, and a page change moves it too. A
+    // window that is going away (its children are deleted after it is hidden) is left be.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == m_window && m_window->isVisible())
+            showReturnButton();
+    });
 }
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Show)
+        showReturnButton();
     if (watched != m_window || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -30,6 +39,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_roles.beforeReturn)
+            m_roles.beforeReturn();
         if (QPushButton* button = returnButton())
             button->click();
         break;
@@ -47,13 +58,34 @@ bool WindowKeys::pressable(const QPushButton* button) const {
     return button && button->isEnabled() && button->isVisibleTo(m_window);
 }
 
-QPushButton* WindowKeys::returnButton() const {
+QPushButton* WindowKeys::focusedButton() const {
     // The window's own focus widget: where its keys go, also while it is not active.
     // A button left with the focus on a page no longer shown holds no focus ring.
-    if (auto* focused = qobject_cast<QPushButton*>(m_window->focusWidget()); focused && focused->isVisibleTo(m_window))
+    auto* focused = qobject_cast<QPushButton*>(m_window->focusWidget());
+    return focused && focused->isVisibleTo(m_window) ? focused : nullptr;
+}
+
+QPushButton* WindowKeys::returnButton() const {
+    if (QPushButton* focused = focusedButton())
         return focused->isEnabled() ? focused : nullptr;
     QPushButton* button = m_roles.defaultButton ? m_roles.defaultButton() : nullptr;
     return pressable(button) ? button : nullptr;
+}
+
+void WindowKeys::showReturnButton() {
+    QPushButton* focused = focusedButton();
+    QPushButton* shown = focused ? focused : m_roles.defaultButton ? m_roles.defaultButton() : nullptr;
+    if (m_lookByFocus && m_lookByFocus != shown)
+        m_lookByFocus->setDefault(false);
+    // Buttons of hidden pages keep their own role for when their page comes back.
+    for (QPushButton* button : m_window->findChildren<QPushButton*>()) {
+        if (button != shown && button->window() == m_window && button->isVisibleTo(m_window))
+            button->setDefault(false);
+    }
+    if (shown)
+        shown->setDefault(true);
+    const bool ownRole = m_roles.defaultButton && m_roles.defaultButton() == shown;
+    m_lookByFocus = focused && !ownRole ? focused : nullptr;
 }
 
 void WindowKeys::pressEscape() {

@@ -11,16 +11,19 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 // The real program under a window manager: opening a password record's link with the
 // drag-window setting on shows the drag window above the other windows, on every
 // desktop, and closing the main window takes it away with the program. The windows
-// with a top band move by a drag on it, never by a tap.
+// with a top band move by a drag on it, never by a tap or a flick.
 class tst_EndToEndDragWindow : public QObject {
     Q_OBJECT
 private slots:
     void passwordLinkShowsTheDragWindowAboveAndMainCloseEndsIt();
-    void aTapOnTheBandLeavesTheWindowAndADragMovesIt_data();
-    void aTapOnTheBandLeavesTheWindowAndADragMovesIt();
+    void aTapOrFlickOnTheBandLeavesTheWindowAndADragMovesIt_data();
+    void aTapOrFlickOnTheBandLeavesTheWindowAndADragMovesIt();
 };
 
 namespace {
@@ -51,6 +54,29 @@ QStringList pointerTo(QPoint p) {
     return {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())};
 }
 
+// The process that shows the window; 0 when the window does not say.
+qint64 programOf(DesktopSession& desktop, const QString& window) {
+    const auto out = desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), window});
+    return out ? out->trimmed().toLongLong() : 0;
+}
+
+// Holds a program still for its lifetime, as a busy one is: what the pointer does
+// meanwhile waits in its queue and reaches it all at once.
+class ProgramPause {
+public:
+    explicit ProgramPause(qint64 pid) : m_pid(pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0 ? pid : 0) {}
+    ~ProgramPause() {
+        if (m_pid)
+            ::kill(pid_t(m_pid), SIGCONT);
+    }
+    ProgramPause(const ProgramPause&) = delete;
+    ProgramPause& operator=(const ProgramPause&) = delete;
+    bool paused() const { return m_pid != 0; }
+
+private:
+    qint64 m_pid;
+};
+
 // A pause between two steps of one xdotool run.
 QStringList xdotoolPause() {
     return {QStringLiteral("sleep"), QStringLiteral("0.3")};
@@ -58,19 +84,28 @@ QStringList xdotoolPause() {
 
 } // namespace
 
-void tst_EndToEndDragWindow::aTapOnTheBandLeavesTheWindowAndADragMovesIt_data() {
+void tst_EndToEndDragWindow::aTapOrFlickOnTheBandLeavesTheWindowAndADragMovesIt_data() {
     QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<QPoint>("inBand"); // a point of the band with no control on it
-    QTest::newRow("login window") << false << QPoint(100, 20);
-    QTest::newRow("main window") << true << QPoint(90, EndToEndKit::kTitleBand + 20);
+    QTest::addColumn<QPoint>("inBand");   // a point of the band with no control on it
+    QTest::addColumn<QString>("gesture"); // tap, flick or busy-flick
+    for (const bool loggedIn : {false, true}) {
+        const char* name = loggedIn ? "main window" : "login window";
+        const QPoint inBand = loggedIn ? QPoint(90, EndToEndKit::kTitleBand + 20) : QPoint(100, 20);
+        QTest::addRow("%s, tap", name) << loggedIn << inBand << QStringLiteral("tap");
+        QTest::addRow("%s, flick", name) << loggedIn << inBand << QStringLiteral("flick");
+        QTest::addRow("%s, flick while the program is busy", name)
+            << loggedIn << inBand << QStringLiteral("busy-flick");
+    }
 }
 
-void tst_EndToEndDragWindow::aTapOnTheBandLeavesTheWindowAndADragMovesIt() {
-    // A touchpad tap sends the button's press and release at once. A move asked of
-    // the window manager on the press came after the release, and the window then
-    // followed the pointer until the next click.
+void tst_EndToEndDragWindow::aTapOrFlickOnTheBandLeavesTheWindowAndADragMovesIt() {
+    // A touchpad tap sends the button's press and release at once, a flick its press,
+    // motion and release; a busy program gets a whole drag at once. A move asked of the
+    // window manager after the release left the window on the pointer until the next
+    // click.
     QFETCH(bool, loggedIn);
     QFETCH(QPoint, inBand);
+    QFETCH(QString, gesture);
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     const QString masterPassword = QStringLiteral("Tilleul-4");
@@ -88,13 +123,22 @@ void tst_EndToEndDragWindow::aTapOnTheBandLeavesTheWindowAndADragMovesIt() {
     QVERIFY(xdotool(desktop, pointerTo(press - QPoint(10, 0)) + pointerTo(press)));
     QTest::qWait(200);
 
-    QVERIFY(xdotool(desktop, QStringList{QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mouseup"),
-                                         QStringLiteral("1")}));
+    {
+        // One xdotool run: the press, motion and release reach the X server within a
+        // millisecond, as a hand's quick flick does.
+        const bool busy = gesture == QLatin1String("busy-flick");
+        const ProgramPause pause(busy ? programOf(desktop, window) : 0);
+        QVERIFY(!busy || pause.paused());
+        QStringList steps{QStringLiteral("mousedown"), QStringLiteral("1")};
+        if (gesture != QLatin1String("tap"))
+            steps << QStringLiteral("mousemove_relative") << QStringLiteral("30") << QStringLiteral("20");
+        QVERIFY(xdotool(desktop, steps << QStringLiteral("mouseup") << QStringLiteral("1")));
+    }
     QTest::qWait(300);
     QVERIFY(xdotool(desktop, pointerTo(press + QPoint(60, 40)) + pointerTo(press + QPoint(120, 80))));
     QTest::qWait(700);
-    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_band_tap_%1.png")
-                               .arg(loggedIn ? QStringLiteral("main") : QStringLiteral("login")));
+    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_band_%1_%2.png")
+                               .arg(gesture, loggedIn ? QStringLiteral("main") : QStringLiteral("login")));
     QCOMPARE(desktop.geometry(window), before);
 
     // A press, the pointer moved with the button held, a release: the window follows.

@@ -4,7 +4,9 @@
 // window, which hands keys to its focused control and presses to the control under the
 // pointer, so focus moves, propagation and event filters all take their real course.
 
+#include <QList>
 #include <QPoint>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -40,6 +42,17 @@ inline void click(QWidget* target) {
     QWidget* window = target->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       target->mapTo(window, target->rect().center()));
+}
+
+// The shown push buttons of window that wear the default look now; the style draws it
+// on an enabled button only.
+inline QList<QPushButton*> defaultLooking(QWidget* window) {
+    QList<QPushButton*> out;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->window() == window && b->isVisibleTo(window) && b->isEnabled() && b->isDefault())
+            out << b;
+    }
+    return out;
 }
 
 } // namespace KeyboardKit

@@ -48,7 +48,10 @@ QPoint dragFrom(BandWindow& win, int y) {
 class tst_QVWin : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QVWin::setSystemMoveForTests({}); }
+    void cleanup() {
+        QVWin::setSystemMoveForTests({});
+        QVWin::setButtonHeldForTests({});
+    }
     void frameFits_data();
     void frameFits();
     void newSizeAppliesOnlyAFrameThatFits();
@@ -58,6 +61,8 @@ private slots:
     void movableFollowsPointerAndActivation();
     void windowManagerMoveStartsOnlyOnADrag_data();
     void windowManagerMoveStartsOnlyOnADrag();
+    void noMoveOnceTheButtonIsUpAtTheWindowSystem_data();
+    void noMoveOnceTheButtonIsUpAtTheWindowSystem();
 };
 
 void tst_QVWin::frameFits_data() {
@@ -237,6 +242,47 @@ void tst_QVWin::windowManagerMoveStartsOnlyOnADrag() {
         }
     }
     QCOMPARE(started, moves);
+}
+
+void tst_QVWin::noMoveOnceTheButtonIsUpAtTheWindowSystem_data() {
+    QTest::addColumn<bool>("heldAtWindowSystem");
+    QTest::addColumn<bool>("windowManagerMoves");
+    QTest::addColumn<int>("systemMoves");
+    QTest::addColumn<QPoint>("movedByHand");
+    QTest::newRow("held: the window manager moves it") << true << true << 1 << QPoint(0, 0);
+    QTest::newRow("held: moved by hand") << true << false << 1 << QPoint(30, 20);
+    // The queued events still say "held", the window system no longer does.
+    QTest::newRow("released: no move is asked for") << false << true << 0 << QPoint(0, 0);
+    QTest::newRow("released: not moved by hand either") << false << false << 0 << QPoint(0, 0);
+}
+
+void tst_QVWin::noMoveOnceTheButtonIsUpAtTheWindowSystem() {
+    // A flick's press, motion and release come in together; by the time the motion is
+    // handled the button is up, and a window manager asked to move the window then
+    // keeps it on the pointer until the next click.
+    QFETCH(bool, heldAtWindowSystem);
+    QFETCH(bool, windowManagerMoves);
+    QFETCH(int, systemMoves);
+    QFETCH(QPoint, movedByHand);
+
+    int asked = 0;
+    QVWin::setButtonHeldForTests([&asked, heldAtWindowSystem] {
+        ++asked;
+        return heldAtWindowSystem;
+    });
+    int started = 0;
+    QVWin::setSystemMoveForTests([&started, windowManagerMoves](QWindow&) {
+        ++started;
+        return windowManagerMoves;
+    });
+    BandWindow win(54);
+    win.move(100, 100);
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+
+    QCOMPARE(dragFrom(win, 10), movedByHand);
+    QCOMPARE(started, systemMoves);
+    QCOMPARE(asked, 1);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_QVWin)

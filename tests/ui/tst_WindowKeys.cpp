@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void keysPressWhatTheFocusShows();
     void escapeWithoutACancelButton_data();
     void escapeWithoutACancelButton();
+    void theDefaultLookIsOnTheButtonReturnPresses_data();
+    void theDefaultLookIsOnTheButtonReturnPresses();
 };
 
 namespace {
@@ -174,6 +177,65 @@ void tst_WindowKeys::escapeWithoutACancelButton() {
     KeyboardKit::press(form.window.get(), Qt::Key_Escape);
     QCOMPARE(form.window->isVisible(), !escapeCloses);
     QVERIFY(form.pressed.isEmpty());
+}
+
+void tst_WindowKeys::theDefaultLookIsOnTheButtonReturnPresses_data() {
+    // Steps that move the focus as a user does: "tab X" presses Tab until X has it,
+    // "press X" presses the button on X and releases it off X.
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addColumn<QString>("looksAndIsPressed");
+    for (const bool dialog : {false, true}) {
+        const char* kind = dialog ? "dialog" : "window";
+        const auto row = [kind, dialog](const char* name, const QStringList& steps, bool okEnabled,
+                                        const char* button) {
+            QTest::addRow("%s: %s", kind, name) << dialog << steps << okEnabled << QString::fromLatin1(button);
+        };
+        row("in the field", {}, true, "OK");
+        row("Cancel reached by Tab", {"tab cancel"}, true, "Cancel");
+        row("Cancel pressed and slid off", {"press cancel"}, true, "Cancel");
+        row("OK reached by Tab", {"tab ok"}, true, "OK");
+        row("from Cancel by Tab to OK", {"press cancel", "tab ok"}, true, "OK");
+        row("from Cancel by Tab to the field", {"tab cancel", "tab field"}, true, "OK");
+        row("from Cancel by a press in the field", {"press cancel", "press field"}, true, "OK");
+        row("from Cancel by a press on the box", {"tab cancel", "press box"}, true, "OK");
+        // A disabled default button shows no default look, and Return presses nothing.
+        row("in the field, OK disabled", {}, false, "");
+        row("Cancel pressed, OK disabled", {"press cancel"}, false, "Cancel");
+        row("back from Cancel, OK disabled", {"press cancel", "press field"}, false, "");
+    }
+}
+
+void tst_WindowKeys::theDefaultLookIsOnTheButtonReturnPresses() {
+    QFETCH(bool, dialog);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, okEnabled);
+    QFETCH(QString, looksAndIsPressed);
+
+    Form form(dialog);
+    form.ok->setEnabled(okEnabled);
+    QVERIFY(show(form));
+    form.field->setFocus();
+    const QMap<QString, QWidget*> targets{
+        {"field", form.field}, {"box", form.box}, {"cancel", form.cancel}, {"ok", form.ok}};
+    for (const QString& step : std::as_const(steps)) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        QWidget* target = targets.value(parts[1]);
+        if (parts[0] == QLatin1String("tab"))
+            QVERIFY(KeyboardKit::tabTo(target));
+        else
+            KeyboardKit::pressAndSlideOff(target);
+        QCOMPARE(form.window->focusWidget(), target);
+    }
+    QVERIFY(form.pressed.isEmpty());
+
+    QStringList looks;
+    for (const QPushButton* b : KeyboardKit::defaultLooking(form.window.get()))
+        looks << b->text();
+    QCOMPARE(looks.join(QLatin1Char(',')), looksAndIsPressed);
+    KeyboardKit::press(form.window.get(), Qt::Key_Return);
+    QCOMPARE(form.pressed.join(QLatin1Char(',')), looksAndIsPressed);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WindowKeys)

@@ -138,12 +138,9 @@ WinAdd::WinAdd(QWidget* parent) : QDialog(parent) {
     buildForm();
     // From anywhere but a button, Return saves, once the name typed a moment ago has
     // been checked.
-    WindowKeys::Install(this, {.defaultButton =
-                                   [this] {
-                                       runPendingCheck();
-                                       return ButtonAddSave;
-                                   },
-                               .cancelButton = [this] { return ButtonCancel; }});
+    WindowKeys::Install(this, {.defaultButton = [this] { return ButtonAddSave; },
+                               .cancelButton = [this] { return ButtonCancel; },
+                               .beforeReturn = [this] { runPendingCheck(); }});
     PopupType_Open();
     Event_Open();
     TimerCheck->start();
