@@ -2,6 +2,7 @@
 
 #include "controls/ProgressWheel.h"
 #include "controls/QVCanvas.h"
+#include "core/GlobaleState.h"
 #include "core/QVBundleVersion.h"
 #include "core/UpdateFeed.h"
 #include "ui/Appearance.h"
@@ -97,9 +98,7 @@ void WinUpdates::buildForm() {
     LabelInfo->setGeometry(15, 290, 585, 15);
     LabelInfo->setFont(infoFont);
     LabelInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette grey = LabelInfo->palette();
-    grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    LabelInfo->setPalette(grey);
+    applyColors();
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -158,10 +157,19 @@ void WinUpdates::paintEvent(QPaintEvent* event) {
 }
 
 void WinUpdates::Event_Paint(QPainter& g) {
+    if (Globale::AppRefresh)
+        applyColors();
     // A frame one point outside the page, the same grey in both appearances.
     g.setPen(QColor(127, 127, 127));
     g.setBrush(Qt::NoBrush);
     g.drawRect(kViewer.adjusted(-1, -1, 0, 0));
+}
+
+void WinUpdates::applyColors() {
+    // The status line's mid grey is too faint on the dark background: a lighter grey there.
+    QPalette grey = LabelInfo->palette();
+    grey.setColor(QPalette::WindowText, Appearance::isDark() ? QColor(0xB0, 0xB0, 0xB0) : QColor(0x80, 0x80, 0x80));
+    LabelInfo->setPalette(grey);
 }
 
 QString WinUpdates::SubStrVersion(const QString& code) {

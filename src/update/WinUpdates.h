@@ -80,6 +80,7 @@ private:
     void buildForm();
     void Event_Open();
     void Event_Paint(QPainter& g);
+    void applyColors();
     void placeOverMainWindow();
     // Stops a download still running and removes what it wrote.
     void abortDownload();

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -25,9 +27,9 @@ private slots:
 
 namespace {
 
-// A group other than root's for the program. The kernel gives the files under /proc/<pid>
-// of a process that can't be dumped to root, and those of any other process to the
-// process's own user and group; the group is what tells the two apart here.
+// The kernel gives the files under /proc/<pid> of a process that can't be dumped to root,
+// whoever runs it, and those of any other process to the process's own user and group.
+// Run by root, the program gets another group, so that the two can be told apart there too.
 constexpr gid_t kProgramGroup = 65534;
 
 // The soft and hard limits on the "Max core file size" line of /proc/<pid>/limits.
@@ -43,11 +45,22 @@ QString coreLimits(qint64 pid) {
     return QStringLiteral("<no line>");
 }
 
+// The effective user and group the process runs as, "uid:gid", from its status file.
+QString effectiveOwner(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("<unreadable>");
+    const QString text = QString::fromLatin1(status.readAll());
+    const auto effective = [&text](const QString& line) {
+        return text.section(line, 1).section(QLatin1Char('\n'), 0, 0).simplified().section(QLatin1Char(' '), 1, 1);
+    };
+    return effective(QStringLiteral("Uid:")) + QLatin1Char(':') + effective(QStringLiteral("Gid:"));
+}
+
 } // namespace
 
 void tst_CoreDumps::programRunsWithoutCoreDumps() {
-    if (::geteuid() != 0)
-        QSKIP("starting the program under another group needs root");
+    const bool root = ::geteuid() == 0;
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,12 +74,18 @@ void tst_CoreDumps::programRunsWithoutCoreDumps() {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(home.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.setChildProcessModifier([] {
+    program.setChildProcessModifier([root] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The user allows core files of any size.
+        // The user allows core files of any size, or as large as the hard limit lets a
+        // user who may not raise it.
         const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_CORE, &unlimited);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kProgramGroup) != 0)
+        if (::setrlimit(RLIMIT_CORE, &unlimited) != 0) {
+            rlimit core{};
+            ::getrlimit(RLIMIT_CORE, &core);
+            core.rlim_cur = core.rlim_max;
+            ::setrlimit(RLIMIT_CORE, &core);
+        }
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kProgramGroup) != 0))
             ::_exit(99);
     });
     program.start(QStringLiteral(CORVANE_PROGRAM));
@@ -85,17 +104,27 @@ void tst_CoreDumps::programRunsWithoutCoreDumps() {
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
 
     QCOMPARE(coreLimits(pid), QStringLiteral("0 0"));
-    QFile statusFile(QStringLiteral("/proc/%1/status").arg(pid));
-    QVERIFY(statusFile.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString groups =
-        QString::fromLatin1(statusFile.readAll()).section(QStringLiteral("Gid:"), 1).section(QLatin1Char('\n'), 0, 0);
-    QCOMPARE(groups.simplified().section(QLatin1Char(' '), 1, 1), QString::number(kProgramGroup));
+    const QString owner = effectiveOwner(pid);
+    QVERIFY2(owner != QStringLiteral("0:0"), qPrintable("the program runs as " + owner));
+    const QString statusPath = QStringLiteral("/proc/%1/status").arg(pid);
     struct stat status {};
-    QCOMPARE(::stat(qPrintable(QStringLiteral("/proc/%1/status").arg(pid)), &status), 0);
-    QVERIFY2(status.st_gid == 0,
-             qPrintable(QStringLiteral("/proc/%1/status belongs to group %2: the program can be dumped")
-                            .arg(pid)
-                            .arg(status.st_gid)));
+    QCOMPARE(::stat(qPrintable(statusPath), &status), 0);
+    QVERIFY2(status.st_uid == 0 && status.st_gid == 0,
+             qPrintable(QStringLiteral("%1 belongs to %2:%3 and the program runs as %4: it can be dumped")
+                            .arg(statusPath)
+                            .arg(status.st_uid)
+                            .arg(status.st_gid)
+                            .arg(owner)));
+    if (!root) {
+        // What that means to another process of the same user: it can't read the
+        // program's memory, nor even its environment.
+        const QByteArray environment = QStringLiteral("/proc/%1/environ").arg(pid).toLocal8Bit();
+        const int fd = ::open(environment.constData(), O_RDONLY);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QVERIFY2(fd < 0 && error == EACCES, "another process of the user reads the program's environment");
+    }
 }
 
 CORVANE_GUI_TEST_MAIN(tst_CoreDumps)

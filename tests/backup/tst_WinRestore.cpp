@@ -6,6 +6,7 @@
 #include "controls/QVCanvas.h"
 #include "core/DatabaseCipher.h"
 #include "core/DatabaseDecoder.h"
+#include "support/ContrastKit.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -393,21 +393,10 @@ void tst_WinRestore::fileNameReadsInBothAppearances() {
         Appearance::setDarkForTests(dark);
         AppearanceWatcher::Event_AppearanceChanged();
         QCoreApplication::processEvents();
-        const QImage shot = w->grab(w->LabelFileName->geometry()).toImage();
-        // The commonest colour is the background; the one farthest from it, the text.
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                ++counts[shot.pixel(x, y)];
-        QRgb background = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > counts.value(background))
-                background = it.key();
-        int contrast = 0;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            contrast = std::max(contrast, std::abs(QColor(it.key()).lightness() - QColor(background).lightness()));
+        const ContrastKit::Reading shown = ContrastKit::of(*w, *w->LabelFileName);
+        const int contrast = std::abs(shown.strongestPixel.lightness() - shown.background.lightness());
         QVERIFY2(contrast >= 120, qPrintable(QStringLiteral("%1: background %2, text %3 lighter or darker")
-                                                 .arg(dark ? "dark" : "light", QColor(background).name())
+                                                 .arg(dark ? "dark" : "light", shown.background.name())
                                                  .arg(contrast)));
     }
     Appearance::setDarkForTests(std::nullopt);

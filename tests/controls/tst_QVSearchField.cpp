@@ -240,8 +240,6 @@ private slots:
             << int(Qt::Key_V) << int(ctrl | int(Qt::ShiftModifier)) << "hclipo" << 5 << ""
             << "clip";
         // The field's own Ctrl keys edit as in any line edit.
-        QTest::newRow("Ctrl+Z with nothing to undo") << int(Qt::Key_Z) << ctrl << "hello" << 4 << "ell"
-                                                     << "clip";
         QTest::newRow("Ctrl+B does nothing") << int(Qt::Key_B) << ctrl << "hello" << 4 << "ell"
                                              << "clip";
         QTest::newRow("Ctrl+Backspace deletes the selection") << int(Qt::Key_Backspace) << ctrl << "ho" << 1 << ""
@@ -276,6 +274,21 @@ private slots:
         QCOMPARE(field->selectedText(), selected);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QCOMPARE(log.keys.isEmpty(), !(modifiers & Qt::MetaModifier));
+    }
+
+    void ctrlZUndoesWhatWasTyped() {
+        Window w;
+        QLineEdit* field = fieldOf(*w.field);
+        w.field->setValue("hello");
+        field->setSelection(1, 3);
+        QTest::keyClicks(field, "xy");
+        QCOMPARE(w.field->Value(), QStringLiteral("hxyo"));
+        EventLog log(*w.field);
+
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.field->Value(), QStringLiteral("hello"));
+        QCOMPARE(field->selectedText(), QStringLiteral("ell"));
+        QVERIFY(log.keys.isEmpty());
     }
 
     void menuShortcutsWorkExceptTheFieldsOwn_data() {

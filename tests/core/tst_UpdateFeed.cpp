@@ -2,6 +2,10 @@
 #include "core/QVCrypto.h"
 #include "core/UpdateFeed.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 // The feeds here are built the way the release tooling builds them: each release's
 // eight fields joined by "|", scrambled with an empty key, between "<item>" markers.
 
@@ -194,11 +198,17 @@ void tst_UpdateFeed::releaseKeepsItsFieldsUntrimmed() {
 void tst_UpdateFeed::unclosedItemsAreCutInOnePass() {
     // 4 MB of items without a closing marker, the most a server may send, on each side
     // of one release. Looking for each item's end beyond the item itself would scan the
-    // rest of the feed for every item, far past any test's time limit; one pass over the
-    // feed takes well under a second.
+    // rest of the feed for every item, for hours; one pass over the feed takes well under
+    // a second. The feed is cut on a thread of its own, so that a scan gone quadratic
+    // fails here within seconds rather than at the test runner's time limit.
     const QByteArray unclosed = QByteArray("<item>").repeated(4 * 1024 * 1024 / 6);
     const QByteArray text = feed({unclosed, item("040300"), unclosed});
-    const std::optional<QStringList> chosen = UpdateFeed::Choose(text, kRunning);
+    std::packaged_task<std::optional<QStringList>()> choose([text] { return UpdateFeed::Choose(text, kRunning); });
+    std::future<std::optional<QStringList>> choice = choose.get_future();
+    std::thread(std::move(choose)).detach();
+    QVERIFY2(choice.wait_for(std::chrono::seconds(5)) == std::future_status::ready,
+             "the feed is not cut within 5 seconds");
+    const std::optional<QStringList> chosen = choice.get();
     QVERIFY(chosen);
     QCOMPARE((*chosen)[UpdateFeed::Version], QStringLiteral("040300"));
 }

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "UpdateFixtures.h"
+#include "support/ContrastKit.h"
 #include "support/KeyboardKit.h"
 #include "support/ScreenshotKit.h"
 
@@ -47,6 +48,7 @@ private slots:
     void completionWithoutInstaller();
     void escapeClosesAndReleasesTheWindow();
     void returnOnCancelInstallsNothing();
+    void statusLineReadsInBothAppearances();
     void screenshots();
 
 private:
@@ -263,6 +265,17 @@ void tst_WinUpdates::returnOnCancelInstallsNothing() {
     // Closed and dropped, not left open showing the refusal.
     QVERIFY(!WinUpdates::existing());
     QTRY_VERIFY(w.isNull());
+}
+
+void tst_WinUpdates::statusLineReadsInBothAppearances() {
+    // The status line keeps its mid grey in light and takes a lighter one in dark.
+    const auto dark = ContrastKit::darkUntilScopeEnds();
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(release(QStringLiteral("040300")), 0);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->LabelInfo->setText(Globale::Cons_Downloading());
+    const QString wrong = ContrastKit::readsInDarkKeepsLight(*w, *w->LabelInfo, QColor(0x80, 0x80, 0x80));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_WinUpdates::screenshots() {

@@ -5,6 +5,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/AppServices.h"
+#include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 #include "ui/Pictures.h"
@@ -262,8 +263,10 @@ void WinSetup::applyColors() {
     p.setColor(QPalette::Base, QVColor::frameBackground);
     TextArea1->setPalette(p);
     TextArea1->viewport()->setPalette(p);
+    // The warning's red is too dark to read on the dark background: a lighter red there.
     QPalette red = LabelUserPassInfo->palette();
-    red.setColor(QPalette::WindowText, QVColor::FromTransparency(0xCA, 0x3E, 0x3E));
+    red.setColor(QPalette::WindowText, Appearance::isDark() ? QVColor::FromTransparency(0xFF, 0x87, 0x87)
+                                                            : QVColor::FromTransparency(0xCA, 0x3E, 0x3E));
     LabelUserPassInfo->setPalette(red);
     RecLicense->update();
 }

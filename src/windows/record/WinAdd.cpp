@@ -4,6 +4,7 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "ui/Appearance.h"
 #include "ui/EditShortcuts.h"
 #include "ui/FieldCaption.h"
 #include "ui/GlobaleTexts.h"
@@ -202,9 +203,6 @@ void WinAdd::buildForm() {
     QFont warningFont = QApplication::font();
     warningFont.setPixelSize(11);
     LabelWarning->setFont(warningFont);
-    QPalette warningPalette = LabelWarning->palette();
-    warningPalette.setColor(QPalette::WindowText, QColor(17, 95, 254));
-    LabelWarning->setPalette(warningPalette);
     LabelWarning->hide();
 
     ButtonCancel = new QPushButton(Globale::Cons_Cancel(), this);
@@ -266,6 +264,11 @@ void WinAdd::Event_Open() {
     p.setColor(QPalette::Base, QVColor::fieldBackground);
     p.setColor(QPalette::Text, QVColor::textPlain);
     Field4->setPalette(p);
+    // The warning's deep blue reads only on the light background; the dark one needs a
+    // lighter blue to keep the text legible.
+    QPalette warning = LabelWarning->palette();
+    warning.setColor(QPalette::WindowText, Appearance::isDark() ? QColor(130, 175, 255) : QColor(17, 95, 254));
+    LabelWarning->setPalette(warning);
 }
 
 void WinAdd::SetType(int kind) {

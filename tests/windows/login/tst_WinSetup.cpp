@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/ContrastKit.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
@@ -52,6 +53,7 @@ private slots:
     void failedWritesKeepTheWindowOpen();
     void agreementNamesTheProduct();
     void appearanceChangeRecolours();
+    void passwordWarningReadsInBothAppearances();
 
 private:
     WinSetup* open();
@@ -418,6 +420,20 @@ void tst_WinSetup::appearanceChangeRecolours() {
     QCOMPARE(w->TextArea1->palette().color(QPalette::Base), QVColor::frameBackground);
     QCOMPARE(w->TextArea1->palette().color(QPalette::Text), QVColor::textPlain);
     QVERIFY(w->TextArea1->palette().color(QPalette::Base) != light);
+}
+
+void tst_WinSetup::passwordWarningReadsInBothAppearances() {
+    // "Do not forget this password" keeps its red in light and takes one that reads
+    // on the dark background.
+    const auto dark = ContrastKit::darkUntilScopeEnds();
+    WinSetup* w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->ButtonNext->click();
+    w->CheckConditions->click();
+    w->ButtonNext1->click();
+    QVERIFY(w->LabelUserPassInfo->isVisible());
+    const QString wrong = ContrastKit::readsInDarkKeepsLight(*w, *w->LabelUserPassInfo, QColor(0xCA, 0x3E, 0x3E));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinSetup)

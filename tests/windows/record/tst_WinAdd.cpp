@@ -4,6 +4,7 @@
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "support/ContrastKit.h"
 #include "support/RecordFixtures.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
@@ -118,6 +119,7 @@ private slots:
     void saveRightAfterTypingChecksAtOnce_data();
     void saveRightAfterTypingChecksAtOnce();
     void appearanceChangeRecoloursTheNoteArea();
+    void duplicateWarningReadsInBothAppearances();
     void copiedSecretsCarryTheHint_data();
     void copiedSecretsCarryTheHint();
     void ctrlKeysEditTheFieldsAsTheyDo_data();
@@ -687,6 +689,20 @@ void tst_WinAdd::appearanceChangeRecoloursTheNoteArea() {
                    QCOMPARE(shot.pixelColor(int(400 * s), int(50 * s)), QColor(127, 127, 127));
                    Appearance::setDarkForTests(false);
                    QVColor::Init();
+               });
+}
+
+void tst_WinAdd::duplicateWarningReadsInBothAppearances() {
+    const auto dark = ContrastKit::darkUntilScopeEnds();
+    withEditor([] { WinAdd::Add(1); },
+               [](WinAdd& w) {
+                   w.show();
+                   QVERIFY(QTest::qWaitForWindowExposed(&w));
+                   w.FieldName->setText(QStringLiteral("Visa"));
+                   w.SubCheckSave();
+                   QCOMPARE(checkState(w), QStringLiteral("duplicate"));
+                   const QString wrong = ContrastKit::readsInDarkKeepsLight(w, *w.LabelWarning, QColor(17, 95, 254));
+                   QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
                });
 }
 

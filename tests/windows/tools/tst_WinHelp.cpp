@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -49,7 +52,116 @@ Qt::Alignment alignmentOf(const QTextEdit* area) {
     return area->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
 }
 
+// A topic of a shipped guide as the help window shows it: its plain text and the names
+// it sets in bold, which is how the guide names a control, a menu or a key.
+struct GuideTopic {
+    QString text;
+    QStringList boldNames;
+};
+
+QList<GuideTopic> shippedGuide(const QString& language) {
+    QList<GuideTopic> guide;
+    for (const HelpFile::Topic& t : HelpFile::Read(QStringLiteral(":/help"), "help_" + language + ".xml")) {
+        QTextDocument doc;
+        RtfDocument::fill(&doc, t.text);
+        GuideTopic topic{doc.toPlainText(), {}};
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                    topic.boldNames << it.fragment().text().trimmed();
+        guide << topic;
+    }
+    return guide;
+}
+
+const GuideTopic* topicNaming(const QList<GuideTopic>& guide, const QStringList& names) {
+    for (const GuideTopic& topic : guide)
+        if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return topic.boldNames.contains(n); }))
+            return &topic;
+    return nullptr;
+}
+
+QStringList sentencesOf(const QList<GuideTopic>& guide) {
+    static const QRegularExpression end(QStringLiteral("(?<=[.!?])\\s+|\n"));
+    QStringList all;
+    for (const GuideTopic& topic : guide)
+        all += topic.text.split(end, Qt::SkipEmptyParts);
+    return all;
+}
+
+// A claim of the guide about what the program does: empty when the guide makes it,
+// else what the guide says wrong. It reads the program's own texts, so it runs with
+// the guide's language installed.
+using GuideClaim = std::function<QString(const QList<GuideTopic>&)>;
+
+// The login window shows its show-passwords box only once Edit has opened the fields
+// of a new password.
+QString showPasswordsComesWithEdit(const QList<GuideTopic>& guide) {
+    using namespace Globale;
+    const QString box = Cons_ShowPass().trimmed();
+    for (const GuideTopic& topic : guide)
+        if (topic.text.contains(Cons_LoginErrorInfo()) && topic.boldNames.contains(box))
+            return "the login topic offers " + box + " before " + Cons_Edit();
+    const GuideTopic* change = topicNaming(guide, {Cons_Edit(), Cons_NewPass()});
+    if (!change)
+        return "no topic tells how to change the password";
+    const qsizetype edit = change->text.indexOf(Cons_Edit());
+    if (change->text.indexOf(box, edit) < 0)
+        return "changing the password does not show " + box + " after " + Cons_Edit();
+    return {};
+}
+
+// The first-run window asks for the password in fields named Password and Confirmation.
+QString firstRunFieldsAsNamed(const QList<GuideTopic>& guide) {
+    using namespace Globale;
+    const GuideTopic* setup = topicNaming(guide, {Cons_ConditionsOK().trimmed()});
+    if (!setup)
+        return "no topic tells of the first run";
+    if (!setup->boldNames.contains(Cons_Pass()) || !setup->boldNames.contains(Cons_Confirm()))
+        return "the first run's fields are not named " + Cons_Pass() + " and " + Cons_Confirm();
+    if (setup->boldNames.contains(Cons_NewPass()))
+        return "the first run names a field " + Cons_NewPass();
+    return {};
+}
+
+// On the list, Select All selects the records shown; Cut, Copy and Paste do nothing there.
+GuideClaim onlySelectAllOnTheList(const QString& list) {
+    return [list](const QList<GuideTopic>& guide) -> QString {
+        using namespace Globale;
+        bool selectAll = false;
+        for (const QString& sentence : sentencesOf(guide)) {
+            if (!sentence.contains(list))
+                continue;
+            for (const QString& command : {Cons_Cut(), Cons_Copy(), Cons_Paste()})
+                if (sentence.contains(command))
+                    return "says " + command + " acts on the list: " + sentence;
+            selectAll = selectAll || sentence.contains(Cons_SelAll());
+        }
+        return selectAll ? QString() : "does not say that " + Cons_SelAll() + " acts on the list";
+    };
+}
+
+// Return presses the push button that has the focus, the default button only when none
+// has it; Escape cancels.
+GuideClaim returnPressesTheFocusedButton(const QString& returnKey, const QString& escapeKey, const QString& focus,
+                                         const QString& defaultButton, const QString& cancels) {
+    return [=](const QList<GuideTopic>& guide) -> QString {
+        bool told = false;
+        for (const QString& sentence : sentencesOf(guide)) {
+            if (!sentence.contains(returnKey) || !sentence.contains(escapeKey))
+                continue;
+            const qsizetype focused = sentence.indexOf(focus);
+            if (focused < 0 || sentence.indexOf(defaultButton, focused) < 0 || !sentence.contains(cancels))
+                return "says otherwise: " + sentence;
+            told = true;
+        }
+        return told ? QString() : "does not tell what " + returnKey + " and " + escapeKey + " do in the windows";
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(GuideClaim)
 
 // The help window: its topics from the help folder, the selection and the text shown,
 // the painted rows and the pointer, the toggle from the main window, and the guides
@@ -263,16 +375,43 @@ private slots:
         Localisation::installTranslator(*QCoreApplication::instance(), {language});
         const auto french = qScopeGuard([] { Localisation::installTranslator(*QCoreApplication::instance(), {"fr"}); });
         QString guide;
-        for (const HelpFile::Topic& t : HelpFile::Read(QStringLiteral(":/help"), "help_" + language + ".xml")) {
-            QTextDocument doc;
-            RtfDocument::fill(&doc, t.text);
-            guide += doc.toPlainText() + QLatin1Char('\n');
-        }
+        for (const GuideTopic& topic : shippedGuide(language))
+            guide += topic.text + QLatin1Char('\n');
         using namespace Globale;
         for (const QString& message :
              {Cons_LoginErrorInfo(), Cons_DelInfo(), Cons_CheckError(), Cons_WinRestoreTitle3(), Cons_RestoreOldDB(),
               Cons_ExportData(), Cons_PrintData(), Cons_UpgradeOk(), Cons_UpgradeError(), Cons_NewUpgrade()})
             QVERIFY2(guide.contains(message), qPrintable(message));
+    }
+
+    void shippedGuidesTellWhatTheWindowsDo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<GuideClaim>("claim");
+        struct Words {
+            const char* language;
+            QString list, returnKey, escapeKey, focus, defaultButton, cancels;
+        };
+        for (const Words& w : {Words{"fr", "liste", "Entrée", "Échap", "focus", "bouton par défaut", "annule"},
+                               Words{"en", "list", "Return", "Escape", "focus", "default button", "cancels"}}) {
+            const QString language = QString::fromLatin1(w.language);
+            QTest::addRow("%s: show passwords after Edit", w.language)
+                << language << GuideClaim(showPasswordsComesWithEdit);
+            QTest::addRow("%s: first-run fields", w.language) << language << GuideClaim(firstRunFieldsAsNamed);
+            QTest::addRow("%s: only Select All on the list", w.language) << language << onlySelectAllOnTheList(w.list);
+            QTest::addRow("%s: Return and Escape", w.language)
+                << language
+                << returnPressesTheFocusedButton(w.returnKey, w.escapeKey, w.focus, w.defaultButton, w.cancels);
+        }
+    }
+    void shippedGuidesTellWhatTheWindowsDo() {
+        // What the guide says a window does, held against the names the program itself
+        // shows in the guide's language, so the user finds on the screen what was read.
+        QFETCH(QString, language);
+        QFETCH(GuideClaim, claim);
+        Localisation::installTranslator(*QCoreApplication::instance(), {language});
+        const auto french = qScopeGuard([] { Localisation::installTranslator(*QCoreApplication::instance(), {"fr"}); });
+        const QString wrong = claim(shippedGuide(language));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void theFrenchDefaultReadsTheFrenchGuide() {
