@@ -102,18 +102,28 @@ SecondStart startSecond(DesktopSession& desktop, const QString& commandLine) {
     return result;
 }
 
-// Deletes the first row and saves with Ctrl+S; the notice that follows, if any.
-QString deleteFirstAndSave(DesktopSession& desktop, const QString& main) {
+// Deletes the first row and saves with Ctrl+S; the notice that follows, or what went wrong.
+QString deleteFirstAndSave(DesktopSession& desktop, const QString& main, QString* failure) {
+    const auto fail = [&](const QString& what) {
+        desktop.saveScreenshot(shot(QStringLiteral("save_step_failed")));
+        *failure = what;
+        return QString();
+    };
     if (!desktop.activate(main) || !desktop.click(main, 300, kTitleBand + 42 + kRowHeight / 2) ||
-        !desktop.key(QStringLiteral("Delete")) || waitForMessage(desktop, main).isEmpty())
-        return {};
+        !desktop.key(QStringLiteral("Delete")))
+        return fail(QStringLiteral("the row could not be chosen"));
+    if (waitForMessage(desktop, main).isEmpty())
+        return fail(QStringLiteral("no delete question"));
     // The question's Yes is the button after No.
     if (!desktop.key(QStringLiteral("Tab")) || !desktop.key(QStringLiteral("space")) ||
         !waitForMessageGone(desktop, main))
-        return {};
+        return fail(QStringLiteral("the delete question stayed"));
     if (!desktop.activate(main) || !desktop.key(QStringLiteral("ctrl+s")))
-        return {};
-    return waitForMessage(desktop, main);
+        return fail(QStringLiteral("no Ctrl+S"));
+    const QString notice = waitForMessage(desktop, main);
+    if (notice.isEmpty())
+        return fail(QStringLiteral("no notice after Ctrl+S"));
+    return notice;
 }
 
 // A read-only folder whatever the user: a file system mounted read-only for root, whom
@@ -281,10 +291,14 @@ void tst_EndToEndLockOut::folderWithoutALockFileLetsNoSecondCopyIn() {
     QVERIFY2(DesktopSession::waitUntil(
                  [&] { return desktop.windows(kMainTitle).contains(main) && activeWindow(desktop) == main; }, kWait),
              "the first program's window did not come forward");
+    // The window manager animates the restore from the task bar; a click during it is lost.
+    QTest::qWait(1000);
 
     // A save fails there with its notice; the program, its records and the file stay.
-    const QString notice = deleteFirstAndSave(desktop, main);
-    QVERIFY2(!notice.isEmpty(), qPrintable(QStringLiteral("no save-failure notice; running: %1, exit %2, %3")
+    QString failure;
+    const QString notice = deleteFirstAndSave(desktop, main, &failure);
+    QVERIFY2(!notice.isEmpty(), qPrintable(QStringLiteral("%1; running: %2, exit %3, %4")
+                                               .arg(failure)
                                                .arg(desktop.programRunning())
                                                .arg(desktop.exitCode())
                                                .arg(desktop.exitStatus())));
