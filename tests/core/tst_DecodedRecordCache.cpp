@@ -2,6 +2,9 @@
 #include "core/DecodedRecordCache.h"
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
+#include "support/WorkerFailures.h"
+
+#include <optional>
 
 class tst_DecodedRecordCache : public QObject {
     Q_OBJECT
@@ -13,6 +16,8 @@ private slots:
     void backgroundDecodesAgreeWithPlainDecode();
     void aRememberedRecordOutlastsItsBackgroundDecode();
     void droppedBackgroundDecodesAreForgotten();
+    void recordsAgreeWhenThreadsCannotStartOrADecodeFails_data();
+    void recordsAgreeWhenThreadsCannotStartOrADecodeFails();
 };
 
 void tst_DecodedRecordCache::parallelPrimeAgreesWithPlainDecode() {
@@ -91,6 +96,39 @@ void tst_DecodedRecordCache::droppedBackgroundDecodesAreForgotten() {
     cache.clear();
     QCOMPARE(cache.size(), 0);
     QCOMPARE(cache.decoded(elements.first()), QByteArray("record 0"));
+}
+
+void tst_DecodedRecordCache::recordsAgreeWhenThreadsCannotStartOrADecodeFails_data() {
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::addColumn<bool>("aDecodeFails");
+    QTest::newRow("no thread starts") << 0 << false;
+    QTest::newRow("only the first thread starts") << 1 << false;
+    QTest::newRow("a background decode fails") << -1 << true;
+    QTest::newRow("a decode fails on the calling thread") << 0 << true;
+}
+
+// The batches a database being read hands over, then the records the list asks for.
+void tst_DecodedRecordCache::recordsAgreeWhenThreadsCannotStartOrADecodeFails() {
+    QFETCH(int, threadsAllowed);
+    QFETCH(bool, aDecodeFails);
+    QByteArrayList elements;
+    for (int i = 0; i < 700; ++i)
+        elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
+    std::optional<RefusedThreadStarts> refused;
+    if (threadsAllowed >= 0)
+        refused.emplace(threadsAllowed);
+    std::optional<DecodeFailsOnce> failing;
+    if (aDecodeFails)
+        failing.emplace(elements[450]);
+    DecodedRecordCache cache;
+    cache.decodeInBackground(elements.mid(0, 300));
+    cache.decodeInBackground(elements.mid(300, 300));
+    cache.decodeInBackground(elements.mid(600));
+    const std::vector<QByteArray> records = cache.records(elements);
+    QCOMPARE(DecodeFailsOnce::failed(), aDecodeFails);
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        QCOMPARE(records[size_t(i)], QVCrypto::Decode(elements[i], {}));
+    QCOMPARE(cache.size(), elements.size());
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DecodedRecordCache)
