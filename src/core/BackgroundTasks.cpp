@@ -1,9 +1,14 @@
 #include "core/BackgroundTasks.h"
 
+#include "core/WorkerThread.h"
+
 #include <algorithm>
 #include <utility>
 
-BackgroundTasks::BackgroundTasks(std::size_t threads) : m_threadsWanted(std::max<std::size_t>(1, threads)) {}
+BackgroundTasks::BackgroundTasks(std::size_t threads) : m_threadsWanted(std::max<std::size_t>(1, threads)) {
+    // A thread once started is kept without a further allocation that could fail.
+    m_threads.reserve(m_threadsWanted);
+}
 
 BackgroundTasks::~BackgroundTasks() {
     finish();
@@ -15,10 +20,14 @@ void BackgroundTasks::post(std::function<void()> task) {
         m_queue.push_back(std::move(task));
         m_closing = false;
     }
-    if (m_threads.size() < m_threadsWanted)
-        m_threads.emplace_back([this] { run(); });
-    else
-        m_posted.notify_one();
+    if (m_threads.size() < m_threadsWanted && !m_startRefused) {
+        std::thread worker = StartWorkerThread([this] { run(); });
+        if (worker.joinable())
+            m_threads.push_back(std::move(worker));
+        else
+            m_startRefused = true;
+    }
+    m_posted.notify_one();
 }
 
 void BackgroundTasks::finish() {
@@ -28,10 +37,11 @@ void BackgroundTasks::finish() {
     }
     m_posted.notify_all();
     while (const std::function<void()> task = next(false))
-        task();
+        runOne(task);
     for (std::thread& t : m_threads)
         t.join();
     m_threads.clear();
+    m_startRefused = false;
 }
 
 void BackgroundTasks::cancel() {
@@ -44,7 +54,15 @@ void BackgroundTasks::cancel() {
 
 void BackgroundTasks::run() {
     while (const std::function<void()> task = next(true))
+        runOne(task);
+}
+
+void BackgroundTasks::runOne(const std::function<void()>& task) noexcept {
+    try {
         task();
+    } catch (...) {
+        // The task's own output tells its poster it did not finish; this thread goes on.
+    }
 }
 
 std::function<void()> BackgroundTasks::next(bool wait) {

@@ -8,13 +8,25 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 namespace {
 // Below this many elements the threads cost more than they save.
 constexpr size_t kParallelThreshold = 64;
+
+std::atomic<DecodedRecordCache::Decoder> decodeForTests{nullptr};
+
+QByteArray decodeElement(const QByteArray& element) {
+    const DecodedRecordCache::Decoder decode = decodeForTests.load(std::memory_order_relaxed);
+    return decode ? decode(element) : QVCrypto::Decode(element, {});
+}
 } // namespace
+
+void DecodedRecordCache::setDecodeForTests(Decoder decode) {
+    decodeForTests = decode;
+}
 
 DecodedRecordCache::DecodedRecordCache() {
     // OpenSSL cleans up at exit after whatever was made before it was set up: set up
@@ -41,7 +53,7 @@ QByteArray DecodedRecordCache::decoded(const QByteArray& element) {
     settle();
     const auto [entry, made] = lookUp(element);
     if (made)
-        entry->record = QVCrypto::Decode(element, {});
+        entry->record = decodeElement(element);
     return entry->record;
 }
 
@@ -118,7 +130,7 @@ std::vector<DecodedRecordCache::Entry*> DecodedRecordCache::entriesOf(const QByt
     // its own elements.
     ParallelSlices(fresh.size(), kParallelThreshold, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
-            fresh[i].second->record = QVCrypto::Decode(*fresh[i].first, {});
+            fresh[i].second->record = decodeElement(*fresh[i].first);
     });
     return found;
 }
@@ -202,14 +214,18 @@ void DecodedRecordCache::decodeInBackground(const QByteArrayList& elements) {
     }
     m_batches.push_back(std::make_unique<Records>());
     Records* batch = m_batches.back().get();
-    // Decode is a pure function of its arguments; the task writes only its own batch.
+    // Decode is a pure function of its arguments; the task writes only its own batch, and
+    // only once every element is decoded: a task that fails (out of memory) leaves it
+    // empty, and its records are decoded when first asked for, as any not yet remembered.
     m_background->post([batch, elements] {
-        batch->reserve(size_t(elements.size()));
+        Records decoded;
+        decoded.reserve(size_t(elements.size()));
         for (const QByteArray& element : elements) {
-            const auto [it, made] = batch->try_emplace(element);
+            const auto [it, made] = decoded.try_emplace(element);
             if (made)
-                it->second.record = QVCrypto::Decode(element, {});
+                it->second.record = decodeElement(element);
         }
+        batch->swap(decoded);
     });
 }
 

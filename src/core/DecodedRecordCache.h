@@ -55,6 +55,11 @@ public:
     // Ends the background decoding and forgets what it yielded.
     void dropBackground();
 
+    // For tests: every cache decodes with decode instead of QVCrypto::Decode (nullptr
+    // goes back to it), so that a decode can be made to fail as one out of memory does.
+    using Decoder = QByteArray (*)(const QByteArray& element);
+    static void setDecodeForTests(Decoder decode);
+
 private:
     using Address = std::pair<const char*, qsizetype>;
     static Address addressOf(const QByteArray& element) { return {element.constData(), element.size()}; }

@@ -1,8 +1,11 @@
 #include "TestMain.h"
 #include "core/BackgroundTasks.h"
+#include "support/WorkerFailures.h"
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +17,10 @@ private slots:
     void everyTaskRunsOnceBeforeFinishReturns();
     void tasksRunWhileThePosterGoesOn();
     void postingAfterAFinishStartsAgain();
+    void tasksRunOnTheCallingThreadWhenThreadsCannotStart_data();
+    void tasksRunOnTheCallingThreadWhenThreadsCannotStart();
+    void aFailingTaskEndsOnlyItself_data();
+    void aFailingTaskEndsOnlyItself();
 };
 
 void tst_BackgroundTasks::everyTaskRunsOnceBeforeFinishReturns_data() {
@@ -65,6 +72,63 @@ void tst_BackgroundTasks::postingAfterAFinishStartsAgain() {
     background.post([&runs] { ++runs; });
     background.finish();
     QCOMPARE(runs.load(), 3);
+}
+
+void tst_BackgroundTasks::tasksRunOnTheCallingThreadWhenThreadsCannotStart_data() {
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::newRow("no thread starts") << 0;
+    QTest::newRow("only the first thread starts") << 1;
+}
+
+void tst_BackgroundTasks::tasksRunOnTheCallingThreadWhenThreadsCannotStart() {
+    QFETCH(int, threadsAllowed);
+    const RefusedThreadStarts refused(threadsAllowed);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> runs(200);
+    std::atomic<int> onCaller{0};
+    BackgroundTasks background(4);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        background.post([&, i] {
+            ++runs[i];
+            if (std::this_thread::get_id() == caller)
+                ++onCaller;
+        });
+    }
+    background.finish();
+    for (const std::atomic<int>& r : runs)
+        QCOMPARE(r.load(), 1);
+    if (threadsAllowed == 0)
+        QCOMPARE(onCaller.load(), int(runs.size()));
+}
+
+void tst_BackgroundTasks::aFailingTaskEndsOnlyItself_data() {
+    QTest::addColumn<bool>("threadsStart");
+    QTest::newRow("on the worker threads") << true;
+    QTest::newRow("on the calling thread") << false;
+}
+
+// A task out of memory, on whichever thread: the others still run, and the program goes on.
+void tst_BackgroundTasks::aFailingTaskEndsOnlyItself() {
+    QFETCH(bool, threadsStart);
+    std::optional<RefusedThreadStarts> refused;
+    if (!threadsStart)
+        refused.emplace(0);
+    std::vector<std::atomic<int>> runs(300);
+    BackgroundTasks background(3);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        background.post([&runs, i] {
+            if (i % 7 == 0)
+                throw std::bad_alloc();
+            ++runs[i];
+        });
+    }
+    background.finish();
+    for (size_t i = 0; i < runs.size(); ++i)
+        QCOMPARE(runs[i].load(), i % 7 == 0 ? 0 : 1);
+    std::atomic<int> after{0};
+    background.post([&after] { ++after; });
+    background.finish();
+    QCOMPARE(after.load(), 1);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_BackgroundTasks)

@@ -2,6 +2,13 @@
 #include "core/DecodedRecordCache.h"
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
+#include "support/WorkerFailures.h"
+
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class tst_DecodedRecordCache : public QObject {
     Q_OBJECT
@@ -13,6 +20,9 @@ private slots:
     void backgroundDecodesAgreeWithPlainDecode();
     void aRememberedRecordOutlastsItsBackgroundDecode();
     void droppedBackgroundDecodesAreForgotten();
+    void recordsAgreeWhenThreadsCannotStartOrADecodeFails_data();
+    void recordsAgreeWhenThreadsCannotStartOrADecodeFails();
+    void recordsAgreeUnderTheSystemsThreadLimit();
 };
 
 void tst_DecodedRecordCache::parallelPrimeAgreesWithPlainDecode() {
@@ -91,6 +101,81 @@ void tst_DecodedRecordCache::droppedBackgroundDecodesAreForgotten() {
     cache.clear();
     QCOMPARE(cache.size(), 0);
     QCOMPARE(cache.decoded(elements.first()), QByteArray("record 0"));
+}
+
+void tst_DecodedRecordCache::recordsAgreeWhenThreadsCannotStartOrADecodeFails_data() {
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::addColumn<bool>("aDecodeFails");
+    QTest::newRow("no thread starts") << 0 << false;
+    QTest::newRow("only the first thread starts") << 1 << false;
+    QTest::newRow("a background decode fails") << -1 << true;
+    QTest::newRow("a decode fails on the calling thread") << 0 << true;
+}
+
+// The batches a database being read hands over, then the records the list asks for.
+void tst_DecodedRecordCache::recordsAgreeWhenThreadsCannotStartOrADecodeFails() {
+    QFETCH(int, threadsAllowed);
+    QFETCH(bool, aDecodeFails);
+    QByteArrayList elements;
+    for (int i = 0; i < 700; ++i)
+        elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
+    std::optional<RefusedThreadStarts> refused;
+    if (threadsAllowed >= 0)
+        refused.emplace(threadsAllowed);
+    std::optional<DecodeFailsOnce> failing;
+    if (aDecodeFails)
+        failing.emplace(elements[450]);
+    DecodedRecordCache cache;
+    cache.decodeInBackground(elements.mid(0, 300));
+    cache.decodeInBackground(elements.mid(300, 300));
+    cache.decodeInBackground(elements.mid(600));
+    const std::vector<QByteArray> records = cache.records(elements);
+    QCOMPARE(DecodeFailsOnce::failed(), aDecodeFails);
+    for (qsizetype i = 0; i < elements.size(); ++i)
+        QCOMPARE(records[size_t(i)], QVCrypto::Decode(elements[i], {}));
+    QCOMPARE(cache.size(), elements.size());
+}
+
+// The same through the system's own refusal: a child process that may start no thread.
+void tst_DecodedRecordCache::recordsAgreeUnderTheSystemsThreadLimit() {
+    QByteArrayList elements;
+    for (int i = 0; i < 700; ++i)
+        elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
+    const std::vector<QByteArray> plain = DecodedRecordCache().records(elements);
+    enum Outcome { Agreed = 0, Disagreed = 1, Threw = 2, NoLimit = 3 };
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // A process limit binds only a user without the right to pass it: root becomes nobody.
+        const rlimit none{0, 0};
+        if ((geteuid() == 0 && setuid(65534) != 0) || setrlimit(RLIMIT_NPROC, &none) != 0)
+            _exit(NoLimit);
+        std::thread probe;
+        try {
+            probe = std::thread([] {});
+        } catch (const std::system_error&) {
+        }
+        if (probe.joinable()) {
+            probe.join();
+            _exit(NoLimit);
+        }
+        // Nothing may leave the child but its outcome: the test's own machinery is the parent's.
+        try {
+            DecodedRecordCache cache;
+            for (qsizetype at = 0; at < elements.size(); at += 256)
+                cache.decodeInBackground(elements.mid(at, 256));
+            _exit(cache.records(elements) == plain ? Agreed : Disagreed);
+        } catch (...) {
+            _exit(Threw);
+        }
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the child ended by a signal");
+    if (WEXITSTATUS(status) == NoLimit)
+        QSKIP("this system sets no thread limit for the test");
+    QVERIFY2(WEXITSTATUS(status) != Threw, "the checks threw");
+    QCOMPARE(WEXITSTATUS(status), int(Agreed));
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DecodedRecordCache)

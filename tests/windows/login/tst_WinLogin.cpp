@@ -8,6 +8,7 @@
 #include "core/VaultRecord.h"
 #include "support/KeyboardKit.h"
 #include "support/ScriptedMessages.h"
+#include "support/WorkerFailures.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -22,11 +23,13 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 // The login window: opening state, button enabling, login with at most three wrong
@@ -60,6 +63,7 @@ private slots:
     void placement();
     void heightSteps_data();
     void heightSteps();
+    void recordsAreCheckedByTheTimeTheMainWindowOpens_data();
     void recordsAreCheckedByTheTimeTheMainWindowOpens();
 
 private:
@@ -644,9 +648,21 @@ void tst_WinLogin::heightSteps() {
     QCOMPARE(WinLogin::HeightSteps(from, to), steps);
 }
 
+void tst_WinLogin::recordsAreCheckedByTheTimeTheMainWindowOpens_data() {
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::addColumn<bool>("aCheckFails");
+    QTest::newRow("threads start") << -1 << false;
+    QTest::newRow("no thread starts") << 0 << false;
+    QTest::newRow("a check fails") << -1 << true;
+}
+
 // The main window sorts every record as it opens: the login has them checked (decoded)
-// on the other cores while the file is read, so all are by the time it is shown.
+// on the other cores while the file is read, so all are by the time it is shown; on the
+// window's thread when no other thread can start. The records of a check that failed
+// (out of memory) are checked when the list first asks for them.
 void tst_WinLogin::recordsAreCheckedByTheTimeTheMainWindowOpens() {
+    QFETCH(int, threadsAllowed);
+    QFETCH(bool, aCheckFails);
     Globale::UserPass = Globale::KeyTextOf(kPassword);
     for (int i = 0; i < 1500; ++i)
         Globale::ListData.append(
@@ -657,15 +673,25 @@ void tst_WinLogin::recordsAreCheckedByTheTimeTheMainWindowOpens() {
     Globale::ListData.clear();
     Globale::UserPass.clear();
     Globale::ClearDecodedRecords();
+    std::optional<RefusedThreadStarts> refused;
+    if (threadsAllowed >= 0)
+        refused.emplace(threadsAllowed);
+    std::optional<DecodeFailsOnce> failing;
+    if (aCheckFails)
+        failing.emplace(saved[1200]);
+    const auto forget = qScopeGuard([] { Globale::ClearDecodedRecords(); });
     qsizetype checkedWhenShown = -1;
     WinLogin::setShowMainForTests([&checkedWhenShown] { checkedWhenShown = sharedDecodedRecords().size(); });
     WinLogin* w = open();
     QTest::keyClicks(w->FieldPass, kPassword);
     QTest::keyClick(w->FieldPass, Qt::Key_Return);
-    QCOMPARE(checkedWhenShown, saved.size());
     QCOMPARE(Globale::ListData, saved);
-    QCOMPARE(Globale::DecodedRecord(saved.last()), QVCrypto::Decode(saved.last(), {}));
-    Globale::ClearDecodedRecords();
+    QCOMPARE(DecodeFailsOnce::failed(), aCheckFails);
+    if (!aCheckFails)
+        QCOMPARE(checkedWhenShown, saved.size());
+    const std::vector<QByteArray> records = Globale::DecodedRecords(saved);
+    for (qsizetype i = 0; i < saved.size(); ++i)
+        QCOMPARE(records[size_t(i)], QVCrypto::Decode(saved[i], {}));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinLogin)

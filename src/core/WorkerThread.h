@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+// Starts a thread running work. A system that has run out of threads or memory (a user's
+// process limit, a container's) refuses: the thread returned is then not joinable, and
+// the caller does the work itself.
+std::thread StartWorkerThread(std::function<void()> work);
+
+// For tests: threads are started by start instead (nullptr goes back to the system's);
+// a start that throws std::system_error is a refusal, as the system's is.
+using ThreadStart = std::thread (*)(std::function<void()> work);
+void SetThreadStartForTests(ThreadStart start);

@@ -1,0 +1,77 @@
+#include "TestMain.h"
+#include "core/ParallelSlices.h"
+#include "support/WorkerFailures.h"
+
+#include <atomic>
+#include <new>
+#include <optional>
+#include <vector>
+
+class tst_ParallelSlices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everySlotIsWrittenWhateverThreadsStart_data();
+    void everySlotIsWrittenWhateverThreadsStart();
+    void aSliceThatFailsOnceIsDoneAgain();
+    void aSliceThatKeepsFailingReachesTheCaller();
+};
+
+namespace {
+constexpr size_t kCount = 20000;
+
+size_t valueOf(size_t i) {
+    return i * 7919 % 10007;
+}
+} // namespace
+
+void tst_ParallelSlices::everySlotIsWrittenWhateverThreadsStart_data() {
+    QTest::addColumn<int>("threadsAllowed");
+    QTest::newRow("every thread starts") << -1;
+    QTest::newRow("no thread starts") << 0;
+    QTest::newRow("only the first thread starts") << 1;
+}
+
+void tst_ParallelSlices::everySlotIsWrittenWhateverThreadsStart() {
+    QFETCH(int, threadsAllowed);
+    std::optional<RefusedThreadStarts> refused;
+    if (threadsAllowed >= 0)
+        refused.emplace(threadsAllowed);
+    std::vector<std::atomic<int>> writes(kCount);
+    ParallelSlices(kCount, 1, [&writes](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            ++writes[i];
+    });
+    for (const std::atomic<int>& w : writes)
+        QCOMPARE(w.load(), 1);
+}
+
+// Out of memory half-way through a slice, on whichever thread takes it.
+void tst_ParallelSlices::aSliceThatFailsOnceIsDoneAgain() {
+    std::vector<size_t> out(kCount, 0);
+    std::atomic<bool> failed{false};
+    ParallelSlices(kCount, 1, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (i == kCount / 2 && !failed.exchange(true))
+                throw std::bad_alloc();
+            out[i] = valueOf(i);
+        }
+    });
+    QVERIFY(failed);
+    for (size_t i = 0; i < kCount; ++i)
+        QCOMPARE(out[i], valueOf(i));
+}
+
+void tst_ParallelSlices::aSliceThatKeepsFailingReachesTheCaller() {
+    std::vector<size_t> out(kCount, 0);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, ParallelSlices(kCount, 1, [&](size_t from, size_t to) {
+                                 for (size_t i = from; i < to; ++i) {
+                                     if (i == kCount / 3)
+                                         throw std::bad_alloc();
+                                     out[i] = valueOf(i);
+                                 }
+                             }));
+}
+
+CORVANE_CORE_TEST_MAIN(tst_ParallelSlices)
+#include "tst_ParallelSlices.moc"
