@@ -200,14 +200,15 @@ void tst_UpdateFeed::unclosedItemsAreCutInOnePass() {
     // of one release. Looking for each item's end beyond the item itself would scan the
     // rest of the feed for every item, for hours; one pass over the feed takes well under
     // a second. The feed is cut on a thread of its own, so that a scan gone quadratic
-    // fails here within seconds rather than at the test runner's time limit.
+    // fails here within seconds rather than at the test runner's time limit; the limit
+    // leaves room for the sanitizer build on a machine busy with other tests.
     const QByteArray unclosed = QByteArray("<item>").repeated(4 * 1024 * 1024 / 6);
     const QByteArray text = feed({unclosed, item("040300"), unclosed});
     std::packaged_task<std::optional<QStringList>()> choose([text] { return UpdateFeed::Choose(text, kRunning); });
     std::future<std::optional<QStringList>> choice = choose.get_future();
     std::thread(std::move(choose)).detach();
-    QVERIFY2(choice.wait_for(std::chrono::seconds(5)) == std::future_status::ready,
-             "the feed is not cut within 5 seconds");
+    QVERIFY2(choice.wait_for(std::chrono::seconds(20)) == std::future_status::ready,
+             "the feed is not cut within 20 seconds");
     const std::optional<QStringList> chosen = choice.get();
     QVERIFY(chosen);
     QCOMPARE((*chosen)[UpdateFeed::Version], QStringLiteral("040300"));
