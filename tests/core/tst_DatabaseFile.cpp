@@ -430,6 +430,10 @@ void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
+    // A character outside the alphabet reads as 0 in its place, which is what an 'A'
+    // there stood for: changing that one would change nothing.
+    while (!change.isEmpty() && bytes[at] == 'A')
+        ++at;
     if (change == "\x01")
         bytes[at] = char(bytes[at] ^ 1);
     else
