@@ -127,9 +127,8 @@ void listen(Held& h, const QString& address) {
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // Whoever holds the guard is the only one to listen here, so an address left behind
-    // is a dead program's; without the guard only one that nobody answers at is removed.
-    if (h.addressGuard >= 0 || !reachHolder(address, false))
-        QLocalServer::removeServer(address);
+    // is a dead program's; without the guard, claim() found nobody answering there.
+    QLocalServer::removeServer(address);
     if (!server->listen(address)) {
         delete server;
         return;
