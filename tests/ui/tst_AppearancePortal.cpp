@@ -4,6 +4,7 @@
 #include "ui/AppearanceWatcher.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
@@ -144,6 +145,10 @@ void tst_AppearancePortal::portalSwitchRunsTheAppearanceChange() {
 
     AppearanceWatcher* watcher = AppearanceWatcher::install();
     QSignalSpy changes(watcher, &AppearanceWatcher::appearanceChanged);
+    // The watcher subscribes on the program's connection and the portal signals on its
+    // own; the bus orders only each connection's messages. One round trip on the
+    // program's connection makes sure the subscription is in force before the signal.
+    QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")));
     auto announce = [this](uint scheme) {
         m_portal->scheme = scheme;
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
