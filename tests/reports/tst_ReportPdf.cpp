@@ -20,12 +20,14 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace MainKit;
@@ -86,6 +88,12 @@ QString longNote() {
     for (int i = 1; i <= 260; ++i)
         note += QStringLiteral("Ligne %1 de la note secrete, assez longue pour la page.\n").arg(i, 3, 10, QChar('0'));
     return note + QStringLiteral("Fin de la note.");
+}
+
+// A character device node of the test's own, standing in for the system's null device;
+// false where this user may not make device nodes (only root may).
+bool makeDevice(const QString& path) {
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 }
 
 } // namespace
@@ -332,6 +340,12 @@ private slots:
     }
     void aTargetThatIsNotAFileIsRefused() {
         QFETCH(QString, kind);
+        // The device is the test's own node, never one of the system's.
+        const QString device = m_dir.filePath("device");
+        QFile::remove(device);
+        const auto removeDevice = qScopeGuard([&] { QFile::remove(device); });
+        if (kind == "device" && !makeDevice(device))
+            QSKIP("only root may make a device node");
         const QString pipe = m_dir.filePath("pipe");
         QFile::remove(pipe);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -345,7 +359,7 @@ private slots:
         } else if (kind == "link to pipe") {
             QVERIFY(QFile::link(pipe, m_pdf));
         } else {
-            m_pdf = QStringLiteral("/dev/null");
+            m_pdf = device;
         }
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
@@ -362,7 +376,8 @@ private slots:
         QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
         QVERIFY2(read <= 0, "the report was written into the pipe");
         QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QCOMPARE(QDir(m_dir.path()).entryList({"pipe.*", "report.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_dir.path()).entryList({"pipe*", "report.pdf.*", "device*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
         QVERIFY(QFile::remove(pipe));
     }
 
