@@ -42,8 +42,14 @@ Outcome PrintList(QWidget* parent, const RecordsSource& records) {
         return Outcome::Cancelled;
     QPrinter printer(QPrinter::HighResolution);
     ReportPrinter::Prepare(printer);
-    if (!ReportPrinter::Choose(printer, parent))
+    switch (ReportPrinter::Choose(printer, parent)) {
+    case ReportPrinter::Choice::Cancelled:
         return Outcome::Cancelled;
+    case ReportPrinter::Choice::Refused:
+        return Outcome::Failed;
+    case ReportPrinter::Choice::Print:
+        break;
+    }
     PrintFile file;
     if (!file.Prepare(printer))
         return Outcome::Failed;

@@ -1,8 +1,14 @@
 #include "reports/ReportPrinter.h"
 
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace ReportPrinter {
 namespace {
@@ -11,6 +17,55 @@ std::function<bool(QPrinter&)> sChooser;
 // The footer's baseline lies 20 device units below the printable height; at high
 // resolution that is a fraction of a millimetre, and its descenders need a few more.
 constexpr double kMinimumMarginMm = 10;
+
+constexpr int kRefused = QDialog::Accepted + 1;
+
+enum class Name {
+    Checkable, // a regular file, a folder, a new name: Qt's own check may open it
+    LinkToNothing,
+    Refused,
+};
+
+// Looks at the name where Qt's check would open it (a relative one in the working folder),
+// without opening anything.
+Name kindOf(const QString& name) {
+    const QByteArray native = QFile::encodeName(name);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? Name::Checkable : Name::Refused;
+    if (errno == ENOENT && ::lstat(native.constData(), &st) == 0)
+        return Name::LinkToNothing;
+    return Name::Checkable;
+}
+
+// Qt's dialog tests a file name by opening it before it accepts: an open of a pipe that
+// nobody reads waits for ever, and a name that did not exist is removed afterwards, which
+// takes a link away and leaves an empty file where it led. The name is looked at first.
+void lookAtTheNameFirst(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!buttons)
+        return;
+    const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    // Qt's check is a private slot of the dialog, reached by its name once the button box
+    // no longer calls it directly.
+    const bool qtCheck = dialog.metaObject()->indexOfSlot("_q_checkFields()") >= 0;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field, qtCheck] {
+        const Name name = field && field->isEnabled() ? kindOf(field->text()) : Name::Checkable;
+        if (name == Name::Refused) {
+            dialog.done(kRefused);
+            return;
+        }
+        // Qt's check asks before a file is overwritten and refuses a folder. A link to
+        // nothing yet is written through, as every file of the program is; and where the
+        // dialog has no field to look at, the program's own refusal after it is the only one.
+        if (name == Name::Checkable && field && qtCheck)
+            QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+        else
+            dialog.accept();
+    });
+}
+
 } // namespace
 
 void Prepare(QPrinter& printer) {
@@ -22,11 +77,19 @@ void Prepare(QPrinter& printer) {
     printer.setPageMargins(margins, QPageLayout::Millimeter);
 }
 
-bool Choose(QPrinter& printer, QWidget* parent) {
+Choice Choose(QPrinter& printer, QWidget* parent) {
     if (sChooser)
-        return sChooser(printer);
+        return sChooser(printer) ? Choice::Print : Choice::Cancelled;
     QPrintDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    lookAtTheNameFirst(dialog);
+    switch (dialog.exec()) {
+    case QDialog::Accepted:
+        return Choice::Print;
+    case kRefused:
+        return Choice::Refused;
+    default:
+        return Choice::Cancelled;
+    }
 }
 
 void setForTests(std::function<bool(QPrinter&)> chooser) {

@@ -15,10 +15,20 @@ namespace ReportPrinter {
 // just below the printable height.
 void Prepare(QPrinter& printer);
 
-// Shows the print dialog for parent; true when the user chose to print.
-bool Choose(QPrinter& printer, QWidget* parent);
+enum class Choice {
+    Cancelled,
+    Print,
+    Refused, // the file named in the dialog is a pipe, a socket or a device
+};
 
-// Tests answer the dialog with this function; an empty function restores the dialog.
+// Shows the print dialog for parent. A pipe, a socket or a device named there as the
+// file, or a link to one, is refused before anything opens it: Qt's own check of the name
+// opens the file, and an open of a pipe that nobody reads never ends. A link that leads
+// to no file yet is printed through, and stays.
+Choice Choose(QPrinter& printer, QWidget* parent);
+
+// Tests answer the dialog with this function (true: print); an empty function restores
+// the dialog.
 void setForTests(std::function<bool(QPrinter& printer)> chooser);
 
 } // namespace ReportPrinter

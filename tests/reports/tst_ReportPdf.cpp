@@ -2,9 +2,11 @@
 // dialog answered by printing to a PDF file, and the file read back with poppler's
 // tools: its pages, the order of the sections, the footers and every printed field, all
 // inside the printable area; the file is the owner's alone from its creation, and a
-// job that could not be written whole is reported.
+// job that could not be written whole is reported. Qt's own print dialog, walked as a
+// user walks it, never opens a pipe, a socket or a device named as the file.
 
 #include "TestMain.h"
+#include "support/OpenWatch.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
@@ -15,17 +17,37 @@
 #include "ui/Pictures.h"
 #include "windows/main/MainTexts.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace MainKit;
@@ -87,6 +109,158 @@ QString longNote() {
         note += QStringLiteral("Ligne %1 de la note secrete, assez longue pour la page.\n").arg(i, 3, 10, QChar('0'));
     return note + QStringLiteral("Fin de la note.");
 }
+
+// A character device node of the test's own, standing in for the system's null device;
+// false where this user may not make device nodes (only root may).
+bool makeDevice(const QString& path) {
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+}
+
+// Frees the main thread from an open of a pipe that nobody reads: if it still runs after
+// the grace time, it opens the pipe's reading end itself, which ends that wait, drains
+// whatever comes, and notes that it had to.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const QString& pipe, std::chrono::seconds grace = std::chrono::seconds(10))
+        : m_thread([this, path = QFile::encodeName(pipe), grace] {
+              std::unique_lock lock(m_mutex);
+              if (m_ended.wait_for(lock, grace, [this] { return m_stop; }))
+                  return;
+              m_released = true;
+              const int reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              while (!m_stop) {
+                  lock.unlock();
+                  pollfd p{reader, POLLIN, 0};
+                  char sink[4096];
+                  const bool drained = reader >= 0 && ::poll(&p, 1, 50) > 0 && ::read(reader, sink, sizeof sink) > 0;
+                  if (!drained)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  lock.lock();
+              }
+              if (reader >= 0)
+                  ::close(reader);
+          }) {}
+    ~PipeWatchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+    bool released() const { return m_released; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_stop = false;
+    std::atomic<bool> m_released = false;
+    std::thread m_thread;
+};
+
+// Walks Qt's own print dialog as a user would: chooses printing to a PDF file, puts name
+// in the dialog's file field (typed, or chosen with its file chooser) and accepts the
+// dialog in one of the ways a user can. Qt's own message boxes on the way are noted and
+// answered: Yes to the question whether to overwrite a file where overwrite is true, No or
+// OK otherwise. A dialog still open two seconds after it was accepted is cancelled, and
+// any window still open after 30 seconds, so that the command always ends. Each poll is
+// a new timer, so polls go on inside a modal loop that the previous one opened.
+class PrintDialogWalk {
+public:
+    PrintDialogWalk(QString name, QString way, QString pipe, bool overwrite)
+        : m_name(std::move(name)), m_way(std::move(way)), m_pipe(std::move(pipe)), m_overwrite(overwrite) {
+        m_started.start();
+        poll();
+    }
+
+    int dialogs = 0;
+    QStringList qtMessages;  // texts of Qt's own message boxes
+    bool pipeWaited = false; // the accept waited for a reader of the pipe
+    QString failure;         // what went wrong on the walk
+
+private:
+    void poll() {
+        QTimer::singleShot(20, &m_context, [this] { poll(); });
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && m_started.hasExpired(30000)) {
+            failure = QStringLiteral("%1 was still open after 30 s").arg(modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            qtMessages << box->text();
+            QAbstractButton* answer = box->button(m_overwrite ? QMessageBox::Yes : QMessageBox::No);
+            if (!answer)
+                answer = box->button(QMessageBox::Ok);
+            if (answer)
+                answer->click();
+            else
+                box->reject();
+        } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                field->setText(m_name);
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+        } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            if (dialog != m_dialog) {
+                m_dialog = dialog;
+                ++dialogs;
+                walk(*dialog);
+            } else if (m_accepted.isValid() && m_accepted.hasExpired(2000)) {
+                dialog->reject();
+            }
+        }
+    }
+
+    void walk(QPrintDialog& dialog) {
+        m_accepted.start(); // cancelled in two seconds should anything below be missing
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* chooser = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+        QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (!printers || !field || !chooser || !print) {
+            failure = QStringLiteral("the print dialog has no printer list, file field, file chooser or Print button");
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1); // the PDF file, after any printer
+        if (m_way.startsWith(QLatin1String("chosen")))
+            QTest::mouseClick(chooser, Qt::LeftButton);
+        else
+            field->setText(m_name);
+        if (field->text() != m_name || !field->isEnabled()) {
+            failure = QStringLiteral("the file field holds \"%1\"").arg(field->text());
+            return;
+        }
+        PipeWatchdog watchdog(m_pipe);
+        if (m_way.contains(QLatin1String("Return"))) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (m_way.contains(QLatin1String("keypad"))) {
+            QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (m_way.contains(QLatin1String("Space"))) {
+            print->setFocus();
+            QTest::keyClick(print, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(print, Qt::LeftButton);
+        }
+        pipeWaited = watchdog.released();
+        m_accepted.start();
+    }
+
+    const QString m_name;
+    const QString m_way;
+    const QString m_pipe;
+    const bool m_overwrite;
+    QPointer<QPrintDialog> m_dialog;
+    QElapsedTimer m_started;
+    QElapsedTimer m_accepted;
+    QObject m_context; // the polls end with the walk
+};
 
 } // namespace
 
@@ -332,6 +506,12 @@ private slots:
     }
     void aTargetThatIsNotAFileIsRefused() {
         QFETCH(QString, kind);
+        // The device is the test's own node, never one of the system's.
+        const QString device = m_dir.filePath("device");
+        QFile::remove(device);
+        const auto removeDevice = qScopeGuard([&] { QFile::remove(device); });
+        if (kind == "device" && !makeDevice(device))
+            QSKIP("only root may make a device node");
         const QString pipe = m_dir.filePath("pipe");
         QFile::remove(pipe);
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -345,7 +525,7 @@ private slots:
         } else if (kind == "link to pipe") {
             QVERIFY(QFile::link(pipe, m_pdf));
         } else {
-            m_pdf = QStringLiteral("/dev/null");
+            m_pdf = device;
         }
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
@@ -362,8 +542,127 @@ private slots:
         QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
         QVERIFY2(read <= 0, "the report was written into the pipe");
         QVERIFY2(took < 5000, qPrintable(QStringLiteral("%1 ms").arg(took)));
-        QCOMPARE(QDir(m_dir.path()).entryList({"pipe.*", "report.pdf.*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_dir.path()).entryList({"pipe*", "report.pdf.*", "device*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
         QVERIFY(QFile::remove(pipe));
+    }
+
+    // Qt's own print dialog, walked as a user walks it: a name that its check would have to
+    // open to test, and could wait on for ever (a pipe nobody reads, a socket, a device, or
+    // a link to one), is refused with the print failure notice before anything opens it,
+    // however the name came into the field and however the dialog was accepted. A link that
+    // leads nowhere yet is written through, as every file of the program is, and stays a
+    // link; an ordinary name still gets Qt's own check, with its question before a file
+    // is overwritten.
+    void theRealPrintDialogNeverOpensWhatItCouldWaitOn_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("printed");
+        const QString click = QStringLiteral("typed, Print clicked");
+        const QString returnKey = QStringLiteral("typed, Return in the file field");
+        const QString enterKey = QStringLiteral("typed, Enter on the keypad");
+        const QString spaceKey = QStringLiteral("typed, Space on Print");
+        const QString chooser = QStringLiteral("chosen with the file chooser, Print clicked");
+        QTest::newRow("pipe") << "pipe" << click << false;
+        QTest::newRow("link to a pipe") << "link to a pipe" << click << false;
+        QTest::newRow("socket") << "socket" << click << false;
+        QTest::newRow("device") << "device" << click << false;
+        QTest::newRow("link to a device") << "link to a device" << click << false;
+        QTest::newRow("pipe, Return in the file field") << "pipe" << returnKey << false;
+        QTest::newRow("pipe, Enter on the keypad") << "pipe" << enterKey << false;
+        QTest::newRow("pipe, Space on Print") << "pipe" << spaceKey << false;
+        QTest::newRow("pipe, chosen with the file chooser") << "pipe" << chooser << false;
+        QTest::newRow("link that leads nowhere") << "link that leads nowhere" << click << true;
+        QTest::newRow("new file") << "new file" << click << true;
+        QTest::newRow("existing file") << "existing file" << returnKey << true;
+    }
+    void theRealPrintDialogNeverOpensWhatItCouldWaitOn() {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(bool, printed);
+        ReportPrinter::setForTests({});
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // Every row has a pipe nobody reads, so that a dialog that opens it waits.
+        const QString pipe = folder.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QString name = folder.filePath("report.pdf"); // what goes into the dialog's field
+        QString untouchable;                          // what nothing may open
+        QString written = name;                       // where a printed report goes
+        int socket = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socket >= 0)
+                ::close(socket);
+        });
+        if (kind == "pipe") {
+            name = untouchable = pipe;
+        } else if (kind == "link to a pipe") {
+            QVERIFY(QFile::link(pipe, name));
+            untouchable = pipe;
+        } else if (kind == "socket") {
+            name = untouchable = folder.filePath("socket");
+            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(name);
+            QVERIFY(path.size() < qsizetype(sizeof address.sun_path));
+            std::copy(path.begin(), path.end(), address.sun_path);
+            QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        } else if (kind == "device" || kind == "link to a device") {
+            untouchable = folder.filePath("device");
+            if (!makeDevice(untouchable))
+                QSKIP("only root may make a device node");
+            if (kind == "device")
+                name = untouchable;
+            else
+                QVERIFY(QFile::link(untouchable, name));
+        } else if (kind == "link that leads nowhere") {
+            written = folder.filePath("target.pdf");
+            QVERIFY(QFile::link(written, name));
+        } else if (kind == "existing file") {
+            QFile previous(name);
+            QVERIFY(previous.open(QIODevice::WriteOnly));
+            previous.write("the previous report");
+        }
+        const QStringList made = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        std::optional<OpenWatch> watch;
+        if (!untouchable.isEmpty()) {
+            watch.emplace(untouchable);
+            QVERIFY(watch->watching());
+        }
+
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        {
+            PrintDialogWalk walk(name, way, pipe, kind == "existing file");
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QCOMPARE(walk.dialogs, 1);
+            QVERIFY2(!walk.pipeWaited, "the print dialog opened the pipe and waited for a reader");
+            if (kind == "existing file") {
+                QCOMPARE(walk.qtMessages.size(), 1);
+                QVERIFY2(walk.qtMessages[0].contains("already exists"), qPrintable(walk.qtMessages[0]));
+            } else {
+                QVERIFY2(walk.qtMessages.isEmpty(), qPrintable(walk.qtMessages.join(" | ")));
+            }
+        }
+        if (watch)
+            QVERIFY2(!watch->touched(), qPrintable(untouchable + " was opened"));
+        if (kind.startsWith(QLatin1String("link")))
+            QVERIFY2(QFileInfo(name).isSymLink(), "the link is gone");
+
+        if (!printed) {
+            QCOMPARE(msgs.shown.size(), 2);
+            QCOMPARE(msgs.shown[1].method, QString("Failure"));
+            QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), made);
+            return;
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QVERIFY(run("pdftotext", {written, "-"}).contains("MotDePasseAlpha"));
+        QCOMPARE(modeOf(written), 0600);
+        if (kind == "link that leads nowhere")
+            QCOMPARE(QFileInfo(name).symLinkTarget(), written);
     }
 
     // Once the new report has replaced the old file the job is done; a folder that can't
