@@ -22,6 +22,7 @@ class tst_LateLockFile : public QObject {
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
     void lockFileIsTakenOnceTheFolderHasRoom_data();
     void lockFileIsTakenOnceTheFolderHasRoom();
 
@@ -72,6 +73,13 @@ void tst_LateLockFile::init() {
 }
 
 void tst_LateLockFile::cleanup() {
+    qputenv("XDG_RUNTIME_DIR", QByteArray());
+}
+
+void tst_LateLockFile::cleanupTestCase() {
+    // The last lock file goes while its folder is still there: a claim elsewhere lets it go.
+    qputenv("XDG_RUNTIME_DIR", m_dirs.back()->path().toLocal8Bit());
+    RunningInstance::claim(m_dirs.back()->filePath(QStringLiteral("absent/Corvane")), [] { return nullptr; });
     qputenv("XDG_RUNTIME_DIR", QByteArray());
 }
 
