@@ -75,6 +75,13 @@ void App::Event_Open() {
         return;
     }
     Globale::DataPath = *folder + QStringLiteral("/CorvaneDB");
+    // Without the lock file, a copy started from another runtime folder (another login,
+    // a sandbox, a second machine sharing the home folder) may have the same vault open:
+    // a save then takes the lock file first and replaces only the vault this program read.
+    if (RunningInstance::holdsLockFile(*folder))
+        Globale::SetSharedDatabaseGuard({});
+    else
+        Globale::SetSharedDatabaseGuard([folder = *folder] { return RunningInstance::takeLockFileNow(folder); });
 
     AppServices::QVVersion = QVBundleVersion();
     QVConfig::Init(*folder + QStringLiteral("/Configurations.plist"));

@@ -17,8 +17,13 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -59,6 +64,95 @@ QString keepDamaged(const QString& database) {
 bool samePath(const QString& a, const QString& b) {
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
+
+bool sameFileBehindLinks(const QString& a, const QString& b) {
+    return SecretFile::FileBehindLinks(a) == SecretFile::FileBehindLinks(b);
+}
+
+std::function<bool()>& sharedDatabaseGuard() {
+    static std::function<bool()> guard;
+    return guard;
+}
+
+// What tells one version of the database file from another: a save puts a new file in
+// its place, and a write into the file itself changes its time.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t seconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// The file at path, through links as a save follows them; none when there is none.
+std::optional<FileIdentity> identityAt(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
+}
+
+// The database file as this program last read or wrote it, and the DataPath it had.
+struct KnownDatabase {
+    QString path;
+    FileIdentity identity;
+};
+
+std::optional<KnownDatabase>& knownDatabase() {
+    static std::optional<KnownDatabase> known;
+    return known;
+}
+
+void rememberDatabase(const std::optional<FileIdentity>& identity) {
+    if (identity)
+        knownDatabase() = KnownDatabase{Globale::DataPath, *identity};
+    else
+        knownDatabase().reset();
+}
+
+// A save of the database by a program that may share it with a copy it can't see. The
+// file it replaces stays locked from the check until the new one is in place, so that
+// two copies can't both find it unchanged and then both replace it.
+class SharedDatabaseClaim {
+public:
+    SharedDatabaseClaim() = default;
+    SharedDatabaseClaim(const SharedDatabaseClaim&) = delete;
+    SharedDatabaseClaim& operator=(const SharedDatabaseClaim&) = delete;
+    ~SharedDatabaseClaim() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // False when the save must not go on: another program holds the folder or is saving
+    // the file now, or the file is not the one this program last read or wrote.
+    bool take(const QString& path) {
+        if (!sharedDatabaseGuard()())
+            return false;
+        // Not blocking: a pipe put in the file's place must not hold the save for ever.
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            return false;
+        const std::optional<FileIdentity> now = identityAt(path);
+        struct stat locked {};
+        // Replaced between the open and the lock: the lock guards nothing any more.
+        if (m_fd >= 0 && (::fstat(m_fd, &locked) != 0 || !now || identityOf(locked) != *now))
+            return false;
+        const std::optional<KnownDatabase>& known = knownDatabase();
+        // Nothing read yet (the first run): only where there is no database, so that
+        // two first runs can't both make one.
+        if (!known || known->path != Globale::DataPath)
+            return !now || now->size <= kHeaderLength;
+        return now == known->identity;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 bool isBlank(const char* p, qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) {
@@ -207,6 +301,10 @@ void SetCheckErrorNotice(std::function<void()> notice) {
     checkErrorNotice() = std::move(notice);
 }
 
+void SetSharedDatabaseGuard(std::function<bool()> mayReplace) {
+    sharedDatabaseGuard() = std::move(mayReplace);
+}
+
 void SetDamagedKeptNotice(std::function<void(const QString&)> notice) {
     damagedKeptNotice() = std::move(notice);
 }
@@ -220,6 +318,11 @@ bool SubSave(const QString& path) {
     if (target.isEmpty() || UserPass.isEmpty())
         return false;
     const bool replacesDatabase = samePath(target, DataPath);
+    // Saves that replace the database, also by a link to it; not backups.
+    const bool checked = sharedDatabaseGuard() && (replacesDatabase || sameFileBehindLinks(target, DataPath));
+    SharedDatabaseClaim claim;
+    if (checked && !claim.take(target))
+        return false;
     QString kept;
     if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk()) &&
         QFileInfo::exists(target)) {
@@ -249,6 +352,8 @@ bool SubSave(const QString& path) {
         damagedKeptNotice()(kept);
     if (!written)
         return false;
+    if (checked || replacesDatabase)
+        rememberDatabase(identityAt(target));
     if (replacesDatabase)
         SaveMain = false;
     return true;
@@ -263,6 +368,8 @@ bool SubOpen(RecordChecks checks) {
     QFile file(DataPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    struct stat opened {};
+    const bool identified = ::fstat(file.handle(), &opened) == 0;
     // Checks of a list read before are given up. A file that has to be read again whole
     // (a damaged one) has its records checked when they are first asked for.
     DropBackgroundDecodes();
@@ -280,6 +387,7 @@ bool SubOpen(RecordChecks checks) {
 
     ListData = content->takeRecords();
     PruneDecodedRecords();
+    rememberDatabase(identified ? std::optional(identityOf(opened)) : std::nullopt);
     const bool damaged = !content->checkSumMatches();
     damagedOnDisk() = damaged ? DataPath : QString();
     if (damaged && checkErrorNotice())

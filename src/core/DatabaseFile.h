@@ -27,6 +27,15 @@ bool SubCheckDB();
 // Replaces ListData by the two sample records and saves it to DataPath.
 bool SubCreateNewDB();
 
+// Installed at start-up by a program that runs without its data folder's lock file, so
+// that another copy of the program may have the same database open. From then on every
+// save that replaces the database first asks mayReplace (false refuses it: another
+// program holds the folder), and is refused as well when the file on disk is no longer
+// the one this program last read or wrote, or, before it has read one, when a database
+// is there already. A refused save changes nothing on disk. Without it, saves are not
+// checked.
+void SetSharedDatabaseGuard(std::function<bool()> mayReplace);
+
 // The notice shown when a database opens with a wrong check sum. The message-dialog
 // code installs it; until then nothing is shown.
 void SetCheckErrorNotice(std::function<void()> notice);

@@ -224,4 +224,15 @@ bool holdsLockFile(const QString& folder) {
     return h.folder == folder && h.lock && h.lock->isLocked();
 }
 
+bool takeLockFileNow(const QString& folder) {
+    if (holdsLockFile(folder))
+        return true;
+    bool heldByOther = false;
+    std::unique_ptr<QLockFile> lock = takeLockFile(folder, &heldByOther);
+    Held& h = held();
+    if (lock && h.folder == folder)
+        h.lock = std::move(lock);
+    return !heldByOther;
+}
+
 } // namespace RunningInstance

@@ -33,4 +33,9 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow);
 // because the folder could not take it).
 bool holdsLockFile(const QString& folder);
 
+// For a program that claim() let in without folder's lock file: takes the lock file now
+// when no live process holds it and the folder can take one, and keeps it for the rest
+// of the run. False when another live process holds it.
+bool takeLockFileNow(const QString& folder);
+
 } // namespace RunningInstance
