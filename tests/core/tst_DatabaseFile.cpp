@@ -20,6 +20,7 @@
 namespace {
 
 constexpr char kHelperOption[] = "--save-under-limit";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The helper (arguments: the database, its key text in hex, a file-size limit): opens the
 // database and saves it with the limit in force and SIGXFSZ as it comes, so a write
@@ -430,14 +431,20 @@ void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
-    // A character outside the alphabet reads as 0 in its place, which is what an 'A'
-    // there stood for: changing that one would change nothing.
-    while (!change.isEmpty() && bytes[at] == 'A')
+    // A change must change what the decoder reads there: the deciphered character's
+    // place in the alphabet, a character outside it reading as 0 (what an 'A' stands for).
+    const auto readAs = [](char stored, qsizetype position) {
+        DatabaseCipher::DecodeOuter(&stored, 1, position);
+        const qsizetype value = QByteArrayView(kAlphabet).indexOf(stored);
+        return value < 0 ? 0 : value;
+    };
+    const auto changed = [&change](char stored) { return change == "\x01" ? char(stored ^ 1) : change.front(); };
+    while (!change.isEmpty() && readAs(changed(bytes[at]), at) == readAs(bytes[at], at))
         ++at;
-    if (change == "\x01")
-        bytes[at] = char(bytes[at] ^ 1);
+    if (change.isEmpty())
+        bytes.remove(at, 1);
     else
-        bytes.replace(at, 1, change);
+        bytes[at] = changed(bytes[at]);
     writeFile(Globale::DataPath, bytes);
 
     const QByteArrayList before = {element("kept")};
