@@ -50,9 +50,8 @@ std::array<quint16, 4096> pairTable() {
 // characters are left out where they are not of the alphabet: they are the padding, or a
 // damaged pad, which costs nothing then. A text cut short ends with the bytes its last
 // characters complete.
-QByteArray decodeInPlace(const QByteArray& text) {
-    const uchar* in = reinterpret_cast<const uchar*>(text.constData());
-    qsizetype n = text.size();
+QByteArray decodeInPlace(const char* text, qsizetype n) {
+    const uchar* in = reinterpret_cast<const uchar*>(text);
     for (int pad = 0; pad < 2 && n > 0 && kDecode[in[n - 1]] == kInvalid; ++pad)
         --n;
     QByteArray out(n * 6 / 8, Qt::Uninitialized);
@@ -160,11 +159,18 @@ QByteArray encode(const QByteArray& bytes) {
     return out;
 }
 
+bool isTextCharacter(char c) {
+    return kDecode[uchar(c)] != kInvalid || c == '=';
+}
+
 QByteArray decode(const QByteArray& text) {
-    QByteArray out(text.size() / 4 * 3, Qt::Uninitialized);
-    const qsizetype n = text.isEmpty() ? -1 : decodeTo(text.constData(), text.size(), out.data(), true);
+    qsizetype size = text.size();
+    while (size > 0 && !isTextCharacter(text[size - 1]))
+        --size;
+    QByteArray out(size / 4 * 3, Qt::Uninitialized);
+    const qsizetype n = size == 0 ? -1 : decodeTo(text.constData(), size, out.data(), true);
     if (n < 0)
-        return decodeInPlace(text);
+        return decodeInPlace(text.constData(), size);
     out.truncate(n);
     return out;
 }

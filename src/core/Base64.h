@@ -13,8 +13,12 @@ QByteArray encode(const QByteArray& bytes);
 // In a damaged text every character keeps its place, so that one changed character costs
 // only the bytes it lies in: a character outside the alphabet reads as the value 0 where
 // Qt's lenient decoder would drop it and shift all that follows. Only at the very end do
-// up to two such characters count as padding, as '=' does.
+// up to two such characters count as padding, as '=' does. The text ends with its last
+// character of the alphabet or padding: what follows was added after it (a line break
+// at the end of a file) and stands for nothing.
 QByteArray decode(const QByteArray& text);
+// Whether c belongs in Base64 text: a character of the alphabet, or the padding '='.
+bool isTextCharacter(char c);
 
 // The same work on one piece of a longer text, into a buffer the caller keeps. A piece
 // that is not the last must hold a multiple of 3 bytes (encoding) or 4 characters

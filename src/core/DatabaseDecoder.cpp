@@ -2,6 +2,9 @@
 
 #include "core/Base64.h"
 
+#include <algorithm>
+#include <cstring>
+
 DatabaseDecoder::DatabaseDecoder(const QByteArray& key, Consumer consumer)
     : m_key(key), m_consumer(std::move(consumer)) {}
 
@@ -42,6 +45,21 @@ QByteArray DecodeDB(QByteArray data, const QByteArray& key) {
                               DatabaseCipher::kSeedRoom, seed, key);
     d.remove(0, DatabaseCipher::kSeedRoom);
     return d;
+}
+
+qsizetype StoredTextLength(const QByteArray& stored) {
+    char piece[64];
+    for (qsizetype end = stored.size(); end > 0;) {
+        const qsizetype n = std::min<qsizetype>(end, qsizetype(sizeof piece));
+        std::memcpy(piece, stored.constData() + end - n, size_t(n));
+        DatabaseCipher::DecodeOuter(piece, n, end - n);
+        for (qsizetype i = n; i > 0; --i) {
+            if (Base64::isTextCharacter(piece[i - 1]))
+                return end - n + i;
+        }
+        end -= n;
+    }
+    return 0;
 }
 
 } // namespace Globale

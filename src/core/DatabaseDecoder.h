@@ -41,5 +41,9 @@ namespace Globale {
 // error, for a wrong key; the caller checks the header. Takes the buffer by value and
 // works in it.
 QByteArray DecodeDB(QByteArray data, const QByteArray& key);
+// How many characters of a stored text hold the text: up to the last one that deciphers
+// to Base64 (the alphabet or its padding). What follows was added after the end, such as
+// a line break by a text editor, and stands for nothing.
+qsizetype StoredTextLength(const QByteArray& stored);
 
 } // namespace Globale

@@ -163,7 +163,7 @@ RestoreOutcome OpenBackup(const QString& path, bool load, const QByteArray& keyT
     if (!chosen.bytes)
         return chosen.refused;
     // The program writes whole groups of four characters: fewer at the end is a cut.
-    const bool endsMidGroup = chosen.bytes->size() % 4 != 0;
+    const bool endsMidGroup = Globale::StoredTextLength(*chosen.bytes) % 4 != 0;
     const QByteArrayList sections = Globale::DecodeDB(std::move(*chosen.bytes), keyText).split(kSectionMark);
     if (sections.isEmpty() || !sections.first().startsWith(kHeader))
         return RestoreOutcome::NotOpened;

@@ -13,12 +13,14 @@
 // is restored by typing that password. The database is read back through the core
 // after each step. A restore that loses records ends on the notice that says so: a
 // backup cut in half merges what it can read and counts what it could not; a merge the
-// disk has no room for reports the failed save and leaves the changes unsaved.
+// disk has no room for reports the failed save and leaves the changes unsaved. A backup
+// that a transfer ended with a line break merges and replaces whole, without a notice.
 class tst_EndToEndBackupRestore : public QObject {
     Q_OBJECT
 private slots:
     void backUpChangeRestore();
     void restoreThatLosesRecordsEndsOnItsNotice();
+    void aBackupEndedByALineBreakRestoresWhole();
 };
 
 using namespace EndToEndKit;
@@ -234,6 +236,75 @@ void tst_EndToEndBackupRestore::restoreThatLosesRecordsEndsOnItsNotice() {
     QVERIFY(desktop.key(QStringLiteral("Escape")));
     QVERIFY(waitForMessageGone(desktop, main));
     QVERIFY(desktop.programRunning());
+}
+
+void tst_EndToEndBackupRestore::aBackupEndedByALineBreakRestoresWhole() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    const QByteArrayList vault = Globale::ListData;
+    // A backup whose text ends in two pads, where a line break used to change the last
+    // record and make the file look cut short.
+    const QString backup = desktop.home() + QStringLiteral("/transferee.corvanedata");
+    QByteArrayList records;
+    QString remark;
+    do {
+        records.clear();
+        remark += u'r';
+        for (int i = 1; i <= 5; ++i)
+            records << RecordFixtures::element("TP1", QStringLiteral("Copie %1").arg(i), "moi", "pw", {},
+                                               i == 5 ? remark : QString());
+    } while (RecordFixtures::padsAtTheEnd(records) != 2);
+    Globale::ListData = records;
+    QVERIFY(Globale::SubSave(backup));
+    Globale::ListData = vault;
+    {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write("\n"), 1);
+    }
+
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
+    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
+    QTest::qWait(500);
+
+    // Merge, then replace: each ends on the success page with no notice beside it.
+    for (const bool replaceAll : {false, true}) {
+        const QString mode = replaceAll ? QStringLiteral("replace") : QStringLiteral("merge");
+        QVERIFY(openFileItem(desktop, main, kRestoreItem));
+        QVERIFY2(chooseFile(desktop, kRestoreTitle, backup), qPrintable(desktop.lastError()));
+        const QString restore = restoreWindow(desktop);
+        QVERIFY2(!restore.isEmpty(), "no restore window");
+        QVERIFY(desktop.activate(restore));
+        if (replaceAll)
+            QVERIFY(desktop.click(restore, 115, 105)); // the replace-all box
+        QTest::qWait(300);
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+        QTest::qWait(3000);
+        desktop.saveScreenshot(shot(QStringLiteral("line_break_") + mode));
+        QVERIFY2(desktop.windows(kMainTitle) == QStringList{main}, qPrintable(mode + QStringLiteral(": a notice")));
+        QVERIFY2(desktop.windows(kRestoreTitle) == QStringList{restore},
+                 qPrintable(mode + QStringLiteral(": no success page")));
+        QVERIFY(desktop.activate(restore) && desktop.key(QStringLiteral("Return")));
+        QVERIFY(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, kWait));
+
+        const QStringList expected =
+            replaceAll ? QStringList{"Copie 1", "Copie 2", "Copie 3", "Copie 4", "Copie 5"}
+                       : QStringList{"Copie 1", "Copie 2", "Copie 3", "Copie 4", "Copie 5", "Demo", "Visa"};
+        QCOMPARE(namesOnDisk(), expected);
+        for (const QByteArray& e : std::as_const(records))
+            QVERIFY2(Globale::ListData.contains(e), qPrintable(mode + QStringLiteral(": a record changed")));
+    }
+
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
+    QCOMPARE(desktop.exitCode(), 0);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndBackupRestore)

@@ -7,6 +7,7 @@
 #include "support/RecordFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,11 +16,14 @@
 // record was lost on disk) opens with the structure-error notice. The user deletes a
 // record and saves with Ctrl+S; before the save replaces the damaged file, the program
 // keeps it beside the database, byte for byte and owner-only, and says where. The copy
-// the user made of the damaged file themselves stays as it is.
+// the user made of the damaged file themselves stays as it is. A vault that a text
+// editor or a transfer ended with a line break is no damaged vault: it opens with every
+// record and no notice.
 class tst_EndToEndDamagedVault : public QObject {
     Q_OBJECT
 private slots:
     void firstSaveKeepsTheDamagedFile();
+    void aVaultEndedByALineBreakOpensWhole();
 };
 
 using namespace EndToEndKit;
@@ -119,6 +123,93 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
     QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
     const QStringList files = QDir(folder).entryList({QStringLiteral("CorvaneDB*")}, QDir::Files);
     QCOMPARE(files, (QStringList{QStringLiteral("CorvaneDB"), QStringLiteral("CorvaneDB.backup"), kept.first()}));
+}
+
+void tst_EndToEndDamagedVault::aVaultEndedByALineBreakOpensWhole() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    // Records whose file text ends in two pads, where a line break used to change the
+    // last record.
+    QByteArrayList elements;
+    QStringList names;
+    QString remark;
+    do {
+        elements.clear();
+        names.clear();
+        remark += u'r';
+        for (int i = 1; i <= 6; ++i) {
+            names << QStringLiteral("Compte%1").arg(i);
+            elements.append(RecordFixtures::element("TP1", names.last(), QStringLiteral("utilisateur%1").arg(i),
+                                                    QStringLiteral("Secret-%1").arg(i), {},
+                                                    i == 6 ? remark : QString()));
+        }
+    } while (RecordFixtures::padsAtTheEnd(elements) != 2);
+    QVERIFY(makeVaultWith(desktop, kPassword, elements, {{QStringLiteral("CheckForUpdates"), false}}));
+    {
+        QFile f(Globale::DataPath);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write("\r\n"), 2);
+    }
+    const QByteArray onDisk = readAll(Globale::DataPath);
+
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY(desktop.activate(login));
+    QVERIFY(desktop.type(kPassword));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    // The first window of the program's title after the login is the main window, not
+    // the structure-error notice (a small dialog of the same title), and none follows it.
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QTest::qWait(1500);
+    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_damaged_line_break.png"));
+    QVERIFY2(desktop.geometry(main).width() > 700, "the structure-error notice came up at login");
+    QCOMPARE(desktop.windows(kMainTitle), QStringList{main});
+    QVERIFY(desktop.windows(kLoginTitle).isEmpty());
+
+    // Every record is listed whole: the printed list of the main window holds each one.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+p")));
+    const QString warning = waitForMessage(desktop, main);
+    QVERIFY2(!warning.isEmpty(), "no print question");
+    QVERIFY(desktop.activate(warning));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    const QString dialog = desktop.waitForWindow(QStringLiteral("^Print"), kWait);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(dialog));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QString pdf;
+    QVERIFY2(DesktopSession::waitUntil(
+                 [&] {
+                     QDirIterator it(desktop.home(), {QStringLiteral("*.pdf")}, QDir::Files,
+                                     QDirIterator::Subdirectories);
+                     while (it.hasNext()) {
+                         pdf = it.next();
+                         if (QFileInfo(pdf).size() > 0)
+                             return true;
+                     }
+                     return false;
+                 },
+                 kWait),
+             "no printed list");
+    QTest::qWait(500);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (int i = 1; i <= 6; ++i) {
+        QVERIFY2(printed.contains(names.at(i - 1)), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("utilisateur%1").arg(i)), qPrintable(printed));
+    }
+
+    // Nothing changed, so quitting asks nothing and leaves the file as it was.
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
+    QCOMPARE(readAll(Globale::DataPath), onDisk);
+    QCOMPARE(QDir(dataFolder(desktop)).entryList({QStringLiteral("CorvaneDB*")}, QDir::Files),
+             QStringList{QStringLiteral("CorvaneDB")});
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndDamagedVault)

@@ -80,6 +80,44 @@ private slots:
         QFETCH(QByteArray, asZero);
         QCOMPARE(Base64::decode(text), QByteArray::fromBase64(asZero));
     }
+
+    // What a text editor or a transfer adds after the end of a file (a line break, blanks,
+    // a NUL, or what the file's cipher makes of them: bytes above the alphabet) stands for
+    // nothing, however the text ends: in two pads, one or none, cut short, or with a stray
+    // character just before its padding.
+    void whatFollowsTheTextIsDropped_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("added");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<std::pair<const char*, QByteArray>> added = {
+            {"LF", "\n"},
+            {"CR LF", "\r\n"},
+            {"three blanks", "   "},
+            {"four blanks", "    "},
+            {"NUL", QByteArray("\0", 1)},
+            {"tab, line breaks and blanks", "\t\r\n \n\n  "},
+            {"enciphered line breaks", "\xd2\xe5\x9f"},
+        };
+        QList<std::pair<QString, QByteArray>> texts;
+        for (int n : {3000, 3001, 3002}) {
+            const QByteArray bytes = pseudoRandom(n, quint32(n));
+            texts.append({QStringLiteral("%1 pads").arg(bytes.toBase64().count('=')), bytes.toBase64()});
+        }
+        for (int cut : {1, 2, 3})
+            texts.append({QStringLiteral("cut %1 short").arg(cut), texts.at(1).second.chopped(cut)});
+        for (const auto& [name, text] : std::as_const(texts)) {
+            for (const auto& [what, chars] : added)
+                QTest::addRow("%s, %s", qPrintable(name), what) << text << chars << QByteArray::fromBase64(text);
+        }
+        QTest::newRow("stray character before two pads, LF")
+            << QByteArray("Q*==") << QByteArray("\n") << QByteArray::fromBase64("QA==");
+    }
+    void whatFollowsTheTextIsDropped() {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, added);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Base64::decode(text + added), bytes);
+    }
 };
 
 CORVANE_CORE_TEST_MAIN(tst_Base64)

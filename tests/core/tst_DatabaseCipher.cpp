@@ -3,12 +3,15 @@
 #include "core/Vectors.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 
 class tst_DatabaseCipher : public QObject {
     Q_OBJECT
 
 private slots:
     void decodesFilesMadeElsewhere();
+    void aLineEndAfterAFileMadeElsewhereChangesNothing_data();
+    void aLineEndAfterAFileMadeElsewhereChangesNothing();
     void roundTrip_data();
     void roundTrip();
     void twoEncodingsDiffer();
@@ -23,6 +26,32 @@ void tst_DatabaseCipher::decodesFilesMadeElsewhere() {
     QVERIFY(vectors.size() >= 3);
     for (const Vector& v : vectors)
         QCOMPARE(Globale::DecodeDB(v.fields[2], v.fields[0]), v.fields[1]);
+}
+
+void tst_DatabaseCipher::aLineEndAfterAFileMadeElsewhereChangesNothing_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("plain");
+    const QList<std::pair<const char*, QByteArray>> added = {
+        {"LF", "\n"}, {"CR LF", "\r\n"}, {"four blanks", "    "}, {"NUL", QByteArray("\0", 1)}};
+    const auto vectors = loadVectors("dbfile");
+    QSet<int> pads;
+    for (qsizetype i = 0; i < vectors.size(); ++i) {
+        const Vector& v = vectors.at(i);
+        pads.insert(int((3 - (v.fields[1].size() + 2) % 3) % 3));
+        for (const auto& [what, chars] : added)
+            QTest::addRow("file %d, %s", int(i), what) << v.fields[2] + chars << v.fields[0] << v.fields[1];
+    }
+    // Texts that end in two pads, one and none.
+    QCOMPARE(pads.size(), 3);
+}
+
+// What a text editor or a transfer adds after the end of a file stands for nothing.
+void tst_DatabaseCipher::aLineEndAfterAFileMadeElsewhereChangesNothing() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, plain);
+    QCOMPARE(Globale::DecodeDB(stored, key), plain);
 }
 
 void tst_DatabaseCipher::roundTrip_data() {

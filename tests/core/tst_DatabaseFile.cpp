@@ -7,11 +7,13 @@
 #include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
 #include "core/Vectors.h"
+#include "support/RecordFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr char kHelperOption[] = "--save-under-limit";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The helper (arguments: the database, its key text in hex, a file-size limit): opens the
 // database and saves it with the limit in force and SIGXFSZ as it comes, so a write
@@ -103,6 +106,8 @@ private slots:
     void largeVaultSavesItsContentAndReadsBack();
     void largeVaultDamagedLateNeverLoadsSilently_data();
     void largeVaultDamagedLateNeverLoadsSilently();
+    void aLineEndAddedToTheFileChangesNoRecord_data();
+    void aLineEndAddedToTheFileChangesNoRecord();
     void damagedDatabaseIsKeptBeforeTheFirstSave();
     void damagedDatabaseStaysWhenItsCopyCannotBeKept();
     void aCopyCutShortNeverLooksKept();
@@ -430,14 +435,20 @@ void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray bytes = f.readAll();
     f.close();
-    // A character outside the alphabet reads as 0 in its place, which is what an 'A'
-    // there stood for: changing that one would change nothing.
-    while (!change.isEmpty() && bytes[at] == 'A')
+    // A change must change what the decoder reads there: the deciphered character's
+    // place in the alphabet, a character outside it reading as 0 (what an 'A' stands for).
+    const auto readAs = [](char stored, qsizetype position) {
+        DatabaseCipher::DecodeOuter(&stored, 1, position);
+        const qsizetype value = QByteArrayView(kAlphabet).indexOf(stored);
+        return value < 0 ? 0 : value;
+    };
+    const auto changed = [&change](char stored) { return change == "\x01" ? char(stored ^ 1) : change.front(); };
+    while (!change.isEmpty() && readAs(changed(bytes[at]), at) == readAs(bytes[at], at))
         ++at;
-    if (change == "\x01")
-        bytes[at] = char(bytes[at] ^ 1);
+    if (change.isEmpty())
+        bytes.remove(at, 1);
     else
-        bytes.replace(at, 1, change);
+        bytes[at] = changed(bytes[at]);
     writeFile(Globale::DataPath, bytes);
 
     const QByteArrayList before = {element("kept")};
@@ -448,6 +459,53 @@ void tst_DatabaseFile::largeVaultDamagedLateNeverLoadsSilently() {
     }
     QVERIFY(Globale::ListData != saved);
     QCOMPARE(m_notices, 1);
+}
+
+void tst_DatabaseFile::aLineEndAddedToTheFileChangesNoRecord_data() {
+    QTest::addColumn<QByteArrayList>("saved");
+    QTest::addColumn<QByteArray>("added");
+    const QList<std::pair<const char*, QByteArray>> added = {
+        {"LF", "\n"},
+        {"CR LF", "\r\n"},
+        {"three blanks", "   "},
+        {"four blanks", "    "},
+        {"NUL", QByteArray("\0", 1)},
+        {"two LF", "\n\n"},
+        {"tab, CR LF and blanks", "\t\r\n  "},
+    };
+    QRandomGenerator random(27006);
+    for (int pads = 0; pads <= 2; ++pads) {
+        // The largest spans several of the pieces a file is read in.
+        const QList<QByteArrayList> vaults = {RecordFixtures::randomElements(random, 1, pads),
+                                              RecordFixtures::randomElements(random, 12, pads),
+                                              RecordFixtures::randomElements(random, 150, pads),
+                                              RecordFixtures::randomElements(random, 0, pads, manyElements())};
+        for (const QByteArrayList& vault : vaults) {
+            for (const auto& [what, chars] : added)
+                QTest::addRow("%d pads, %d records, %s", pads, int(vault.size()), what) << vault << chars;
+        }
+    }
+}
+
+// A text editor or a transfer that ends files with a line break (or blanks, or a NUL)
+// leaves a vault that opens whole: no check-sum notice, every record as it was saved,
+// whether the file's text ends in two pads, one or none.
+void tst_DatabaseFile::aLineEndAddedToTheFileChangesNoRecord() {
+    QFETCH(QByteArrayList, saved);
+    QFETCH(QByteArray, added);
+    Globale::ListData = saved;
+    QVERIFY(Globale::SubSave());
+    QFile f(Globale::DataPath);
+    QVERIFY(f.open(QIODevice::Append));
+    QCOMPARE(f.write(added), added.size());
+    f.close();
+
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen(Globale::RecordChecks::WhileReading));
+    Globale::ClearDecodedRecords();
+    QCOMPARE(m_notices, 0);
+    QCOMPARE(Globale::ListData.size(), saved.size());
+    QCOMPARE(Globale::ListData, saved);
 }
 
 // A database that opened with a wrong check sum holds records the load could not read;

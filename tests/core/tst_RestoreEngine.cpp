@@ -6,6 +6,7 @@
 #include "core/QVCrypto.h"
 #include "core/RestoreEngine.h"
 #include "core/VaultRecord.h"
+#include "support/RecordFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,8 @@ private slots:
     void mergeOfADamagedBackupCountsWhatItCouldNotRead_data();
     void mergeOfADamagedBackupCountsWhatItCouldNotRead();
     void aChangedByteCostsOnlyTheRecordsItLiesIn();
+    void aLineEndAddedToABackupChangesNoRecord_data();
+    void aLineEndAddedToABackupChangesNoRecord();
     void refusesWhatNoBackupCanBeUnread_data();
     void refusesWhatNoBackupCanBeUnread();
     void probeTellsTheFormatFromOneRead_data();
@@ -355,6 +358,7 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead_data() {
     QTest::newRow("whole") << QByteArray("none") << qsizetype(0) << false << false;
     // The record the cut goes through can't be read; those after it are gone uncounted.
     QTest::newRow("cut in half") << QByteArray("half") << qsizetype(1) << true << true;
+    QTest::newRow("cut in half, then a line break") << QByteArray("half LF") << qsizetype(1) << true << true;
     QTest::newRow("cut at the end of a record") << QByteArray("boundary") << qsizetype(0) << true << false;
     QTest::newRow("two records damaged inside") << QByteArray("flip") << qsizetype(2) << true << false;
 }
@@ -375,8 +379,10 @@ void tst_RestoreEngine::mergeOfADamagedBackupCountsWhatItCouldNotRead() {
     }
     const QString p = backupOf(QStringLiteral("b.corvanedata"), records, m_master);
     QByteArray stored = readAll(p);
-    if (damage == "half") {
+    if (damage.startsWith("half")) {
         stored.truncate(stored.size() / 2);
+        if (damage.endsWith("LF"))
+            stored += '\n';
     } else if (damage == "boundary" || damage == "flip") {
         QByteArray plain = Globale::DecodeDB(stored, m_master);
         if (damage == "boundary") {
@@ -483,6 +489,52 @@ void tst_RestoreEngine::aChangedByteCostsOnlyTheRecordsItLiesIn() {
     }
     // The draw must have met the damage that used to shift the rest of the file.
     QVERIFY2(foreign > kChanges / 2, qPrintable(QString::number(foreign)));
+}
+
+void tst_RestoreEngine::aLineEndAddedToABackupChangesNoRecord_data() {
+    QTest::addColumn<QByteArrayList>("records");
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<bool>("replaceAll");
+    const QList<std::pair<const char*, QByteArray>> added = {
+        {"LF", "\n"}, {"CR LF", "\r\n"}, {"four blanks", "    "}, {"NUL", QByteArray("\0", 1)}};
+    QRandomGenerator random(27106);
+    for (int pads = 0; pads <= 2; ++pads) {
+        // The larger backup spans several of the pieces a file is read in.
+        for (int count : {3, 700}) {
+            const QByteArrayList records = RecordFixtures::randomElements(random, count, pads);
+            for (const auto& [what, chars] : added) {
+                for (bool replaceAll : {false, true})
+                    QTest::addRow("%d pads, %d records, %s, %s", pads, int(records.size()), what,
+                                  replaceAll ? "replace" : "merge")
+                        << records << chars << replaceAll;
+            }
+        }
+    }
+}
+
+// A backup that a transfer or a text editor ended with a line break (or blanks, or a
+// NUL) opens, merges and replaces whole: no record changed, no loss or check-sum
+// failure reported.
+void tst_RestoreEngine::aLineEndAddedToABackupChangesNoRecord() {
+    QFETCH(QByteArrayList, records);
+    QFETCH(QByteArray, added);
+    QFETCH(bool, replaceAll);
+    const QString p = backupOf(QStringLiteral("b.corvanedata"), records, m_master);
+    writeAll(p, readAll(p) + added);
+    QByteArrayList expected = records;
+    if (!replaceAll)
+        expected += Globale::ListData;
+
+    QCOMPARE(RestoreEngine::Probe(p, m_master, "*master#").outcome, RestoreOutcome::Opens);
+    RestoreEngine::MergeLosses losses;
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, replaceAll, &losses), RestoreOutcome::Loaded);
+    QVERIFY(!losses.any());
+    QByteArrayList got = Globale::ListData;
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got, expected);
+    QCOMPARE(namesOnDisk(), names());
 }
 
 void tst_RestoreEngine::refusesWhatNoBackupCanBeUnread_data() {
