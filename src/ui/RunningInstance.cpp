@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -154,15 +155,35 @@ void release(Held& h) {
     h.folder.clear();
 }
 
+// Only a regular file can be a program's lock: QLockFile makes no other kind. Anything at
+// path but a regular file or a folder (a FIFO, a socket, a link, dangling or not) is
+// removed, the link itself and never what it points to; false when it stays (a
+// read-only folder). A folder there only fails QLockFile, as a read-only folder does.
+bool removeUnlessFileOrFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))
+        return true;
+    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
+
 // The folder's lock file, taken over from whoever left it when no live process holds it;
 // null when it stays someone else's or the folder can't take one. *heldByOther tells
 // which.
 std::unique_ptr<QLockFile> takeLockFile(const QString& folder, bool* heldByOther) {
     const QString path = folder + QStringLiteral("/Corvane.lock");
+    *heldByOther = false;
+    // QLockFile opens what it finds at these names to read it, and a FIFO there would
+    // keep it waiting for ever.
+    for (const QString& name : {path, path + QStringLiteral(".rmlock")}) {
+        if (!removeUnlessFileOrFolder(name))
+            return nullptr;
+    }
     auto lock = std::make_unique<QLockFile>(path);
     // Held for the whole run: only a holder that no longer runs makes it stale, never age.
     lock->setStaleLockTime(0);
-    *heldByOther = false;
     if (lock->tryLock(0))
         return lock;
     if (lock->error() != QLockFile::LockFailedError)
