@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "support/HolderProcess.h"
 #include "ui/RunningInstance.h"
 
 #include <QDir>
@@ -22,9 +23,9 @@
 #include <vector>
 
 // Who counts as running on a data folder: what lies in its lock file never does by
-// itself, nor does anything at its name that is not a file; a live process that holds
-// the file's lock does, and a folder that can't take a lock file still lets the program
-// start.
+// itself, nor does anything at its name that is not a file, nor another user's process;
+// a live process that holds the file's lock does, and a folder that can't take a lock
+// file still lets the program start.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -36,6 +37,7 @@ private slots:
     void folderThatTakesNoLockFileStillStarts();
     void lockFileThatIsNotAFileNeverBlocksAStart_data();
     void lockFileThatIsNotAFileNeverBlocksAStart();
+    void answerFromAnotherUserDoesNotCount();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -232,6 +234,33 @@ void tst_RunningInstance::lockFileThatIsNotAFileNeverBlocksAStart() {
     QCOMPARE(kindOf(elsewhere), target);
     if (kind == QStringLiteral("link to file"))
         QCOMPARE(readAll(elsewhere), usersFile);
+}
+
+void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
+    const std::optional<OtherUser> other = nobodyUser();
+    if (!other)
+        QSKIP("only root may run a process as another user");
+    // Another user's process holds a guard and answers at the very address this start
+    // asks, placed there as only root could: neither counts, and the program starts.
+    QTemporaryDir theirs;
+    QVERIFY(::chown(QFile::encodeName(theirs.path()).constData(), other->uid, other->gid) == 0);
+    const QString address = m_dirs.back()->filePath(instanceAddressName(folder()));
+    HolderProcess::Plan plan;
+    plan.flockFile = theirs.filePath(QStringLiteral("guard"));
+    plan.answerAt = theirs.filePath(QStringLiteral("socket"));
+    plan.as = other;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    QVERIFY(QFile::rename(theirs.filePath(QStringLiteral("guard")), address + QStringLiteral(".lock")));
+    QVERIFY(QFile::rename(theirs.filePath(QStringLiteral("socket")), address));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    QVERIFY(RunningInstance::holdsLockFile(folder()));
+    struct stat socket {};
+    QCOMPARE(::lstat(QFile::encodeName(address).constData(), &socket), 0);
+    QVERIFY(S_ISSOCK(socket.st_mode));
+    QCOMPARE(socket.st_uid, ::geteuid());
 }
 
 CORVANE_GUI_TEST_MAIN(tst_RunningInstance)
