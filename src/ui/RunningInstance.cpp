@@ -233,6 +233,13 @@ bool removeUnlessFileOrFolder(const QString& path) {
     return ::unlink(native.constData()) == 0 || errno == ENOENT;
 }
 
+// QLockFile makes its file with whatever the umask leaves of 0666; the file is only ever
+// the owner's to write.
+std::unique_ptr<QLockFile> ownerOnly(std::unique_ptr<QLockFile> lock) {
+    QFile::setPermissions(lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return lock;
+}
+
 // The folder's lock file, taken over from whoever left it when no live process holds it;
 // null when it stays someone else's or the folder can't take one. *heldByOther tells
 // which.
@@ -249,13 +256,13 @@ std::unique_ptr<QLockFile> takeLockFile(const QString& folder, bool* heldByOther
     // Held for the whole run: only a holder that no longer runs makes it stale, never age.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
-        return lock;
+        return ownerOnly(std::move(lock));
     if (lock->error() != QLockFile::LockFailedError)
         return nullptr; // no lock file can be written here
     // Empty (killed as it was made), garbled or another machine's: QLockFile can't tell it
     // is stale, but the file's own lock can. Removing it succeeds only when nobody holds it.
     if (lock->removeStaleLockFile() && lock->tryLock(0))
-        return lock;
+        return ownerOnly(std::move(lock));
     *heldByOther = lockHeldByLiveProcess(path);
     return nullptr;
 }

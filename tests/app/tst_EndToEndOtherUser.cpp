@@ -18,13 +18,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The real program beside other users of the same machine: nothing another user can
-// write (the shared temporary folder above all) decides whether it starts.
+// The real program beside other users of the same machine. Nothing another user can
+// write (the shared temporary folder above all) decides whether it starts, and nothing
+// it makes, whatever the umask, lets another user write into it or move its data folder
+// away.
 class tst_EndToEndOtherUser : public QObject {
     Q_OBJECT
 private slots:
     void anotherUserAtTheSharedAddressDoesNotKeepTheProgramOut_data();
     void anotherUserAtTheSharedAddressDoesNotKeepTheProgramOut();
+    void nothingTheProgramMakesIsWritableByOthers_data();
+    void nothingTheProgramMakesIsWritableByOthers();
 };
 
 using namespace EndToEndKit;
@@ -75,6 +79,19 @@ QStringList ownSocketsUnder(const QStringList& roots) {
         }
     }
     return found;
+}
+
+// A field of the process's status ("Name", "Umask"), which the kernel shows every user
+// even of a process that can't be attached to.
+QByteArray statusOf(const QByteArray& pid, const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid)));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
 }
 
 } // namespace
@@ -153,6 +170,77 @@ void tst_EndToEndOtherUser::anotherUserAtTheSharedAddressDoesNotKeepTheProgramOu
     QVERIFY(desktop.programRunning());
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+}
+
+void tst_EndToEndOtherUser::nothingTheProgramMakesIsWritableByOthers_data() {
+    // Names in the temporary folder that something else has taken first, and the folder
+    // the program's address then lies in.
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("addressFolder");
+    const QString runtime = QStringLiteral("runtime-") + userName();
+    const QString own = QStringLiteral("corvane-%1").arg(::geteuid());
+    QTest::newRow("the session's runtime folder") << QStringList() << QStringLiteral("<session>");
+    QTest::newRow("no runtime folder: one in the temporary folder") << QStringList() << runtime;
+    QTest::newRow("that name taken: the program's own there") << QStringList{runtime} << own;
+    QTest::newRow("both names taken: one in the cache folder")
+        << QStringList{runtime, own} << QStringLiteral("<cache>");
+}
+
+void tst_EndToEndOtherUser::nothingTheProgramMakesIsWritableByOthers() {
+    QFETCH(QStringList, taken);
+    QFETCH(QString, addressFolder);
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    // A first start in a fresh home: the program makes ~/.local/share and all below it.
+    desktop.setEnvironmentValue(QStringLiteral("XDG_DATA_HOME"), QString());
+    QTemporaryDir shared;
+    QVERIFY(makeSharedTemporaryFolder(shared));
+    desktop.setEnvironmentValue(QStringLiteral("TMPDIR"), shared.path());
+    if (addressFolder == QStringLiteral("<session>")) {
+        addressFolder = desktop.home() + QStringLiteral("/runtime");
+    } else {
+        desktop.setEnvironmentValue(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+        addressFolder = addressFolder == QStringLiteral("<cache>")
+                            ? desktop.home() + QStringLiteral("/cache/QuilorSoftware/Corvane")
+                            : shared.filePath(addressFolder);
+    }
+    for (const QString& name : std::as_const(taken)) {
+        QFile file(shared.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QVERIFY2(desktop.launch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("umask 0; exec \"$0\""),
+                                                        QStringLiteral(CORVANE_PROGRAM)}),
+             qPrintable(desktop.lastError()));
+    // The first-run window bears the program's name.
+    QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(),
+             qPrintable(desktop.lastError() + desktop.programOutput()));
+
+    const QString lockFile = desktop.home() + QStringLiteral("/.local/share/QuilorSoftware/Corvane/Corvane.lock");
+    QFile lock(lockFile);
+    QVERIFY2(lock.open(QIODevice::ReadOnly), "the program holds no lock file");
+    const QByteArray pid = lock.readLine().trimmed();
+    const QStringList sockets = ownSocketsUnder({addressFolder});
+    QCOMPARE(sockets.size(), 1);
+    QVERIFY(entryAt(sockets.first() + QStringLiteral(".lock")).exists);
+
+    // Everything under the home and the temporary folder but what the test made itself.
+    QStringList writable;
+    for (const QString& root : {desktop.home(), shared.path()}) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const Entry entry = entryAt(path);
+            if (!S_ISLNK(entry.mode) && (entry.mode & (S_IWGRP | S_IWOTH)))
+                writable << QStringLiteral("%1 %2").arg(entry.mode & 07777, 4, 8, QLatin1Char('0')).arg(path);
+        }
+    }
+    QVERIFY2(writable.isEmpty(), qPrintable(writable.join(u'\n')));
+
+    // The umask stays the user's for whatever the program starts (a browser).
+    QCOMPARE(statusOf(pid, "Name"), QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName().toLatin1().left(15));
+    QCOMPARE(statusOf(pid, "Umask"), QByteArray("0000"));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndOtherUser)
