@@ -167,7 +167,7 @@ bool sameUser(const QLocalSocket& socket) {
 bool reachHolder(const QString& address, bool patient) {
     if (address.isEmpty())
         return false;
-    const int attempts = patient ? 30 : 1;
+    const int attempts = patient ? 10 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(address);

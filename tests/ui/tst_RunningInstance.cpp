@@ -37,6 +37,7 @@ private slots:
     void folderThatTakesNoLockFileStillStarts();
     void lockFileThatIsNotAFileNeverBlocksAStart_data();
     void lockFileThatIsNotAFileNeverBlocksAStart();
+    void holderThatDoesNotListenIsGivenUpPromptly();
     void answerFromAnotherUserDoesNotCount();
 
 private:
@@ -234,6 +235,22 @@ void tst_RunningInstance::lockFileThatIsNotAFileNeverBlocksAStart() {
     QCOMPARE(kindOf(elsewhere), target);
     if (kind == QStringLiteral("link to file"))
         QCOMPARE(readAll(elsewhere), usersFile);
+}
+
+void tst_RunningInstance::holderThatDoesNotListenIsGivenUpPromptly() {
+    // A program holds the address but could not listen there: the start that finds it
+    // tells the user so after a short wait, not a long one.
+    const QString address = m_dirs.back()->filePath(instanceAddressName(folder()));
+    HolderProcess::Plan plan;
+    plan.flockFile = address + QStringLiteral(".lock");
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(!RunningInstance::holdsLockFile(folder()));
 }
 
 void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
