@@ -3,18 +3,25 @@
 #include "support/HolderProcess.h"
 #include "ui/RunningInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,8 +31,9 @@
 
 // Who counts as running on a data folder: what lies in its lock file never does by
 // itself, nor does anything at its name that is not a file, nor another user's process;
-// a live process that holds the file's lock does, and a folder that can't take a lock
-// file still lets the program start.
+// a live process that holds the file's lock does, seen from here or from another
+// machine; a folder that can't take a lock file still lets the program start; and starts
+// at the same moment leave one program.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -37,8 +45,11 @@ private slots:
     void folderThatTakesNoLockFileStillStarts();
     void lockFileThatIsNotAFileNeverBlocksAStart_data();
     void lockFileThatIsNotAFileNeverBlocksAStart();
+    void recordLockOfAHolderOnAnotherMachineKeepsTheFolder();
     void holderThatDoesNotListenIsGivenUpPromptly();
     void answerFromAnotherUserDoesNotCount();
+    void startsAtTheSameMomentLeaveOneProgram_data();
+    void startsAtTheSameMomentLeaveOneProgram();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -49,6 +60,8 @@ private:
 };
 
 namespace {
+
+constexpr char kHelperOption[] = "--claim-at-the-gate";
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -114,6 +127,33 @@ QString kindOf(const QString& path) {
     if (S_ISLNK(entry.st_mode))
         return QStringLiteral("link");
     return QStringLiteral("other");
+}
+
+// The helper (arguments: the data folder, the gate file): waits until the test opens the
+// gate, claims the folder and prints how; the first program then answers later starts
+// until its standard input closes.
+int claimAtTheGate(int argc, char** argv) {
+    if (argc != 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const int gate = ::open(argv[3], O_RDONLY | O_CLOEXEC);
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    if (gate < 0 || ::flock(gate, LOCK_SH) != 0)
+        return 3;
+    const RunningInstance::Start start =
+        RunningInstance::claim(QString::fromLocal8Bit(argv[2]), []() -> QWidget* { return nullptr; });
+    std::printf("%d\n", int(start));
+    std::fflush(stdout);
+    if (start != RunningInstance::Start::First)
+        return 0;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
+    return app.exec();
 }
 
 } // namespace
@@ -237,6 +277,36 @@ void tst_RunningInstance::lockFileThatIsNotAFileNeverBlocksAStart() {
         QCOMPARE(readAll(elsewhere), usersFile);
 }
 
+void tst_RunningInstance::recordLockOfAHolderOnAnotherMachineKeepsTheFolder() {
+    // A holder on another machine shows through a network file system only as a record
+    // lock, which flock() does not see; the folder, read-only from here, keeps the lock
+    // file from being taken away. Root gets a file system mounted read-only, since
+    // permissions don't stop root.
+    const QByteArray native = QFile::encodeName(folder());
+    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", native.constData(), "tmpfs", 0, "mode=0700,size=1m") == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(native.constData(), MNT_DETACH);
+        else
+            QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (::geteuid() == 0 && !mounted)
+        QSKIP("root may not mount a file system here, and permissions don't stop root");
+    const QByteArray content("2417\nQV Corvane\nportable-de-jean\n");
+    QVERIFY(writeFile(lockPath(), content));
+    HolderProcess::Plan plan;
+    plan.recordLockFile = lockPath();
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    QVERIFY(mounted ? ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+                    : QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
+
+    QVERIFY(!RunningInstance::holdsLockFile(folder()));
+    QCOMPARE(readAll(lockPath()), content);
+}
+
 void tst_RunningInstance::holderThatDoesNotListenIsGivenUpPromptly() {
     // A program holds the address but could not listen there: the start that finds it
     // tells the user so after a short wait, not a long one.
@@ -280,5 +350,58 @@ void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
     QCOMPARE(socket.st_uid, ::geteuid());
 }
 
-CORVANE_GUI_TEST_MAIN(tst_RunningInstance)
+void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
+    QTest::addColumn<bool>("folderTakesALockFile");
+    QTest::newRow("folder with a lock file") << true;
+    // Full or read-only: only the address keeps a second copy out.
+    QTest::newRow("folder that takes no lock file") << false;
+}
+
+void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
+    QFETCH(bool, folderTakesALockFile);
+    constexpr int kRounds = 12;
+    constexpr int kStarts = 3;
+    const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gatePath, {}));
+    QStringList outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString roundFolder = m_dirs.back()->filePath(
+            QStringLiteral("%1%2/Corvane").arg(folderTakesALockFile ? "round" : "absent").arg(round));
+        if (folderTakesALockFile)
+            QVERIFY(QDir().mkpath(roundFolder));
+        const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            auto& p = starts.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            p->start(QCoreApplication::applicationFilePath(), {kHelperOption, roundFolder, gatePath});
+        }
+        for (auto& p : starts)
+            QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
+        // Each waits at the gate now; opening it lets them all go at once.
+        QTest::qWait(100);
+        ::close(gate);
+        int first = 0;
+        QString line;
+        for (auto& p : starts) {
+            QVERIFY(p->canReadLine() || p->waitForReadyRead(20000));
+            const int start = p->readLine().trimmed().toInt();
+            first += start == int(RunningInstance::Start::First);
+            line += QString::number(start);
+        }
+        outcomes << line;
+        for (auto& p : starts) {
+            p->closeWriteChannel();
+            QVERIFY(p->waitForFinished(20000));
+        }
+        QVERIFY2(first == 1, qPrintable(QStringLiteral("round %1 had %2 first programs; rounds so far: %3")
+                                            .arg(round)
+                                            .arg(first)
+                                            .arg(outcomes.join(u' '))));
+    }
+}
+
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)
 #include "tst_RunningInstance.moc"
