@@ -198,10 +198,11 @@ void tst_EndToEndLockOut::leftLockFileNeverKeepsTheUserOut() {
                                               .arg(desktop.programOutput())));
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
-    // The lock is the program's own now: it names a running process of the program.
+    // The lock is the program's own now: it names a running process of the program (by
+    // its status, which the kernel shows also of a process that can't be attached to).
     const QByteArray pid = readAll(lockFile).split('\n').first();
-    QVERIFY2(QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid))).canonicalFilePath() ==
-                 QFileInfo(QStringLiteral(CORVANE_PROGRAM)).canonicalFilePath(),
+    const QByteArray status = readAll(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid)));
+    QVERIFY2(status.startsWith("Name:\t" + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName().toLatin1() + '\n'),
              pid.constData());
 }
 
