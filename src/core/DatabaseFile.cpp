@@ -6,6 +6,7 @@
 #include "core/DatabaseDecoder.h"
 #include "core/DatabaseEncoder.h"
 #include "core/GlobaleState.h"
+#include "core/PrivateFolder.h"
 #include "core/QVCrypto.h"
 #include "core/SecretFile.h"
 #include "core/SharedDecodedRecords.h"
@@ -436,7 +437,7 @@ std::optional<QString> SubDataFolder() {
     if (QDir::isRelativePath(folder))
         return std::nullopt;
     const bool existed = QFileInfo(folder).isDir();
-    if (!existed && !QDir().mkpath(folder))
+    if (!existed && !PrivateFolder::MakePath(folder))
         return std::nullopt;
     if (!QFileInfo(folder).isDir())
         return std::nullopt;

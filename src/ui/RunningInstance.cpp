@@ -1,5 +1,7 @@
 #include "ui/RunningInstance.h"
 
+#include "core/PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +18,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +44,26 @@ Held& held() {
     return h;
 }
 
-// The address later starts reach the holder at: in the user's runtime folder, named
-// after the data folder, so that programs on other folders don't meet.
+// True when path itself, not a link, is a folder of this user that nobody else may write
+// into, inside one where nobody else may move it away: no one else can then put an
+// address or a guard there.
+bool usersOwnFolder(const QString& path) {
+    struct stat folder {};
+    struct stat parent {};
+    if (::lstat(QFile::encodeName(path).constData(), &folder) != 0 ||
+        ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) != 0)
+        return false;
+    const bool othersMayMoveIt = (parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX);
+    return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && !(folder.st_mode & (S_IWGRP | S_IWOTH)) &&
+           !othersMayMoveIt;
+}
+
+// The address later starts reach the holder at, named after the data folder so that
+// programs on other folders don't meet; empty when there is no place for it. It lies in
+// a folder nobody else can write into, found by the same rule at every start of this
+// user: the user's runtime folder; else, when someone else took the temporary folder's
+// name for it, a folder of the program's own there; else, when that name is taken too,
+// one in the user's cache folder.
 QString serverName(const QString& folder) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     const QByteArray key =
@@ -48,21 +71,48 @@ QString serverName(const QString& folder) {
             .toHex()
             .left(24);
     const QString name = QStringLiteral("corvane-") + QString::fromLatin1(key);
+
+    const auto fits = [&](const QString& place) {
+        // A longer path does not fit a socket address.
+        return !place.isEmpty() &&
+               QFile::encodeName(place + u'/' + name).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+    };
+    // Qt offers the session's runtime folder, or its own in the temporary folder, only
+    // when that is a folder of this user's, not a link, that nobody else may enter.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? name : runtime + QLatin1Char('/') + name;
+    if (fits(runtime))
+        return runtime + u'/' + name;
+    QStringList ownPlaces{QDir::tempPath() + QStringLiteral("/corvane-") + QString::number(::geteuid())};
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (QDir::isAbsolutePath(cache))
+        ownPlaces << cache + QStringLiteral("/QuilorSoftware/Corvane");
+    for (const QString& place : std::as_const(ownPlaces)) {
+        if (fits(place) && PrivateFolder::MakePath(place) && usersOwnFolder(place))
+            return place + u'/' + name;
+    }
+    return {};
 }
 
 enum class Guard { Taken, HeldByOther, Unavailable };
 
 // One program at a time may listen at the address; the kernel lets the lock go when its
-// process ends, however it ends, so this lock is never stale. It lives in the runtime
-// folder, which stays writable when the data folder is full or read-only.
+// process ends, however it ends, so this lock is never stale. It lives beside the
+// address, which stays writable when the data folder is full or read-only.
 Guard takeAddressGuard(const QString& address, int* fd) {
-    const QString path = QDir::isAbsolutePath(address) ? address + QStringLiteral(".lock")
-                                                       : QDir::tempPath() + u'/' + address + QStringLiteral(".lock");
-    *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    *fd = -1;
+    if (address.isEmpty())
+        return Guard::Unavailable;
+    const QString path = address + QStringLiteral(".lock");
+    *fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (*fd < 0)
         return Guard::Unavailable;
+    // Only a file of this user's is a guard: nobody else may decide who starts.
+    struct stat file {};
+    if (::fstat(*fd, &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != ::geteuid()) {
+        ::close(*fd);
+        *fd = -1;
+        return Guard::Unavailable;
+    }
     if (::flock(*fd, LOCK_EX | LOCK_NB) == 0)
         return Guard::Taken;
     const bool busy = errno == EWOULDBLOCK;
@@ -104,14 +154,27 @@ void bringForward(QWidget* window) {
     window->activateWindow();
 }
 
+// True when the process that listens at the other end of socket runs as this user.
+bool sameUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
 // Asks the holder at address to bring its window forward; true once it has. patient
 // waits for a holder that has just started and may not listen yet.
 bool reachHolder(const QString& address, bool patient) {
-    const int attempts = patient ? 30 : 1;
+    if (address.isEmpty())
+        return false;
+    const int attempts = patient ? 10 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(address);
         if (socket.waitForConnected(1000)) {
+            // Only a program of this user's counts, whatever else answers there.
+            if (!sameUser(socket))
+                return false;
             // A holder busy with a long save answers late.
             if (!socket.waitForReadyRead(10000))
                 return false;
@@ -124,6 +187,8 @@ bool reachHolder(const QString& address, bool patient) {
 }
 
 void listen(Held& h, const QString& address) {
+    if (address.isEmpty())
+        return;
     auto* server = new QLocalServer(QCoreApplication::instance());
     server->setSocketOptions(QLocalServer::UserAccessOption);
     // Whoever holds the guard is the only one to listen here, so an address left behind
@@ -154,23 +219,50 @@ void release(Held& h) {
     h.folder.clear();
 }
 
+// Only a regular file can be a program's lock: QLockFile makes no other kind. Anything at
+// path but a regular file or a folder (a FIFO, a socket, a link, dangling or not) is
+// removed, the link itself and never what it points to; false when it stays (a
+// read-only folder). A folder there only fails QLockFile, as a read-only folder does.
+bool removeUnlessFileOrFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))
+        return true;
+    return ::unlink(native.constData()) == 0 || errno == ENOENT;
+}
+
+// QLockFile makes its file with whatever the umask leaves of 0666; the file is only ever
+// the owner's to write.
+std::unique_ptr<QLockFile> ownerOnly(std::unique_ptr<QLockFile> lock) {
+    QFile::setPermissions(lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return lock;
+}
+
 // The folder's lock file, taken over from whoever left it when no live process holds it;
 // null when it stays someone else's or the folder can't take one. *heldByOther tells
 // which.
 std::unique_ptr<QLockFile> takeLockFile(const QString& folder, bool* heldByOther) {
     const QString path = folder + QStringLiteral("/Corvane.lock");
+    *heldByOther = false;
+    // QLockFile opens what it finds at these names to read it, and a FIFO there would
+    // keep it waiting for ever.
+    for (const QString& name : {path, path + QStringLiteral(".rmlock")}) {
+        if (!removeUnlessFileOrFolder(name))
+            return nullptr;
+    }
     auto lock = std::make_unique<QLockFile>(path);
     // Held for the whole run: only a holder that no longer runs makes it stale, never age.
     lock->setStaleLockTime(0);
-    *heldByOther = false;
     if (lock->tryLock(0))
-        return lock;
+        return ownerOnly(std::move(lock));
     if (lock->error() != QLockFile::LockFailedError)
         return nullptr; // no lock file can be written here
     // Empty (killed as it was made), garbled or another machine's: QLockFile can't tell it
     // is stale, but the file's own lock can. Removing it succeeds only when nobody holds it.
     if (lock->removeStaleLockFile() && lock->tryLock(0))
-        return lock;
+        return ownerOnly(std::move(lock));
     *heldByOther = lockHeldByLiveProcess(path);
     return nullptr;
 }

@@ -15,19 +15,24 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // The real program against what real data folders hold. A lock file that no live
 // process holds (left empty by a kill, garbled, written on another machine, kept in a
-// read-only folder) never keeps the user out; a folder where no lock file can be
-// written (full, read-only) still lets no second copy in; a file-size limit fails a
-// save with its notice instead of ending the program.
+// read-only folder) or that is no file at all (a FIFO, a link) never keeps the user out;
+// a folder where no lock file can be written (full, read-only) still lets no second copy
+// in; a file-size limit fails a save with its notice instead of ending the program.
 class tst_EndToEndLockOut : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void leftLockFileNeverKeepsTheUserOut_data();
     void leftLockFileNeverKeepsTheUserOut();
+    void lockFileThatIsNotAFileNeverKeepsTheUserOut_data();
+    void lockFileThatIsNotAFileNeverKeepsTheUserOut();
     void liveHolderThatDoesNotAnswerIsANote();
     void folderWithoutALockFileLetsNoSecondCopyIn_data();
     void folderWithoutALockFileLetsNoSecondCopyIn();
@@ -193,11 +198,76 @@ void tst_EndToEndLockOut::leftLockFileNeverKeepsTheUserOut() {
                                               .arg(desktop.programOutput())));
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
-    // The lock is the program's own now: it names a running process of the program.
+    // The lock is the program's own now: it names a running process of the program (by
+    // its status, which the kernel shows also of a process that can't be attached to).
     const QByteArray pid = readAll(lockFile).split('\n').first();
-    QVERIFY2(QFileInfo(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid))).canonicalFilePath() ==
-                 QFileInfo(QStringLiteral(CORVANE_PROGRAM)).canonicalFilePath(),
+    const QByteArray status = readAll(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pid)));
+    QVERIFY2(status.startsWith("Name:\t" + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName().toLatin1() + '\n'),
              pid.constData());
+}
+
+void tst_EndToEndLockOut::lockFileThatIsNotAFileNeverKeepsTheUserOut_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("dangling link") << QStringLiteral("dangling link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+}
+
+void tst_EndToEndLockOut::lockFileThatIsNotAFileNeverKeepsTheUserOut() {
+    QFETCH(QString, kind);
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop));
+    const QString lockFile = dataFolder(desktop) + u'/' + kLockName;
+    const QString elsewhere = desktop.home() + QStringLiteral("/elsewhere");
+    const QByteArray native = QFile::encodeName(lockFile);
+    if (kind == QStringLiteral("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    if (kind == QStringLiteral("link to fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    if (kind.contains(QStringLiteral("link")))
+        QVERIFY(QFile::link(elsewhere, lockFile));
+    if (kind == QStringLiteral("folder"))
+        QVERIFY(QDir().mkpath(lockFile));
+    if (kind == QStringLiteral("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(native.size() < qsizetype(sizeof address.sun_path));
+        qstrcpy(address.sun_path, native.constData());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+    }
+
+    // An open that waits for a writer would wait for ever: the login window must come.
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    if (login.isEmpty())
+        desktop.saveScreenshot(shot(QStringLiteral("lock_not_a_file")));
+    QVERIFY2(!login.isEmpty(), qPrintable(QStringLiteral("no login window; running: %1; output: %2")
+                                              .arg(desktop.programRunning())
+                                              .arg(desktop.programOutput())));
+    struct stat entry {};
+    QCOMPARE(::lstat(native.constData(), &entry), 0);
+    QVERIFY2(kind == QStringLiteral("folder") ? S_ISDIR(entry.st_mode) : S_ISREG(entry.st_mode),
+             "the lock file is not the program's own");
+    if (kind == QStringLiteral("link to fifo")) {
+        QCOMPARE(::lstat(QFile::encodeName(elsewhere).constData(), &entry), 0);
+        QVERIFY2(S_ISFIFO(entry.st_mode), "what the link pointed to is gone");
+    }
+
+    // A second start finds the first one and brings it forward.
+    const SecondStart second = startSecond(desktop, QStringLiteral("exec \"$0\""));
+    QVERIFY2(second.ended, qPrintable(second.output));
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(desktop.windows(kLoginTitle), QStringList{login});
+    QVERIFY(desktop.programRunning());
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
 }
 
 void tst_EndToEndLockOut::liveHolderThatDoesNotAnswerIsANote() {

@@ -1,21 +1,39 @@
 #include "TestMain.h"
 
+#include "support/HolderProcess.h"
 #include "ui/RunningInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QLockFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 // Who counts as running on a data folder: what lies in its lock file never does by
-// itself, a live process that holds the file's lock does, and a folder that can't take a
-// lock file still lets the program start.
+// itself, nor does anything at its name that is not a file, nor another user's process;
+// a live process that holds the file's lock does, seen from here or from another
+// machine; a folder that can't take a lock file still lets the program start; and starts
+// at the same moment leave one program.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -25,6 +43,13 @@ private slots:
     void lockFileNobodyHoldsIsTakenOver();
     void liveHolderKeepsTheFolder();
     void folderThatTakesNoLockFileStillStarts();
+    void lockFileThatIsNotAFileNeverBlocksAStart_data();
+    void lockFileThatIsNotAFileNeverBlocksAStart();
+    void recordLockOfAHolderOnAnotherMachineKeepsTheFolder();
+    void holderThatDoesNotListenIsGivenUpPromptly();
+    void answerFromAnotherUserDoesNotCount();
+    void startsAtTheSameMomentLeaveOneProgram_data();
+    void startsAtTheSameMomentLeaveOneProgram();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -36,9 +61,99 @@ private:
 
 namespace {
 
+constexpr char kHelperOption[] = "--claim-at-the-gate";
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Fails the run, rather than letting it hang, when the guarded code still waits after
+// the time given.
+class Watchdog {
+public:
+    Watchdog(std::chrono::seconds limit, QByteArray what)
+        : m_thread([this, limit, what = std::move(what)] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                  qFatal("still waiting after %lld s: %s", qlonglong(limit.count()), what.constData());
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// A socket file at path that nobody listens at any more.
+bool makeSocketFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    qstrcpy(address.sun_path, native.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+QString kindOf(const QString& path) {
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISREG(entry.st_mode))
+        return QStringLiteral("file");
+    if (S_ISDIR(entry.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(entry.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISLNK(entry.st_mode))
+        return QStringLiteral("link");
+    return QStringLiteral("other");
+}
+
+// The helper (arguments: the data folder, the gate file): waits until the test opens the
+// gate, claims the folder and prints how; the first program then answers later starts
+// until its standard input closes.
+int claimAtTheGate(int argc, char** argv) {
+    if (argc != 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const int gate = ::open(argv[3], O_RDONLY | O_CLOEXEC);
+    std::printf("waiting\n");
+    std::fflush(stdout);
+    if (gate < 0 || ::flock(gate, LOCK_SH) != 0)
+        return 3;
+    const RunningInstance::Start start =
+        RunningInstance::claim(QString::fromLocal8Bit(argv[2]), []() -> QWidget* { return nullptr; });
+    std::printf("%d\n", int(start));
+    std::fflush(stdout);
+    if (start != RunningInstance::Start::First)
+        return 0;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char byte;
+        if (::read(STDIN_FILENO, &byte, 1) <= 0)
+            app.quit();
+    });
+    return app.exec();
 }
 
 } // namespace
@@ -102,5 +217,191 @@ void tst_RunningInstance::folderThatTakesNoLockFileStillStarts() {
     QVERIFY(!QFile::exists(gone + QStringLiteral("/Corvane.lock")));
 }
 
-CORVANE_GUI_TEST_MAIN(tst_RunningInstance)
+void tst_RunningInstance::lockFileThatIsNotAFileNeverBlocksAStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("takesTheLockFile");
+    const QString lock = QStringLiteral("Corvane.lock");
+    QTest::newRow("FIFO") << lock << QStringLiteral("fifo") << true;
+    QTest::newRow("link to a FIFO") << lock << QStringLiteral("link to fifo") << true;
+    QTest::newRow("socket") << lock << QStringLiteral("socket") << true;
+    QTest::newRow("dangling link") << lock << QStringLiteral("dangling link") << true;
+    QTest::newRow("link to a file of the user's") << lock << QStringLiteral("link to file") << true;
+    QTest::newRow("folder") << lock << QStringLiteral("folder") << false;
+    // QLockFile reads its removal lock before it takes a killed program's lock over.
+    QTest::newRow("FIFO beside a killed program's lock")
+        << QStringLiteral("Corvane.lock.rmlock") << QStringLiteral("fifo") << true;
+}
+
+void tst_RunningInstance::lockFileThatIsNotAFileNeverBlocksAStart() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, takesTheLockFile);
+    const QString entry = folder() + u'/' + name;
+    const QString elsewhere = m_dirs.back()->filePath(QStringLiteral("elsewhere"));
+    const QByteArray usersFile("the user's own words\n");
+    if (name != QStringLiteral("Corvane.lock"))
+        QVERIFY(writeFile(lockPath(), "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
+    if (kind == QStringLiteral("fifo") || kind == QStringLiteral("link to fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(kind == QStringLiteral("fifo") ? entry : elsewhere).constData(), 0600), 0);
+    if (kind == QStringLiteral("link to file"))
+        QVERIFY(writeFile(elsewhere, usersFile));
+    if (kind.startsWith(QStringLiteral("link")) || kind == QStringLiteral("dangling link"))
+        QVERIFY(QFile::link(elsewhere, entry));
+    if (kind == QStringLiteral("socket"))
+        QVERIFY(makeSocketFile(entry));
+    if (kind == QStringLiteral("folder"))
+        QVERIFY(QDir().mkpath(entry));
+    const QString target = kindOf(elsewhere);
+
+    QElapsedTimer clock;
+    clock.start();
+    RunningInstance::Start start;
+    {
+        const Watchdog watchdog(std::chrono::seconds(20), QTest::currentDataTag());
+        start = RunningInstance::claim(folder(), [] { return nullptr; });
+    }
+
+    QCOMPARE(start, RunningInstance::Start::First);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(RunningInstance::holdsLockFile(folder()), takesTheLockFile);
+    if (takesTheLockFile) {
+        QCOMPARE(kindOf(lockPath()), QStringLiteral("file"));
+        QVERIFY(readAll(lockPath()).startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+    } else {
+        QCOMPARE(kindOf(entry), kind);
+    }
+    // What a link pointed to is not the program's to remove or change.
+    QCOMPARE(kindOf(elsewhere), target);
+    if (kind == QStringLiteral("link to file"))
+        QCOMPARE(readAll(elsewhere), usersFile);
+}
+
+void tst_RunningInstance::recordLockOfAHolderOnAnotherMachineKeepsTheFolder() {
+    // A holder on another machine shows through a network file system only as a record
+    // lock, which flock() does not see; the folder, read-only from here, keeps the lock
+    // file from being taken away. Root gets a file system mounted read-only, since
+    // permissions don't stop root.
+    const QByteArray native = QFile::encodeName(folder());
+    const bool mounted = ::geteuid() == 0 && ::mount("tmpfs", native.constData(), "tmpfs", 0, "mode=0700,size=1m") == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(native.constData(), MNT_DETACH);
+        else
+            QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (::geteuid() == 0 && !mounted)
+        QSKIP("root may not mount a file system here, and permissions don't stop root");
+    const QByteArray content("2417\nQV Corvane\nportable-de-jean\n");
+    QVERIFY(writeFile(lockPath(), content));
+    HolderProcess::Plan plan;
+    plan.recordLockFile = lockPath();
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    QVERIFY(mounted ? ::mount(nullptr, native.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+                    : QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
+
+    QVERIFY(!RunningInstance::holdsLockFile(folder()));
+    QCOMPARE(readAll(lockPath()), content);
+}
+
+void tst_RunningInstance::holderThatDoesNotListenIsGivenUpPromptly() {
+    // A program holds the address but could not listen there: the start that finds it
+    // tells the user so after a short wait, not a long one.
+    const QString address = m_dirs.back()->filePath(instanceAddressName(folder()));
+    HolderProcess::Plan plan;
+    plan.flockFile = address + QStringLiteral(".lock");
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
+    QVERIFY2(clock.elapsed() < 2500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(!RunningInstance::holdsLockFile(folder()));
+}
+
+void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
+    const std::optional<OtherUser> other = nobodyUser();
+    if (!other)
+        QSKIP("only root may run a process as another user");
+    // Another user's process holds a guard and answers at the very address this start
+    // asks, placed there as only root could: neither counts, and the program starts.
+    QTemporaryDir theirs;
+    QVERIFY(::chown(QFile::encodeName(theirs.path()).constData(), other->uid, other->gid) == 0);
+    const QString address = m_dirs.back()->filePath(instanceAddressName(folder()));
+    HolderProcess::Plan plan;
+    plan.flockFile = theirs.filePath(QStringLiteral("guard"));
+    plan.answerAt = theirs.filePath(QStringLiteral("socket"));
+    plan.as = other;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    QVERIFY(QFile::rename(theirs.filePath(QStringLiteral("guard")), address + QStringLiteral(".lock")));
+    QVERIFY(QFile::rename(theirs.filePath(QStringLiteral("socket")), address));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    QVERIFY(RunningInstance::holdsLockFile(folder()));
+    struct stat socket {};
+    QCOMPARE(::lstat(QFile::encodeName(address).constData(), &socket), 0);
+    QVERIFY(S_ISSOCK(socket.st_mode));
+    QCOMPARE(socket.st_uid, ::geteuid());
+}
+
+void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
+    QTest::addColumn<bool>("folderTakesALockFile");
+    QTest::newRow("folder with a lock file") << true;
+    // Full or read-only: only the address keeps a second copy out.
+    QTest::newRow("folder that takes no lock file") << false;
+}
+
+void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
+    QFETCH(bool, folderTakesALockFile);
+    constexpr int kRounds = 12;
+    constexpr int kStarts = 3;
+    const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gatePath, {}));
+    QStringList outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString roundFolder = m_dirs.back()->filePath(
+            QStringLiteral("%1%2/Corvane").arg(folderTakesALockFile ? "round" : "absent").arg(round));
+        if (folderTakesALockFile)
+            QVERIFY(QDir().mkpath(roundFolder));
+        const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            auto& p = starts.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+            p->start(QCoreApplication::applicationFilePath(), {kHelperOption, roundFolder, gatePath});
+        }
+        for (auto& p : starts)
+            QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
+        // Each waits at the gate now; opening it lets them all go at once.
+        QTest::qWait(100);
+        ::close(gate);
+        int first = 0;
+        QString line;
+        for (auto& p : starts) {
+            QVERIFY(p->canReadLine() || p->waitForReadyRead(20000));
+            const int start = p->readLine().trimmed().toInt();
+            first += start == int(RunningInstance::Start::First);
+            line += QString::number(start);
+        }
+        outcomes << line;
+        for (auto& p : starts) {
+            p->closeWriteChannel();
+            QVERIFY(p->waitForFinished(20000));
+        }
+        QVERIFY2(first == 1, qPrintable(QStringLiteral("round %1 had %2 first programs; rounds so far: %3")
+                                            .arg(round)
+                                            .arg(first)
+                                            .arg(outcomes.join(u' '))));
+    }
+}
+
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)
 #include "tst_RunningInstance.moc"
