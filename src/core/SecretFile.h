@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <sys/types.h>
 
 // Every file that holds secrets (database, backups, settings, CSV) is written through
 // here: the whole text goes to a temporary file beside the target, readable by the
@@ -57,5 +58,17 @@ bool SyncFolderOf(const QString& path);
 // Tests make the folder sync fail with a check that answers false; an empty one restores
 // the real sync.
 void setFolderSyncForTests(std::function<bool(const QString& path)> sync);
+
+// What tests put in place of the calls a write or a copy makes on its files (to make them
+// fail, interrupt them or see their order) and of the draw of a temporary name's six
+// letters or digits; an empty member is the real one.
+struct SystemCalls {
+    std::function<ssize_t(int fd, const void* bytes, size_t n)> write;
+    std::function<ssize_t(int fd, void* bytes, size_t n)> read;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<QString()> randomPart;
+};
+void setSystemCallsForTests(SystemCalls calls);
 
 } // namespace SecretFile
