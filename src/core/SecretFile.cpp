@@ -146,7 +146,16 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     if (file.fd < 0)
         return false;
     const Sink sink = [fd = file.fd](const char* bytes, qsizetype n) { return writeAll(fd, bytes, n); };
-    bool written = fill(sink) && systemCalls().fsync(file.fd) == 0;
+    bool written = false;
+    try {
+        written = fill(sink);
+    } catch (...) {
+        // Memory running out while the text is made fails the write like a full disk:
+        // every caller reports a false write and keeps the changes, while an exception
+        // would pass its report by on the way to the event loop.
+        written = false;
+    }
+    written = written && systemCalls().fsync(file.fd) == 0;
     written = systemCalls().close(file.fd) == 0 && written;
     const QByteArray temporary = QFile::encodeName(file.path);
     if (!written || std::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {

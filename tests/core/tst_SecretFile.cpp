@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <new>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
@@ -94,6 +95,7 @@ private slots:
     void aFailedSyncOrCloseLeavesEverythingAsItWas();
     void interruptedCallsAreMadeAgain_data();
     void interruptedCallsAreMadeAgain();
+    void anExceptionWhileFillingLeavesNothingBehind();
 
 private:
     std::optional<int> writeAsNobody(const QString& target, const QByteArray& text);
@@ -531,6 +533,31 @@ void tst_SecretFile::interruptedCallsAreMadeAgain() {
     QVERIFY(hindered > 0);
     QCOMPARE(readFile(name), text);
     QCOMPARE(temporariesUnder(m_dir.path()), QStringList());
+}
+
+// Memory can run out while the text is made: the write fails as a full disk fails it,
+// and nothing is left, neither the temporary file nor a descriptor open on it.
+void tst_SecretFile::anExceptionWhileFillingLeavesNothingBehind() {
+    const QString target = path("CorvaneDB");
+    const QByteArray old = "the vault as it was";
+    writeFile(target, old, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QStringList openWhileFilling;
+    bool written = true;
+    try {
+        written = SecretFile::WriteWith(target, [&](const SecretFile::Sink& sink) -> bool {
+            sink("the first piece", 15);
+            openWhileFilling = descriptorsOfTemporaries();
+            throw std::bad_alloc();
+        });
+    } catch (const std::bad_alloc&) {
+        QFAIL("the exception went on past the write");
+    }
+    QVERIFY(!written);
+    QCOMPARE(openWhileFilling.size(), 1);
+    QCOMPARE(descriptorsOfTemporaries(), QStringList());
+    QCOMPARE(readFile(target), old);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"CorvaneDB"});
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_SecretFile, kWriteOption, writeWhole)
