@@ -45,8 +45,21 @@ bool isAlphanumeric(char16_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// The beginning of the names of base's temporary files: base, cut to whole characters
+// where the file system's limit of 255 bytes a name leaves no room for the rest.
+QString temporaryStem(const QString& base) {
+    constexpr qsizetype kNameLimit = 255;
+    const qsizetype room = kNameLimit - temporaryMark().size() - kRandomPart;
+    QString kept = base;
+    while (QFile::encodeName(kept).size() > room) {
+        const bool pair = kept.size() >= 2 && kept.back().isLowSurrogate() && kept[kept.size() - 2].isHighSurrogate();
+        kept.chop(pair ? 2 : 1);
+    }
+    return kept + temporaryMark();
+}
+
 bool isTemporaryName(const QString& name, const QString& base) {
-    const QString stem = base + temporaryMark();
+    const QString stem = temporaryStem(base);
     if (name.size() != stem.size() + kRandomPart || !name.startsWith(stem))
         return false;
     for (qsizetype i = stem.size(); i < name.size(); ++i) {
@@ -171,7 +184,8 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
 }
 
 Temporary CreateTemporaryFor(const QString& target) {
-    const QString stem = QFileInfo(target).absoluteFilePath() + temporaryMark();
+    const QFileInfo file(target);
+    const QString stem = file.absoluteDir().filePath(temporaryStem(file.fileName()));
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const QString path = stem + systemCalls().randomPart();

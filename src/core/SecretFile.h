@@ -30,10 +30,11 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
 QString FileBehindLinks(const QString& path);
 
 // A new, empty temporary file for target, beside it: its name is target's, then
-// ".corvane-tmp-" and six random letters or digits. It is made exclusively (nothing
-// planted under that name is opened, no link followed) and is the owner's alone from its
-// creation. fd is -1 when none could be made; the caller closes it and removes the file
-// unless it renamed it.
+// ".corvane-tmp-" and six random letters or digits (of a name too long for that, as many
+// of its first whole characters as keep the whole within 255 bytes). It is made
+// exclusively (nothing planted under that name is opened, no link followed) and is the
+// owner's alone from its creation. fd is -1 when none could be made; the caller closes it
+// and removes the file unless it renamed it.
 struct Temporary {
     int fd = -1;
     QString path;

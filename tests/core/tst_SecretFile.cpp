@@ -11,8 +11,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <new>
 #include <grp.h>
+#include <new>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -96,6 +96,8 @@ private slots:
     void interruptedCallsAreMadeAgain_data();
     void interruptedCallsAreMadeAgain();
     void anExceptionWhileFillingLeavesNothingBehind();
+    void longNamesAreWrittenAndTheirLeftoversTaken_data();
+    void longNamesAreWrittenAndTheirLeftoversTaken();
 
 private:
     std::optional<int> writeAsNobody(const QString& target, const QByteArray& text);
@@ -558,6 +560,60 @@ void tst_SecretFile::anExceptionWhileFillingLeavesNothingBehind() {
     QCOMPARE(readFile(target), old);
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{"CorvaneDB"});
+}
+
+// A file system takes names of up to 255 bytes. Any name it takes can be written: the
+// temporary name keeps as much of the name's beginning as fits, in whole characters, and
+// what a write killed under such a name left is taken away by the next one, while the
+// user's files beside it stay.
+void tst_SecretFile::longNamesAreWrittenAndTheirLeftoversTaken_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("236 bytes, the longest kept whole") << QString(236, u'a') << 236;
+    QTest::newRow("237 bytes") << QString(237, u'a') << 237;
+    QTest::newRow("255 bytes") << QString(255, u'a') << 255;
+    QTest::newRow("255 bytes of two-byte letters") << QString(127, u'é') + u'x' << 255;
+    QTest::newRow("237 bytes, a three-byte letter across the cut") << QString(234, u'a') + u'€' << 237;
+    QTest::newRow("255 bytes, a four-byte character across the cut")
+        << QString(233, u'a') + QStringLiteral("\U0001F511") + QString(18, u'b') << 255;
+}
+
+void tst_SecretFile::longNamesAreWrittenAndTheirLeftoversTaken() {
+    QFETCH(QString, name);
+    QFETCH(int, bytes);
+    QCOMPARE(QFile::encodeName(name).size(), bytes);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString target = path(name);
+    writeFile(target, "old", ownerOnly);
+    QString temporary;
+    QVERIFY(SecretFile::WriteWith(target, [&](const SecretFile::Sink& sink) {
+        for (const QString& entry : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            if (entry != name)
+                temporary = entry;
+        return sink("new", 3);
+    }));
+    QCOMPARE(readFile(target), QByteArray("new"));
+
+    const QByteArray encoded = QFile::encodeName(temporary);
+    QVERIFY2(encoded.size() <= 255 && encoded.size() > 255 - 4, encoded.constData());
+    QVERIFY2(!temporary.contains(QChar::ReplacementCharacter) && QString::fromUtf8(encoded).toUtf8() == encoded,
+             encoded.constData());
+    const QRegularExpressionMatch ours =
+        QRegularExpression(QStringLiteral("^(.+)\\.corvane-tmp-[A-Za-z0-9]{6}$")).match(temporary);
+    QVERIFY2(ours.hasMatch() && name.startsWith(ours.captured(1)), qPrintable(temporary));
+    const QString stem = ours.captured(1) + QStringLiteral(".corvane-tmp-");
+
+    const QStringList usersFiles{stem + QStringLiteral("AbCdE"), ours.captured(1) + QStringLiteral(".backup")};
+    for (const QString& file : usersFiles)
+        writeFile(path(file), "the user's own", ownerOnly);
+    writeFile(path(stem + QStringLiteral("QwErTy")), "a killed write's", ownerOnly);
+    QVERIFY(SecretFile::WriteWhole(target, "newer"));
+    QStringList expected = usersFiles + QStringList{name};
+    expected.sort();
+    QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(readFile(target), QByteArray("newer"));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_SecretFile, kWriteOption, writeWhole)
