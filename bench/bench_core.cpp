@@ -5,11 +5,11 @@
 
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
-#include "core/SecretFile.h"
 #include "core/VaultRecord.h"
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCsv.h"
 #include "BenchLogin.h"
 #include "BenchRecords.h"
 
@@ -23,9 +23,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -129,11 +131,30 @@ void BM_PeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The machine's own write of bytes to target, with none of the program's writer: a new
+// file written in one call after another, flushed to disk, closed and renamed over target.
+bool writeFsyncRename(const QString& target, const QByteArray& bytes) {
+    const QByteArray temporary = QFile::encodeName(target + QStringLiteral(".new"));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote <= 0)
+            break;
+        done += wrote;
+    }
+    bool written = done == bytes.size() && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    return written && ::rename(temporary.constData(), QFile::encodeName(target).constData()) == 0;
+}
+
 // What the user waits for, timed inside a fresh process whose heap has not grown yet:
 // "open" is SubOpen; "save" is SubSave right after an untimed open. The machine's own
-// limits on the same file: "read" reads it whole, "write" writes as many bytes through a
-// temporary file, flushed to disk and renamed over the target, "scan" looks at every byte
-// once (the bytes already in memory). Prints milliseconds.
+// limits on the same file: "read" reads it whole, "write" writes as many bytes to a new
+// file with plain system calls, flushed to disk and renamed over the target, "scan" looks
+// at every byte once (the bytes already in memory). Prints milliseconds.
 int freshScenario(const QString& kind, const QString& path) {
     Globale::DataPath = path;
     Globale::UserPass = BenchRecords::keyText();
@@ -159,7 +180,7 @@ int freshScenario(const QString& kind, const QString& path) {
             const QByteArray bytes = file.readAll();
             if (kind == QLatin1String("write")) {
                 clock.start();
-                if (!SecretFile::WriteWhole(path + QStringLiteral(".limit"), bytes))
+                if (!writeFsyncRename(path + QStringLiteral(".limit"), bytes))
                     return 1;
             } else {
                 clock.start();
@@ -202,8 +223,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--fresh")
         return freshScenario(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchCsv::RunSpecifiedBenchmarks(&argc, argv);
     benchmark::Shutdown();
     return 0;
 }

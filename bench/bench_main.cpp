@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCsv.h"
 #include "BenchLogin.h"
 #include "BenchRecords.h"
 
@@ -207,8 +208,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--open")
         return BenchLogin::openOnly(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchCsv::RunSpecifiedBenchmarks(&argc, argv);
     Main::destroyForTests();
     benchmark::Shutdown();
     return 0;

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCsv.h"
 #include "BenchRecords.h"
 
 #include <QApplication>
@@ -137,8 +138,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     CorvaneFileType::_Initialize();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchCsv::RunSpecifiedBenchmarks(&argc, argv);
     QVMsg::setShowForTests({});
     Main::destroyForTests();
     benchmark::Shutdown();

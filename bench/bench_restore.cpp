@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCsv.h"
 #include "BenchRecords.h"
 
 #include <QCoreApplication>
@@ -168,8 +169,7 @@ BENCHMARK(BM_ImportV3Plain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchCsv::RunSpecifiedBenchmarks(&argc, argv);
     benchmark::Shutdown();
     return 0;
 }

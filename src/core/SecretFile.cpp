@@ -45,8 +45,21 @@ bool isAlphanumeric(char16_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// The beginning of the names of base's temporary files: base, cut to whole characters
+// where the file system's limit of 255 bytes a name leaves no room for the rest.
+QString temporaryStem(const QString& base) {
+    constexpr qsizetype kNameLimit = 255;
+    const qsizetype room = kNameLimit - temporaryMark().size() - kRandomPart;
+    QString kept = base;
+    while (QFile::encodeName(kept).size() > room) {
+        const bool pair = kept.size() >= 2 && kept.back().isLowSurrogate() && kept[kept.size() - 2].isHighSurrogate();
+        kept.chop(pair ? 2 : 1);
+    }
+    return kept + temporaryMark();
+}
+
 bool isTemporaryName(const QString& name, const QString& base) {
-    const QString stem = base + temporaryMark();
+    const QString stem = temporaryStem(base);
     if (name.size() != stem.size() + kRandomPart || !name.startsWith(stem))
         return false;
     for (qsizetype i = stem.size(); i < name.size(); ++i) {
@@ -56,7 +69,7 @@ bool isTemporaryName(const QString& name, const QString& base) {
     return true;
 }
 
-QString randomPart() {
+QString drawRandomPart() {
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString part;
     for (int i = 0; i < kRandomPart; ++i)
@@ -64,10 +77,29 @@ QString randomPart() {
     return part;
 }
 
+SecretFile::SystemCalls withRealCalls(SecretFile::SystemCalls calls) {
+    if (!calls.write)
+        calls.write = [](int fd, const void* bytes, size_t n) { return ::write(fd, bytes, n); };
+    if (!calls.read)
+        calls.read = [](int fd, void* bytes, size_t n) { return ::read(fd, bytes, n); };
+    if (!calls.fsync)
+        calls.fsync = ::fsync;
+    if (!calls.close)
+        calls.close = ::close;
+    if (!calls.randomPart)
+        calls.randomPart = drawRandomPart;
+    return calls;
+}
+
+SecretFile::SystemCalls& systemCalls() {
+    static SecretFile::SystemCalls calls = withRealCalls({});
+    return calls;
+}
+
 // Unbuffered, so a short write (full disk, size limit) shows at once.
 bool writeAll(int fd, const char* bytes, qsizetype n) {
     for (qsizetype done = 0; done < n;) {
-        const ssize_t wrote = ::write(fd, bytes + done, size_t(n - done));
+        const ssize_t wrote = systemCalls().write(fd, bytes + done, size_t(n - done));
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
@@ -80,7 +112,7 @@ bool writeAll(int fd, const char* bytes, qsizetype n) {
 bool copyAll(int in, int out) {
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = systemCalls().read(in, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -127,8 +159,17 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     if (file.fd < 0)
         return false;
     const Sink sink = [fd = file.fd](const char* bytes, qsizetype n) { return writeAll(fd, bytes, n); };
-    bool written = fill(sink) && ::fsync(file.fd) == 0;
-    written = ::close(file.fd) == 0 && written;
+    bool written = false;
+    try {
+        written = fill(sink);
+    } catch (...) {
+        // Memory running out while the text is made fails the write like a full disk:
+        // every caller reports a false write and keeps the changes, while an exception
+        // would pass its report by on the way to the event loop.
+        written = false;
+    }
+    written = written && systemCalls().fsync(file.fd) == 0;
+    written = systemCalls().close(file.fd) == 0 && written;
     const QByteArray temporary = QFile::encodeName(file.path);
     if (!written || std::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
         ::unlink(temporary.constData());
@@ -143,10 +184,11 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
 }
 
 Temporary CreateTemporaryFor(const QString& target) {
-    const QString stem = QFileInfo(target).absoluteFilePath() + temporaryMark();
+    const QFileInfo file(target);
+    const QString stem = file.absoluteDir().filePath(temporaryStem(file.fileName()));
     constexpr int kTries = 100;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const QString path = stem + randomPart();
+        const QString path = stem + systemCalls().randomPart();
         const QByteArray native = QFile::encodeName(path);
         const int fd =
             ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -173,8 +215,8 @@ QString CopyToNew(const QString& from, const QStringList& names) {
         ::close(in);
         return {};
     }
-    bool copied = copyAll(in, copy.fd) && ::fsync(copy.fd) == 0;
-    copied = ::close(copy.fd) == 0 && copied;
+    bool copied = copyAll(in, copy.fd) && systemCalls().fsync(copy.fd) == 0;
+    copied = systemCalls().close(copy.fd) == 0 && copied;
     ::close(in);
     const QByteArray temporary = QFile::encodeName(copy.path);
     for (qsizetype i = 0; copied && i < names.size(); ++i) {
@@ -222,6 +264,10 @@ bool SyncFolderOf(const QString& path) {
 
 void setFolderSyncForTests(std::function<bool(const QString& path)> sync) {
     folderSyncForTests() = std::move(sync);
+}
+
+void setSystemCallsForTests(SystemCalls calls) {
+    systemCalls() = withRealCalls(std::move(calls));
 }
 
 } // namespace SecretFile

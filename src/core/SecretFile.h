@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <sys/types.h>
 
 // Every file that holds secrets (database, backups, settings, CSV) is written through
 // here: the whole text goes to a temporary file beside the target, readable by the
@@ -21,17 +22,19 @@ using Sink = std::function<bool(const char* bytes, qsizetype n)>;
 
 bool WriteWhole(const QString& path, const QByteArray& bytes);
 // The text is handed to the sink in pieces by fill, which returns false to give up (the
-// target then stays as it was). A target that is a link has the file it links to
-// replaced; a folder, or an existing file this user may not write, is refused.
+// target then stays as it was); an exception thrown by fill is a write given up too, and
+// goes no further. A target that is a link has the file it links to replaced; a folder,
+// or an existing file this user may not write, is refused.
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
 // The file a write of path replaces: path itself, or the file a link there leads to.
 QString FileBehindLinks(const QString& path);
 
 // A new, empty temporary file for target, beside it: its name is target's, then
-// ".corvane-tmp-" and six random letters or digits. It is made exclusively (nothing
-// planted under that name is opened, no link followed) and is the owner's alone from its
-// creation. fd is -1 when none could be made; the caller closes it and removes the file
-// unless it renamed it.
+// ".corvane-tmp-" and six random letters or digits (of a name too long for that, as many
+// of its first whole characters as keep the whole within 255 bytes). It is made
+// exclusively (nothing planted under that name is opened, no link followed) and is the
+// owner's alone from its creation. fd is -1 when none could be made; the caller closes it
+// and removes the file unless it renamed it.
 struct Temporary {
     int fd = -1;
     QString path;
@@ -57,5 +60,17 @@ bool SyncFolderOf(const QString& path);
 // Tests make the folder sync fail with a check that answers false; an empty one restores
 // the real sync.
 void setFolderSyncForTests(std::function<bool(const QString& path)> sync);
+
+// What tests put in place of the calls a write or a copy makes on its files (to make them
+// fail, interrupt them or see their order) and of the draw of a temporary name's six
+// letters or digits; an empty member is the real one.
+struct SystemCalls {
+    std::function<ssize_t(int fd, const void* bytes, size_t n)> write;
+    std::function<ssize_t(int fd, void* bytes, size_t n)> read;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<QString()> randomPart;
+};
+void setSystemCallsForTests(SystemCalls calls);
 
 } // namespace SecretFile
