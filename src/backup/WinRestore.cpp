@@ -228,8 +228,12 @@ int WinRestore::Page() const {
 
 void WinRestore::MainPanel_Change() {
     LabelFileName->setVisible(Page() == 0 || Page() == 1);
+    // A page without a field starts on the button Return presses, so Space presses the
+    // same one: never on "replace all", where Space would tick it without a ring to show.
     if (Page() == 1)
         FieldPass->setFocus();
+    else if (QPushButton* b = defaultButtonOfPage())
+        b->setFocus();
 }
 
 QPushButton* WinRestore::defaultButtonOfPage() const {

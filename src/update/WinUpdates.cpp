@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace {
 constexpr int kWidth = 620;
@@ -159,6 +160,10 @@ void WinUpdates::paintEvent(QPaintEvent* event) {
 void WinUpdates::Event_Paint(QPainter& g) {
     if (Globale::AppRefresh)
         applyColors();
+    // The page's colours are its template's: after a switch of appearance the first
+    // paint takes the other one, also where the window was not on screen at the switch.
+    if (!m_release.isEmpty() && m_pageDark != Appearance::isDark())
+        showPage(true);
     // A frame one point outside the page, the same grey in both appearances.
     g.setPen(QColor(127, 127, 127));
     g.setBrush(Qt::NoBrush);
@@ -200,15 +205,24 @@ QString WinUpdates::PageText(const QStringList& release, bool dark) {
 }
 
 void WinUpdates::Display(const QStringList& release, int) {
-    const QString page = PageText(release, Appearance::isDark());
+    m_release = release;
     myLink = release.value(UpdateFeed::Link);
     myChecksum = release.value(UpdateFeed::Checksum);
+    showPage(false);
+}
 
+void WinUpdates::showPage(bool keepScrolled) {
+    const bool dark = Appearance::isDark();
+    const QString page = PageText(m_release, dark);
     const std::optional<QString> folder = QVUpdate::DownloadFolder();
     if (!folder)
         return;
     m_pageFile = *folder + QStringLiteral("/index.html");
     if (!QVUpdate::WriteDownloadFile(m_pageFile, page.toUtf8()))
         return;
+    m_pageDark = dark;
+    const int scrolled = HTMLViewer1->verticalScrollBar()->value();
     HTMLViewer1->LoadFile(m_pageFile);
+    if (keepScrolled)
+        HTMLViewer1->verticalScrollBar()->setValue(scrolled);
 }

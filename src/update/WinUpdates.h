@@ -81,12 +81,17 @@ private:
     void Event_Open();
     void Event_Paint(QPainter& g);
     void applyColors();
+    // Writes the page of the kept release for the appearance in force and shows it.
+    void showPage(bool keepScrolled);
     void placeOverMainWindow();
     // Stops a download still running and removes what it wrote.
     void abortDownload();
     void writeChunk();
     void setInfo(const QString& text);
 
+    QStringList m_release;
+    // The appearance the shown page was written for.
+    bool m_pageDark = false;
     QString m_pageFile;
     QString m_installerFile;
     QPointer<QNetworkReply> m_reply;

@@ -117,6 +117,9 @@ void WinUpdates::myHTTPS_DownloadComplete(int status) {
         // Never left where the user might open it by hand.
         QFile::remove(m_installerFile);
         setInfo(QStringLiteral("ChecksumError: please try again."));
+        // As the line says: Install (and Return) downloads the installer again.
+        ButtonInstall->setEnabled(true);
+        ButtonInstall->setFocus();
         return;
     }
     if (!UrlOpener::Open(QUrl::fromLocalFile(m_installerFile).toString(QUrl::FullyEncoded))) {

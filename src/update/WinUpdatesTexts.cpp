@@ -7,7 +7,8 @@ namespace {
 const Localisation::ModuleTexts text("WinUpdates");
 
 // The release-notes page in French. The dark variant has its own background and
-// white text, and a lighter green for the note.
+// white text, and a lighter green for the note and a lighter blue for links, both
+// reading at 4.5:1 or more on that background.
 QString frenchPage(bool dark) {
     const QString white = dark ? QStringLiteral("; color:#FFFFFF") : QString();
     const QString rule = QStringLiteral("margin: 0.0px 0.0px 0.0px 0.0px; font: %1px Verdana");
@@ -22,11 +23,12 @@ QString frenchPage(bool dark) {
            QStringLiteral("    p.p1 {") + rule.arg(QStringLiteral("18.0")) + white + QStringLiteral("}\n") +
            QStringLiteral("    p.p2 {") + rule.arg(QStringLiteral("12.0")) + QStringLiteral("; min-height: 15.0px}\n") +
            QStringLiteral("    p.p4 {") + rule.arg(QStringLiteral("14.0")) +
-           (dark ? QStringLiteral("; color: #38AF38}\n") : QStringLiteral("; color: #4f7a28}\n")) +
+           (dark ? QStringLiteral("; color: #48C048}\n") : QStringLiteral("; color: #4f7a28}\n")) +
            QStringLiteral("    p.p5 {") + rule.arg(QStringLiteral("12.0")) + white + QStringLiteral("}\n") +
            QStringLiteral("    p.p6 {") + rule.arg(QStringLiteral("10.0")) + white + QStringLiteral("}\n") +
            QStringLiteral("    li.li5 {") + rule.arg(QStringLiteral("12.0")) + white + QStringLiteral("}\n") +
            QStringLiteral("    ul.ul1 {list-style-type: check") + white + QStringLiteral("}\n") +
+           (dark ? QStringLiteral("    a {color: #8AB4F8}\n") : QString()) +
            QStringLiteral("  </style>\n"
                           "</head>\n") +
            (dark ? QStringLiteral("<body bgcolor=\"#383838\">\n") : QStringLiteral("<body>\n")) +

@@ -5,6 +5,7 @@
 #include "support/EndToEndKit.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 // The real program on a private desktop: File > Backup writes the vault to a chosen
@@ -15,12 +16,15 @@
 // backup cut in half merges what it can read and counts what it could not; a merge the
 // disk has no room for reports the failed save and leaves the changes unsaved. A backup
 // that a transfer ended with a line break merges and replaces whole, without a notice.
+// With the keyboard alone, the merge page's Space and Return both press OK, and Tab
+// shows the ring where Space would act.
 class tst_EndToEndBackupRestore : public QObject {
     Q_OBJECT
 private slots:
     void backUpChangeRestore();
     void restoreThatLosesRecordsEndsOnItsNotice();
     void aBackupEndedByALineBreakRestoresWhole();
+    void keyboardAloneOnTheMergePage();
 };
 
 using namespace EndToEndKit;
@@ -55,6 +59,18 @@ bool importAndClose(DesktopSession& desktop, const QString& window, const QStrin
     if (!desktop.activate(window) || !desktop.key(QStringLiteral("Return")))
         return false;
     return DesktopSession::waitUntil([&] { return !desktop.windows(kRestoreTitle).contains(window); }, kWait);
+}
+
+// Pixels of the two pictures that differ in rect.
+int pixelsChanged(const QImage& before, const QImage& after, const QRect& rect) {
+    int changed = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60)
+                ++changed;
+        }
+    return changed;
 }
 
 } // namespace
@@ -300,6 +316,77 @@ void tst_EndToEndBackupRestore::aBackupEndedByALineBreakRestoresWhole() {
         for (const QByteArray& e : std::as_const(records))
             QVERIFY2(Globale::ListData.contains(e), qPrintable(mode + QStringLiteral(": a record changed")));
     }
+
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("ctrl+q")));
+    QVERIFY2(desktop.waitForExit(kWait), "the program still runs after quitting");
+    QCOMPARE(desktop.exitCode(), 0);
+}
+
+void tst_EndToEndBackupRestore::keyboardAloneOnTheMergePage() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    const QByteArrayList vault = Globale::ListData;
+    const QString backup = desktop.home() + QStringLiteral("/sauvegarde.corvanedata");
+    const QString older = desktop.home() + QStringLiteral("/ancienne.corvanedata");
+    Globale::ListData = {VaultRecord{"TP1", "1765540000", "Sauvegarde", "moi", "pw", "", ""}.toElement()};
+    QVERIFY(Globale::SubSave(backup));
+    Globale::ListData = {VaultRecord{"TP1", "1765540000", "Ancien", "moi", "pw", "", ""}.toElement()};
+    Globale::UserPass = Globale::KeyTextOf(kOldPassword);
+    QVERIFY(Globale::SubSave(older));
+    Globale::UserPass = Globale::KeyTextOf(kPassword);
+    Globale::ListData = vault;
+
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
+    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
+    QTest::qWait(500);
+
+    // ---- Opened on the merge page: Space, then Return, merge ----
+    QVERIFY(openFileItem(desktop, main, kRestoreItem));
+    QVERIFY2(chooseFile(desktop, kRestoreTitle, backup), qPrintable(desktop.lastError()));
+    QString restore = restoreWindow(desktop);
+    QVERIFY2(!restore.isEmpty(), "no restore window");
+    QVERIFY(desktop.activate(restore));
+    QTest::qWait(300);
+    desktop.saveScreenshot(shot(QStringLiteral("keys_opened")));
+    QVERIFY(desktop.key(QStringLiteral("space")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QTest::qWait(3000);
+    QVERIFY(desktop.activate(restore) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, kWait));
+    QCOMPARE(namesOnDisk(), (QStringList{"Demo", "Sauvegarde", "Visa"}));
+
+    // ---- After the file's own password: Tab shows the ring on the box, back to OK ----
+    QVERIFY(openFileItem(desktop, main, kRestoreItem));
+    QVERIFY2(chooseFile(desktop, kRestoreTitle, older), qPrintable(desktop.lastError()));
+    restore = restoreWindow(desktop);
+    QVERIFY2(!restore.isEmpty(), "no restore window");
+    QVERIFY(desktop.activate(restore));
+    QTest::qWait(300);
+    QVERIFY(desktop.type(kOldPassword));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QTest::qWait(500);
+    const QRect box = QRect(110, 95, 278, 20).translated(contentOrigin(desktop, restore));
+    const QImage onOk = desktop.screenshot();
+    QVERIFY(desktop.key(QStringLiteral("Tab")) && desktop.key(QStringLiteral("Tab")));
+    QTest::qWait(300);
+    const QImage onBox = desktop.screenshot();
+    desktop.saveScreenshot(shot(QStringLiteral("keys_box_focused")));
+    const int ring = pixelsChanged(onOk, onBox, box);
+    QVERIFY2(ring >= 2 * box.height() + 40, qPrintable(QStringLiteral("%1 pixels changed").arg(ring)));
+    QVERIFY(desktop.key(QStringLiteral("shift+Tab")) && desktop.key(QStringLiteral("shift+Tab")));
+    QVERIFY(desktop.key(QStringLiteral("space")));
+    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QTest::qWait(3000);
+    QVERIFY(desktop.activate(restore) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, kWait));
+    QCOMPARE(namesOnDisk(), (QStringList{"Ancien", "Demo", "Sauvegarde", "Visa"}));
 
     QVERIFY(desktop.activate(main));
     QVERIFY(desktop.key(QStringLiteral("ctrl+q")));

@@ -11,12 +11,14 @@
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
 #include "ui/AppearanceWatcher.h"
+#include "ui/FocusRingStyle.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,9 +32,13 @@
 class tst_WinRestore : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void confirmedMergeImportsPausesThenSucceeds();
+    void mergePageOpensOnTheButtonReturnPresses_data();
+    void mergePageOpensOnTheButtonReturnPresses();
+    void focusedBoxShowsItsRing();
     void keysDuringThePauseDoNothing_data();
     void keysDuringThePauseDoNothing();
     void returnPressesTheButtonWithTheFocus_data();
@@ -86,6 +92,11 @@ private:
     }
 };
 
+void tst_WinRestore::initTestCase() {
+    // What the program's start-up does: the focus ring is the style's.
+    FocusRingStyle::Install();
+}
+
 void tst_WinRestore::init() {
     m_kit = std::make_unique<RestoreKit>();
     m_beeps = 0;
@@ -134,6 +145,83 @@ void tst_WinRestore::confirmedMergeImportsPausesThenSucceeds() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!WinRestore::existing());
     QCOMPARE(m_kit->refills, 3);
+}
+
+void tst_WinRestore::mergePageOpensOnTheButtonReturnPresses_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("password"); // of the backup, typed on the password page
+    QTest::addColumn<bool>("wrongFirst");  // a wrong password is typed before it
+    QTest::newRow("opened on it") << 0 << "master" << false;
+    QTest::newRow("after the file's password") << 1 << "older" << false;
+    QTest::newRow("after a wrong password, then the right one") << 1 << "older" << true;
+}
+
+// The merge page comes up with the focus on OK, the button Return presses and the one
+// that wears the default look: Space presses the same button, a merge, and never ticks
+// "replace all" behind the user's back.
+void tst_WinRestore::mergePageOpensOnTheButtonReturnPresses() {
+    QFETCH(int, page);
+    QFETCH(QString, password);
+    QFETCH(bool, wrongFirst);
+    const QString file = m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Only")}, password);
+    WinRestore::Display(file, page);
+    WinRestore* w = WinRestore::existing();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    if (page == 1) {
+        if (wrongFirst) {
+            QTest::keyClicks(w->FieldPass, QStringLiteral("wrong"));
+            KeyboardKit::press(w, Qt::Key_Return);
+            QCOMPARE(w->Page(), 2);
+            KeyboardKit::press(w, Qt::Key_Return);
+            QCOMPARE(w->Page(), 1);
+        }
+        QTest::keyClicks(w->FieldPass, password);
+        KeyboardKit::press(w, Qt::Key_Return);
+    }
+    QCOMPARE(w->Page(), 0);
+    QWidget* const focused = w->focusWidget();
+    const QList<QPushButton*> looks = KeyboardKit::defaultLooking(w);
+
+    KeyboardKit::press(w, Qt::Key_Space);
+    KeyboardKit::press(w, Qt::Key_Return);
+    QVERIFY(!w->CheckReplaceAll->isChecked());
+    QCOMPARE(RestoreKit::names(), (QStringList{"Bank", "Mail", "Only"}));
+    QVERIFY(w->TimerOk->isActive());
+    QCOMPARE(focused, w->ButtonOK);
+    QCOMPARE(looks, QList<QPushButton*>{w->ButtonOK});
+}
+
+// Tab onto "replace all" shows the ring where Space now acts; Tab on takes it away.
+void tst_WinRestore::focusedBoxShowsItsRing() {
+    WinRestore::Display(m_kit->backup(QStringLiteral("b.corvanedata"), {RestoreKit::element("Only")}, "master"), 0);
+    WinRestore* w = WinRestore::existing();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QColor ring = QVColor::focusRing;
+    ring.setAlpha(255);
+    const auto ringPixels = [&] {
+        const QImage image = w->CheckReplaceAll->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) + qAbs(c.blue() - ring.blue()) < 24)
+                    ++count;
+            }
+        return count;
+    };
+    const int without = ringPixels();
+    QVERIFY(KeyboardKit::tabTo(w->CheckReplaceAll));
+    const int with = ringPixels();
+    // A ring around the caption: at least its height on both sides, and some of its length.
+    QVERIFY2(with - without >= 2 * w->CheckReplaceAll->height() + 40,
+             qPrintable(QStringLiteral("%1 -> %2 pixels").arg(without).arg(with)));
+    KeyboardKit::press(w, Qt::Key_Space);
+    QVERIFY(w->CheckReplaceAll->isChecked());
+    KeyboardKit::press(w, Qt::Key_Space);
+    QVERIFY(!w->CheckReplaceAll->isChecked());
+    KeyboardKit::press(w, Qt::Key_Tab);
+    QVERIFY(w->focusWidget() != w->CheckReplaceAll);
+    QCOMPARE(ringPixels(), without);
 }
 
 void tst_WinRestore::keysDuringThePauseDoNothing_data() {

@@ -48,10 +48,10 @@ struct Reading {
     }
 };
 
-// Renders the part of window under label: the commonest colour there is what the text
-// is drawn on.
-inline Reading of(QWidget& window, const QLabel& label) {
-    const QImage shot = window.grab(QRect(label.mapTo(&window, QPoint(0, 0)), label.size())).toImage();
+// Renders area of window, where text of the colour text is drawn: the commonest colour
+// there is what the text is drawn on.
+inline Reading of(QWidget& window, const QRect& area, const QColor& text) {
+    const QImage shot = window.grab(area).toImage();
     QHash<QRgb, int> counts;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
@@ -61,7 +61,7 @@ inline Reading of(QWidget& window, const QLabel& label) {
         if (it.value() > counts.value(background))
             background = it.key();
     Reading r;
-    r.text = label.palette().color(label.foregroundRole());
+    r.text = text;
     r.background = QColor(background);
     r.strongestPixel = r.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -69,6 +69,12 @@ inline Reading of(QWidget& window, const QLabel& label) {
             r.strongestPixel = QColor(it.key());
     r.ratio = ContrastKit::ratio(r.text, r.background);
     return r;
+}
+
+// The part of window under label, read with the label's text colour.
+inline Reading of(QWidget& window, const QLabel& label) {
+    return of(window, QRect(label.mapTo(&window, QPoint(0, 0)), label.size()),
+              label.palette().color(label.foregroundRole()));
 }
 
 // Whether the text was drawn in its colour: some pixel comes within tolerance of it.

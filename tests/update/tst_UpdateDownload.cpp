@@ -1,6 +1,7 @@
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
+#include "support/KeyboardKit.h"
 
 #include "controls/ProgressWheel.h"
 #include "core/QVCrypto.h"
@@ -38,6 +39,7 @@ private slots:
     void verifiedInstallerIsOpenedThenProgramQuits();
     void installerNotVerifiedIsNeverOpened_data();
     void installerNotVerifiedIsNeverOpened();
+    void checksumErrorLetsTheUserTryAgain();
     void cancelStopsAStalledDownload();
     void failedOpenKeepsTheProgram();
     void linkPlantedInTheFolderIsNotFollowed_data();
@@ -139,18 +141,20 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("checksum");
     QTest::addColumn<QString>("info");
+    QTest::addColumn<bool>("retry"); // Install is offered again
     const QString right = QString::fromLatin1(QVCrypto::Hash(m_installer));
     const QString sumError = QStringLiteral("ChecksumError: please try again.");
-    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError;
-    QTest::newRow("empty check sum") << 200 << QString() << sumError;
-    QTest::newRow("404") << 404 << right << "HTTPSError: 404";
-    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302";
+    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError << true;
+    QTest::newRow("empty check sum") << 200 << QString() << sumError << true;
+    QTest::newRow("404") << 404 << right << "HTTPSError: 404" << false;
+    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302" << false;
 }
 
 void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QFETCH(int, status);
     QFETCH(QString, checksum);
     QFETCH(QString, info);
+    QFETCH(bool, retry);
     HttpsTestServer::Response r;
     r.status = status;
     r.body = status == 200 ? m_installer : QByteArray("<html>no</html>");
@@ -162,9 +166,38 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QTRY_COMPARE_WITH_TIMEOUT(w->LabelInfo->text(), info, 20000);
     QVERIFY(m_log.isEmpty());
     QVERIFY(!QFile::exists(installerPath()));
-    QVERIFY(!w->ButtonInstall->isEnabled());
+    QCOMPARE(w->ButtonInstall->isEnabled(), retry);
     QVERIFY(w->ProgressWheel1->isHidden());
     QVERIFY(w->isVisible());
+}
+
+// "Please try again" can be taken at its word: Return presses Install once more, which
+// downloads the installer again; a whole one this time is opened.
+void tst_UpdateDownload::checksumErrorLetsTheUserTryAgain() {
+    HttpsTestServer::Response damaged;
+    damaged.body = m_installer;
+    damaged.body[damaged.body.size() / 2] = 'y';
+    HttpsTestServer::Response whole;
+    whole.body = m_installer;
+    m_server->serve(kPath, damaged);
+    m_server->queue(kPath, whole);
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTRY_COMPARE_WITH_TIMEOUT(w->LabelInfo->text(), QStringLiteral("ChecksumError: please try again."), 20000);
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(w->ButtonInstall->isEnabled());
+    QCOMPARE(KeyboardKit::defaultLooking(w), QList<QPushButton*>{w->ButtonInstall});
+
+    KeyboardKit::press(w, Qt::Key_Return);
+    QCOMPARE(w->LabelInfo->text(), Globale::Cons_Downloading());
+    QVERIFY(!w->ButtonInstall->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+    QCOMPARE(m_server->requests.count(kPath), 2);
+    QVERIFY(m_log.first().startsWith(QStringLiteral("open ")));
+    QFile file(installerPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), m_installer);
 }
 
 void tst_UpdateDownload::cancelStopsAStalledDownload() {

@@ -6,6 +6,8 @@
 
 #include "controls/ProgressWheel.h"
 #include "core/QVBundleVersion.h"
+#include "ui/Appearance.h"
+#include "ui/AppearanceWatcher.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 #include "update/QVUpdate.h"
@@ -24,6 +26,40 @@
 #include <limits>
 
 using UpdateFixtures::release;
+
+namespace {
+
+// The bullet of the list's first item, the release note that starts with "Recherche".
+const QString kBullet = QStringLiteral("bullet");
+
+// How text of the release notes stands out from what the page draws under it: the
+// colour in force is the text's own or, where the page gives none, the viewer's.
+ContrastKit::Reading readNotes(WinUpdates& w, const QString& text) {
+    ReleaseNotesView* view = w.HTMLViewer1;
+    QTextDocument* doc = view->document();
+    const QTextCursor found = doc->find(text == kBullet ? QStringLiteral("Recherche") : text);
+    if (found.isNull())
+        return {};
+    QTextCursor start(doc);
+    start.setPosition(found.selectionStart());
+    QTextCursor end(doc);
+    end.setPosition(found.selectionEnd());
+    const QRect first = view->cursorRect(start);
+    const QRect last = view->cursorRect(end);
+    QColor colour = view->palette().color(QPalette::Text);
+    QRect area(first.topLeft(), QPoint(last.left(), first.bottom()));
+    if (text == kBullet) {
+        area = QRect(QPoint(0, first.top()), QPoint(first.left() - 2, first.bottom()));
+    } else {
+        QTextCursor inside(doc);
+        inside.setPosition(found.selectionStart() + 1);
+        if (inside.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+            colour = inside.charFormat().foreground().color();
+    }
+    return ContrastKit::of(w, area.translated(view->viewport()->mapTo(&w, QPoint(0, 0))), colour);
+}
+
+} // namespace
 
 class tst_WinUpdates : public QObject {
     Q_OBJECT
@@ -49,6 +85,8 @@ private slots:
     void escapeClosesAndReleasesTheWindow();
     void returnOnCancelInstallsNothing();
     void statusLineReadsInBothAppearances();
+    void releaseNotesReadInBothAppearances_data();
+    void releaseNotesReadInBothAppearances();
     void screenshots();
 
 private:
@@ -90,7 +128,7 @@ void tst_WinUpdates::page_data() {
                            << placeholders + QStringList{QStringLiteral("bgcolor"), QStringLiteral("#FFFFFF")};
     QTest::newRow("dark") << true
                           << common + QStringList{QStringLiteral("<body bgcolor=\"#383838\">"),
-                                                  QStringLiteral("color: #38AF38"),
+                                                  QStringLiteral("color: #48C048"),
                                                   QStringLiteral("li.li5 {margin: 0.0px 0.0px 0.0px 0.0px; font: "
                                                                  "12.0px Verdana; color:#FFFFFF}")}
                           << placeholders + QStringList{QStringLiteral("#4f7a28")};
@@ -278,17 +316,101 @@ void tst_WinUpdates::statusLineReadsInBothAppearances() {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
+void tst_WinUpdates::releaseNotesReadInBothAppearances_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("minimum"); // contrast in dark
+    QTest::newRow("heading") << " V4.3.0" << 4.5;
+    QTest::newRow("free-update line") << "gratuite" << 4.5;
+    QTest::newRow("recommendation") << "recommandons" << 4.5;
+    QTest::newRow("release note") << "Recherche" << 4.5;
+    QTest::newRow("link in a note") << "Notes complètes" << 4.5;
+    QTest::newRow("closing note") << "téléchargement" << 4.5;
+    QTest::newRow("list bullet") << kBullet << 3.0;
+}
+
+// Each part of the page reads in dark, in a window opened so and after a switch from
+// light; after a switch to light it looks exactly as in a window opened in light.
+void tst_WinUpdates::releaseNotesReadInBothAppearances() {
+    QFETCH(QString, text);
+    QFETCH(double, minimum);
+    const QStringList r = release(QStringLiteral("040300"), {}, {},
+                                  QStringLiteral("Recherche plus rapide\n<a href=\"https://notes.example/4.3.0\">Notes "
+                                                 "complètes</a>"));
+    const auto open = [&r] {
+        WinUpdates* w = WinUpdates::instance();
+        w->Display(r, 0);
+        return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    };
+    Appearance::setDarkForTests(false);
+    QVColor::Init();
+    WinUpdates* w = open();
+    QVERIFY(w);
+    const ContrastKit::Reading light = readNotes(*w, text);
+    QVERIFY2(ContrastKit::drawnInItsColour(light), qPrintable(light.describe()));
+
+    const auto dark = ContrastKit::darkUntilScopeEnds();
+    QString wrong;
+    const auto check = [&](const QString& where) {
+        const ContrastKit::Reading now = readNotes(*w, text);
+        if (!ContrastKit::drawnInItsColour(now))
+            wrong += where + QStringLiteral(": not drawn in its colour, ") + now.describe() + QLatin1Char('\n');
+        else if (Appearance::isDark() && now.ratio < minimum)
+            wrong += where + QStringLiteral(": ") + now.describe() + QLatin1Char('\n');
+        else if (!Appearance::isDark() && (now.text != light.text || now.background != light.background))
+            wrong += where + QStringLiteral(": ") + now.describe() + QStringLiteral(", opened in light: ") +
+                     light.describe() + QLatin1Char('\n');
+    };
+    for (bool isDark : {true, false, true}) {
+        Appearance::setDarkForTests(isDark);
+        AppearanceWatcher::Event_AppearanceChanged();
+        check(isDark ? QStringLiteral("switched to dark") : QStringLiteral("switched back to light"));
+    }
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open();
+    QVERIFY(w);
+    check(QStringLiteral("opened in dark"));
+    Appearance::setDarkForTests(false);
+    AppearanceWatcher::Event_AppearanceChanged();
+    check(QStringLiteral("opened in dark, switched to light"));
+    // A window off the screen at the switch (minimised, say) is repainted only when it
+    // comes back.
+    w->hide();
+    Appearance::setDarkForTests(true);
+    AppearanceWatcher::Event_AppearanceChanged();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Its first paint comes with the next frame; what it shows then is checked below.
+    (void)QTest::qWaitFor(
+        [&] {
+            const ContrastKit::Reading now = readNotes(*w, text);
+            return ContrastKit::drawnInItsColour(now) && now.ratio >= minimum;
+        },
+        5000);
+    check(QStringLiteral("switched to dark while hidden"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
 void tst_WinUpdates::screenshots() {
     QVERIFY(ScreenshotKit::prepare());
+    const QStringList r =
+        release(QStringLiteral("040300"), {}, {},
+                QStringLiteral("Recherche plus rapide dans les grands coffres\nCorrection de l'impression des notes "
+                               "longues\n<b>Nouveau:</b> vérification des mises à jour\n<a "
+                               "href=\"https://notes.example/4.3.0\">Notes complètes</a>"));
     for (bool dark : {false, true}) {
         ScreenshotKit::setLook(dark);
         WinUpdates* w = WinUpdates::instance();
-        w->Display(release(QStringLiteral("040300"), {}, {},
-                           QStringLiteral("Recherche plus rapide dans les grands coffres\nCorrection de l'impression "
-                                          "des notes longues\n<b>Nouveau:</b> vérification des mises à jour")),
-                   0);
+        w->Display(r, 0);
         const QString name = dark ? QStringLiteral("WinUpdates-dark") : QStringLiteral("WinUpdates-light");
         QVERIFY2(ScreenshotKit::save(*w, name), qPrintable(name));
+        // The same window after a switch to the other appearance.
+        ScreenshotKit::setLook(!dark);
+        AppearanceWatcher::Event_AppearanceChanged();
+        QVERIFY(ScreenshotKit::save(
+            *w, name + (dark ? QStringLiteral("-switched-to-light") : QStringLiteral("-switched-to-dark"))));
+        ScreenshotKit::setLook(dark);
+        AppearanceWatcher::Event_AppearanceChanged();
         w->ButtonInstall->setEnabled(false);
         w->ProgressWheel1->show();
         w->ProgressBar1->show();

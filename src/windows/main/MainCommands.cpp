@@ -66,25 +66,25 @@ void Main::editorClosed(const std::optional<QByteArray>& saved) {
 }
 
 void Main::SubDelRecord() {
-    if (QVMsg::Delete() != QLatin1String("yes")) {
+    const int current = ListItems->ListIndex();
+    // Without a current row nothing would be removed: the list's Delete key asks
+    // nothing then, and leaves the unsaved-changes mark as it is.
+    if (current == -1 || QVMsg::Delete() != QLatin1String("yes")) {
         AutoQuitReset();
         return;
     }
-    const int current = ListItems->ListIndex();
-    if (current != -1) {
-        // Rows hold ascending indices: removing from the last row up keeps the
-        // indices of the rows still to visit pointing at their records.
-        for (int row = ListItems->ListCount() - 1; row >= 0; --row) {
-            if (!ListItems->Selected(row) && row != current)
-                continue;
-            bool ok = false;
-            const int index = ListItems->Cell(row, 0).toInt(&ok);
-            if (ok && index >= 0 && index < Globale::ListData.size())
-                Globale::ListData.removeAt(index);
-        }
-        // The decoded texts of removed records are not kept.
-        Globale::PruneDecodedRecords();
+    // Rows hold ascending indices: removing from the last row up keeps the indices of
+    // the rows still to visit pointing at their records.
+    for (int row = ListItems->ListCount() - 1; row >= 0; --row) {
+        if (!ListItems->Selected(row) && row != current)
+            continue;
+        bool ok = false;
+        const int index = ListItems->Cell(row, 0).toInt(&ok);
+        if (ok && index >= 0 && index < Globale::ListData.size())
+            Globale::ListData.removeAt(index);
     }
+    // The decoded texts of removed records are not kept.
+    Globale::PruneDecodedRecords();
     setNeedToSave(true);
     SubSearch();
     AutoQuitReset();

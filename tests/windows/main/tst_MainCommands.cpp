@@ -9,8 +9,10 @@
 #include "ui/Pictures.h"
 #include "ui/SecretClipboard.h"
 #include "ui/UrlOpener.h"
+#include "windows/main/MainMenu.h"
 #include "windows/record/WinAdd.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 
@@ -103,7 +105,6 @@ private slots:
         QTest::addColumn<bool>("dot");
         QTest::newRow("no keeps everything") << 2 << int(Reply::No) << 5 << false;
         QTest::newRow("escape keeps everything") << 2 << int(Reply::Escape) << 5 << false;
-        QTest::newRow("yes without a row removes nothing, yet marks") << -1 << int(Reply::Yes) << 5 << true;
     }
 
     void deleteAnswers() {
@@ -118,6 +119,46 @@ private slots:
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(Globale::ListData.size(), remaining);
         QCOMPARE(m->ButtonDBSave->SaveDot(), dot);
+    }
+
+    void deleteAsksOnlyWhenARecordIsSelected_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("marked"); // the unsaved-changes mark before
+        for (const char* way : {"Delete", "Backspace", "File menu"}) {
+            QTest::addRow("%s, nothing selected", way) << way << -1 << false;
+            QTest::addRow("%s, nothing selected, unsaved changes", way) << way << -1 << true;
+            QTest::addRow("%s, a record selected", way) << way << 1 << false;
+        }
+    }
+
+    // With nothing selected there is nothing to delete: no question, and the mark stays
+    // as it was. With a record selected the question comes; yes removes it.
+    void deleteAsksOnlyWhenARecordIsSelected() {
+        QFETCH(QString, way);
+        QFETCH(int, current);
+        QFETCH(bool, marked);
+        m->ListItems->SetListIndex(current);
+        m->setNeedToSave(marked);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        if (way == QLatin1String("File menu")) {
+            m->Menu->FileDelete->trigger();
+        } else {
+            m->ListItems->SetFocus();
+            QTest::keyClick(m->ListItems->CanvasList(),
+                            way == QLatin1String("Delete") ? Qt::Key_Delete : Qt::Key_Backspace);
+        }
+        if (current == -1) {
+            QCOMPARE(msgs.shown.size(), 0);
+            QCOMPARE(designations(), (QStringList{"Anna", "Bert", "Carl", "Dora", "Emil"}));
+            QCOMPARE(m->ButtonDBSave->SaveDot(), marked);
+            return;
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QString("Delete"));
+        QCOMPARE(designations(), (QStringList{"Anna", "Carl", "Dora", "Emil"}));
+        QVERIFY(m->ButtonDBSave->SaveDot());
     }
 
     void saveWritesTheFileAndClearsTheMark() {

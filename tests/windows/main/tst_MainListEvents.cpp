@@ -159,12 +159,14 @@ private slots:
         QCOMPARE(m->QVSearchField1->Value(), QString());
         QCOMPARE(m->ListItems->ListCount(), 2);
         QCOMPARE(m->ListItems->ListIndex(), -1);
-        // Backspace asks before deleting; the answer no keeps everything.
+        // Backspace on a row asks before deleting; the answer no keeps everything.
+        m->ListItems->SetListIndex(1);
         ScriptedMessages msgs;
         msgs.then(ScriptedMessages::Reply::No);
         QVERIFY(m->KeyDown(m->ListItems, QString(QChar(8))));
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(Globale::ListData.size(), 2);
+        m->ListItems->SetListIndex(-1);
         // Return without a current row opens nothing and travels on; arrows are the list's.
         QVERIFY(!m->KeyDown(m->ListItems, QString(QChar(13))));
         QVERIFY(!m->KeyDown(m->ListItems, QString(QChar(28))));
