@@ -76,6 +76,28 @@ int panelLeft(DesktopSession& desktop, const QString& window) {
     return found;
 }
 
+// The record panel of window on the screen, right of the divider at left.
+QImage panelImage(DesktopSession& desktop, const QString& window, int left, int top) {
+    const QRect geo = desktop.geometry(window);
+    return desktop.screenshot().copy(geo.x() + left, geo.y() + top, geo.width() - left, geo.height() - top);
+}
+
+// Waits until the panel shows something other than before and has stopped changing: the
+// list refills after a pause in the typing and selects its single row, later on a busy
+// machine than on a quiet one.
+bool waitForPanelChange(DesktopSession& desktop, const QString& window, int left, int top, const QImage& before) {
+    QImage last = panelImage(desktop, window, left, top);
+    return DesktopSession::waitUntil(
+        [&] {
+            QTest::qWait(400);
+            const QImage now = panelImage(desktop, window, left, top);
+            const bool settled = now != before && now == last;
+            last = now;
+            return settled;
+        },
+        15000);
+}
+
 } // namespace
 
 void tst_EndToEndRecords::fourKindsSurviveARestart() {
@@ -148,11 +170,12 @@ void tst_EndToEndRecords::fourKindsSurviveARestart() {
 
     for (const Entry& e : kEntries) {
         // The search field stands 284 points left of the right edge.
+        const QImage shown = panelImage(desktop, main, left, top);
         QVERIFY(desktop.click(main, width - 284 + 60, kTitleBand + 20));
         QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
         QVERIFY(enter(desktop, e.search));
         QVERIFY(desktop.setClipboard(QStringLiteral("nothing yet")));
-        QTest::qWait(800); // the list refills and selects its single row
+        QVERIFY2(waitForPanelChange(desktop, main, left, top, shown), qPrintable(e.fields[0] + ": the panel stayed"));
         desktop.saveScreenshot(shot(QStringLiteral("found_kind%1").arg(e.kind)));
         QString expected;
         switch (e.kind) {
