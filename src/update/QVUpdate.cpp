@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "core/Clock.h"
+#include "core/PrivateFolder.h"
 #include "core/QVConfig.h"
 #include "core/SecretFile.h"
 #include "core/UpdateFeed.h"
@@ -10,7 +11,6 @@
 #include "update/WinUpdates.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -160,7 +160,7 @@ std::optional<QString> DownloadFolder() {
     if (cache.isEmpty())
         return std::nullopt;
     const QString path = cache + QStringLiteral("/QuilorSoftware/Corvane/Updates");
-    if (!QDir().mkpath(path))
+    if (!PrivateFolder::MakePath(path))
         return std::nullopt;
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())

@@ -16,6 +16,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using UpdateFixtures::feed;
 using UpdateFixtures::release;
 
@@ -38,6 +40,7 @@ private slots:
     void feedGoesToAPrivateFolder();
     void linkPlantedAtTheFeedIsNotFollowed();
     void foreignFolderIsRefused();
+    void foldersItMakesAreTheUsersAlone();
 
 private:
     // Runs one check and waits until it has been evaluated.
@@ -250,6 +253,28 @@ void tst_QVUpdate::foreignFolderIsRefused() {
 
     QVERIFY(QFile::remove(*folder));
     QVERIFY(QDir().rename(moved, *folder));
+}
+
+// Under a umask that takes nothing away, every folder the download folder needs that
+// did not exist is made writable by its user alone: another user who could write into
+// one could move the installer's folder away and put one of theirs in its place.
+void tst_QVUpdate::foldersItMakesAreTheUsersAlone() {
+    QTemporaryDir fresh;
+    QVERIFY(fresh.isValid());
+    const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fresh.filePath(QStringLiteral("user/cache"))));
+    const mode_t umaskBefore = ::umask(0);
+    const std::optional<QString> folder = QVUpdate::DownloadFolder();
+    ::umask(umaskBefore);
+    qputenv("XDG_CACHE_HOME", cacheBefore);
+    QVERIFY(folder);
+
+    for (QString path = *folder; path != fresh.path(); path = QFileInfo(path).path()) {
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY2(S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0,
+                 qPrintable(QStringLiteral("%1 %2").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(path)));
+    }
 }
 
 CORVANE_GUI_TEST_MAIN(tst_QVUpdate)
