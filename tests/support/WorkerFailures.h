@@ -7,9 +7,15 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // While one lives, the system starts only the first allowed worker threads and refuses
 // the rest, as it does once a user's process limit or the memory is reached.
@@ -61,3 +67,41 @@ private:
     static inline QByteArray s_element;
     static inline std::atomic<bool> s_failed{false};
 };
+
+// What runWhereNoThreadStarts returns when this system sets no such limit for the test,
+// and when the body threw.
+constexpr int kNoThreadLimit = 125;
+constexpr int kBodyThrew = 126;
+
+// Runs body in a child process that the system itself lets start no thread, as it does a
+// user at their process limit, and returns what body returned (a number below 125; -1
+// when the child ended by a signal). The limit binds no one with root's rights: root's
+// child becomes nobody. Nothing may leave the child but that number: the test's own machinery is the parent's.
+inline int runWhereNoThreadStarts(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const rlimit none{0, 0};
+        if ((::geteuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &none) != 0)
+            ::_exit(kNoThreadLimit);
+        std::thread probe;
+        try {
+            probe = std::thread([] {});
+        } catch (const std::system_error&) {
+        }
+        if (probe.joinable()) {
+            probe.join();
+            ::_exit(kNoThreadLimit);
+        }
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(kBodyThrew);
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
