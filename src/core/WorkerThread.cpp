@@ -7,19 +7,23 @@
 
 namespace {
 std::atomic<ThreadStart> startForTests{nullptr};
+std::atomic<bool> refused{false};
 } // namespace
 
 std::thread StartWorkerThread(std::function<void()> work) {
+    if (refused.load(std::memory_order_relaxed))
+        return {};
     try {
         const ThreadStart start = startForTests.load();
         return start ? start(std::move(work)) : std::thread(std::move(work));
     } catch (const std::system_error&) {
-        return {};
     } catch (const std::bad_alloc&) {
-        return {};
     }
+    refused = true;
+    return {};
 }
 
 void SetThreadStartForTests(ThreadStart start) {
     startForTests = start;
+    refused = false;
 }

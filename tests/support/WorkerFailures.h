@@ -39,6 +39,49 @@ private:
     static inline std::atomic<int> s_allowed{0};
 };
 
+// While one lives, at most limit worker threads run at once, as under a user's process
+// limit: a start beyond them is refused. The limit can change meanwhile, as the room a
+// user has does when their other programs start or end.
+class LimitedThreadStarts {
+public:
+    explicit LimitedThreadStarts(int limit) {
+        s_limit = limit;
+        s_live = 0;
+        s_asked = 0;
+        SetThreadStartForTests(&start);
+    }
+    ~LimitedThreadStarts() { SetThreadStartForTests(nullptr); }
+    LimitedThreadStarts(const LimitedThreadStarts&) = delete;
+    LimitedThreadStarts& operator=(const LimitedThreadStarts&) = delete;
+
+    static void setLimit(int limit) { s_limit = limit; }
+    // The worker threads whose work has not returned yet.
+    static int live() { return s_live; }
+    // How many starts were asked for, refused or not.
+    static int asked() { return s_asked; }
+
+private:
+    static std::thread start(std::function<void()> work) {
+        ++s_asked;
+        if (s_live.fetch_add(1) >= s_limit) {
+            --s_live;
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        try {
+            return std::thread([work = std::move(work)] {
+                work();
+                --s_live;
+            });
+        } catch (...) {
+            --s_live;
+            throw;
+        }
+    }
+    static inline std::atomic<int> s_limit{0};
+    static inline std::atomic<int> s_live{0};
+    static inline std::atomic<int> s_asked{0};
+};
+
 // While one lives, the record checks' first decode of element fails, as one that runs
 // out of memory does; the decodes after it succeed.
 class DecodeFailsOnce {
