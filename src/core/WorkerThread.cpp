@@ -1,9 +1,12 @@
 #include "core/WorkerThread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 std::atomic<ThreadStart> startForTests{nullptr};
@@ -21,6 +24,36 @@ std::thread StartWorkerThread(std::function<void()> work) {
     }
     refused = true;
     return {};
+}
+
+bool ThreadsToSpare(std::size_t count) {
+    std::mutex lock;
+    std::condition_variable released;
+    bool done = false;
+    std::vector<std::thread> held;
+    try {
+        held.reserve(count);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+        return false;
+    }
+    while (held.size() < count) {
+        std::thread t = StartWorkerThread([&] {
+            std::unique_lock<std::mutex> hold(lock);
+            released.wait(hold, [&] { return done; });
+        });
+        if (!t.joinable())
+            break;
+        held.push_back(std::move(t));
+    }
+    {
+        const std::lock_guard<std::mutex> release(lock);
+        done = true;
+    }
+    released.notify_all();
+    for (std::thread& t : held)
+        t.join();
+    return held.size() == count;
 }
 
 void SetThreadStartForTests(ThreadStart start) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -9,6 +10,10 @@
 // rest of the run, so that the program never takes the last threads another part of it
 // (Qt's painting) then waits for.
 std::thread StartWorkerThread(std::function<void()> work);
+
+// Whether count threads can run at once besides those running now: starts them, each
+// waiting for the others, and ends them again. A refusal here counts as any other.
+bool ThreadsToSpare(std::size_t count);
 
 // For tests: threads are started by start instead (nullptr goes back to the system's),
 // and an earlier refusal is forgotten; a start that throws std::system_error is a

@@ -15,6 +15,8 @@ class tst_WorkerThread : public QObject {
 private slots:
     void afterARefusalNoThreadIsAskedFor_data();
     void afterARefusalNoThreadIsAskedFor();
+    void threadsToSpareCountsThreadsRunningAtOnce_data();
+    void threadsToSpareCountsThreadsRunningAtOnce();
 };
 
 namespace {
@@ -70,6 +72,32 @@ void tst_WorkerThread::afterARefusalNoThreadIsAskedFor() {
     QCOMPARE(runs.load(), expected);
     QCOMPARE(elsewhere.load(), 0);
     QCOMPARE(LimitedThreadStarts::asked(), 1);
+}
+
+void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("spare");
+    QTest::newRow("room for all") << 12 << 12 << true;
+    QTest::newRow("one too few") << 11 << 12 << false;
+    QTest::newRow("room for one at a time") << 1 << 12 << false;
+    QTest::newRow("no room") << 0 << 1 << false;
+}
+
+void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce() {
+    QFETCH(int, limit);
+    QFETCH(int, count);
+    QFETCH(bool, spare);
+    const LimitedThreadStarts limited(limit);
+    QCOMPARE(ThreadsToSpare(size_t(count)), spare);
+    QCOMPARE(LimitedThreadStarts::live(), 0);
+    // A refusal while counting is a refusal like any other.
+    LimitedThreadStarts::setLimit(64);
+    std::thread after = StartWorkerThread([] {});
+    const bool started = after.joinable();
+    if (started)
+        after.join();
+    QCOMPARE(started, spare);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_WorkerThread)
