@@ -4,6 +4,7 @@
 #include "backup/WinRestore.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "core/WorkerThread.h"
 #include "ui/AppActivity.h"
 #include "ui/AppServices.h"
 #include "ui/AppearanceWatcher.h"
@@ -23,6 +24,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QScreen>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <thread>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -42,12 +47,28 @@ QWidget* frontWindow() {
     return QApplication::activeWindow();
 }
 
+// Qt paints large fills and converts large images in pieces on its global thread pool and
+// waits for every piece; a piece handed to a pool thread that fails to start never runs,
+// and the window waits for ever. Without room for the whole pool and the record checks
+// (a process limit near), the pool gets one thread now, kept for the whole run, and never
+// asks for another; the record checks then run on the window's thread.
+void keepPaintingThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const unsigned checks = std::clamp(std::thread::hardware_concurrency(), 2u, 16u) - 1;
+    if (ThreadsToSpare(size_t(std::max(1, pool->maxThreadCount())) + checks + 1))
+        return;
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(1);
+    pool->start([] {});
+}
+
 } // namespace
 
 void App::Event_Open() {
     // Nothing may end the program between the first-run and login windows; the
     // automatic quit is switched on once the main window stands.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    keepPaintingThreads();
     AppActivity::install();
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();

@@ -5,29 +5,39 @@
 #include <algorithm>
 #include <utility>
 
-BackgroundTasks::BackgroundTasks(std::size_t threads) : m_threadsWanted(std::max<std::size_t>(1, threads)) {
-    // A thread once started is kept without a further allocation that could fail.
-    m_threads.reserve(m_threadsWanted);
-}
+BackgroundTasks::BackgroundTasks(std::size_t threads) : m_workers(std::max<std::size_t>(1, threads)) {}
 
 BackgroundTasks::~BackgroundTasks() {
     finish();
 }
 
 void BackgroundTasks::post(std::function<void()> task) {
+    Worker* idle = nullptr;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(task));
         m_closing = false;
-    }
-    if (m_threads.size() < m_threadsWanted && !m_startRefused) {
-        std::thread worker = StartWorkerThread([this] { run(); });
-        if (worker.joinable())
-            m_threads.push_back(std::move(worker));
-        else
-            m_startRefused = true;
+        // A thread more only when those waiting can't take every task queued.
+        if (m_queue.size() > m_waiting && m_running < m_workers.size()) {
+            const auto free = std::find_if(m_workers.begin(), m_workers.end(), [](const Worker& w) { return w.ended; });
+            idle = &*free; // fewer threads run than there are slots
+            idle->ended = false;
+            ++m_running;
+        }
     }
     m_posted.notify_one();
+    if (!idle)
+        return;
+    // The thread that last had this slot has left run(): joining it takes no time.
+    if (idle->thread.joinable())
+        idle->thread.join();
+    idle->thread = StartWorkerThread([this, idle] { run(*idle); });
+    if (!idle->thread.joinable()) {
+        // The system starts no thread: the calling thread runs the task in finish().
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        idle->ended = true;
+        --m_running;
+    }
 }
 
 void BackgroundTasks::finish() {
@@ -36,12 +46,12 @@ void BackgroundTasks::finish() {
         m_closing = true;
     }
     m_posted.notify_all();
-    while (const std::function<void()> task = next(false))
+    while (const std::function<void()> task = take())
         runOne(task);
-    for (std::thread& t : m_threads)
-        t.join();
-    m_threads.clear();
-    m_startRefused = false;
+    for (Worker& w : m_workers) {
+        if (w.thread.joinable())
+            w.thread.join();
+    }
 }
 
 void BackgroundTasks::cancel() {
@@ -52,9 +62,28 @@ void BackgroundTasks::cancel() {
     finish();
 }
 
-void BackgroundTasks::run() {
-    while (const std::function<void()> task = next(true))
-        runOne(task);
+void BackgroundTasks::run(Worker& self) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (!m_queue.empty()) {
+            std::function<void()> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            runOne(task);
+            task = nullptr; // what it holds is let go outside the lock
+            lock.lock();
+            continue;
+        }
+        if (m_closing)
+            break;
+        ++m_waiting;
+        const bool posted = m_posted.wait_for(lock, kLinger, [this] { return !m_queue.empty() || m_closing; });
+        --m_waiting;
+        if (!posted)
+            break;
+    }
+    --m_running;
+    self.ended = true;
 }
 
 void BackgroundTasks::runOne(const std::function<void()>& task) noexcept {
@@ -65,10 +94,8 @@ void BackgroundTasks::runOne(const std::function<void()>& task) noexcept {
     }
 }
 
-std::function<void()> BackgroundTasks::next(bool wait) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (wait)
-        m_posted.wait(lock, [this] { return !m_queue.empty() || m_closing; });
+std::function<void()> BackgroundTasks::take() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (m_queue.empty())
         return {};
     std::function<void()> task = std::move(m_queue.front());

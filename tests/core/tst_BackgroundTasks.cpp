@@ -17,6 +17,7 @@ private slots:
     void everyTaskRunsOnceBeforeFinishReturns();
     void tasksRunWhileThePosterGoesOn();
     void postingAfterAFinishStartsAgain();
+    void idleThreadsEndAndNewWorkStartsThemAgain();
     void tasksRunOnTheCallingThreadWhenThreadsCannotStart_data();
     void tasksRunOnTheCallingThreadWhenThreadsCannotStart();
     void aFailingTaskEndsOnlyItself_data();
@@ -72,6 +73,32 @@ void tst_BackgroundTasks::postingAfterAFinishStartsAgain() {
     background.post([&runs] { ++runs; });
     background.finish();
     QCOMPARE(runs.load(), 3);
+}
+
+// Threads left with nothing to do end on their own, without a finish(), so that none is
+// held idle for the whole run; work posted later starts them again.
+void tst_BackgroundTasks::idleThreadsEndAndNewWorkStartsThemAgain() {
+    const LimitedThreadStarts limited(64);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> runs{0};
+    std::atomic<int> onCaller{0};
+    BackgroundTasks background(3);
+    for (int round = 1; round <= 2; ++round) {
+        const int startedBefore = LimitedThreadStarts::asked();
+        for (int i = 0; i < 30; ++i) {
+            background.post([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++runs;
+                if (std::this_thread::get_id() == caller)
+                    ++onCaller;
+            });
+        }
+        QVERIFY(LimitedThreadStarts::asked() > startedBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(runs.load(), 30 * round, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(LimitedThreadStarts::live(), 0, 20000);
+    }
+    background.finish();
+    QCOMPARE(onCaller.load(), 0);
 }
 
 void tst_BackgroundTasks::tasksRunOnTheCallingThreadWhenThreadsCannotStart_data() {

@@ -2,6 +2,7 @@
 #include "core/ParallelSlices.h"
 #include "support/WorkerFailures.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <optional>
@@ -13,6 +14,7 @@ class tst_ParallelSlices : public QObject {
 private slots:
     void everySlotIsWrittenWhateverThreadsStart_data();
     void everySlotIsWrittenWhateverThreadsStart();
+    void everySlotIsWrittenUnderTheSystemsThreadLimit();
     void aSliceThatFailsOnceIsDoneAgain();
     void aSliceThatKeepsFailingReachesTheCaller();
 };
@@ -44,6 +46,25 @@ void tst_ParallelSlices::everySlotIsWrittenWhateverThreadsStart() {
     });
     for (const std::atomic<int>& w : writes)
         QCOMPARE(w.load(), 1);
+}
+
+// The same through the system's own refusal rather than the test's: the calling thread
+// does all the work, whatever way the threads were asked for.
+void tst_ParallelSlices::everySlotIsWrittenUnderTheSystemsThreadLimit() {
+    enum Outcome { Written = 0, Missed = 1 };
+    const int outcome = runWhereNoThreadStarts([] {
+        std::vector<int> writes(kCount, 0);
+        ParallelSlices(kCount, 1, [&writes](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                ++writes[i];
+        });
+        return std::all_of(writes.cbegin(), writes.cend(), [](int w) { return w == 1; }) ? Written : Missed;
+    });
+    if (outcome == kNoThreadLimit)
+        QSKIP("this system sets no thread limit for the test");
+    QVERIFY2(outcome != kBodyThrew, "the refusal reached the caller");
+    QVERIFY2(outcome != -1, "the child ended by a signal");
+    QCOMPARE(outcome, int(Written));
 }
 
 // Out of memory half-way through a slice, on whichever thread takes it.

@@ -7,9 +7,15 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // While one lives, the system starts only the first allowed worker threads and refuses
 // the rest, as it does once a user's process limit or the memory is reached.
@@ -31,6 +37,49 @@ private:
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     }
     static inline std::atomic<int> s_allowed{0};
+};
+
+// While one lives, at most limit worker threads run at once, as under a user's process
+// limit: a start beyond them is refused. The limit can change meanwhile, as the room a
+// user has does when their other programs start or end.
+class LimitedThreadStarts {
+public:
+    explicit LimitedThreadStarts(int limit) {
+        s_limit = limit;
+        s_live = 0;
+        s_asked = 0;
+        SetThreadStartForTests(&start);
+    }
+    ~LimitedThreadStarts() { SetThreadStartForTests(nullptr); }
+    LimitedThreadStarts(const LimitedThreadStarts&) = delete;
+    LimitedThreadStarts& operator=(const LimitedThreadStarts&) = delete;
+
+    static void setLimit(int limit) { s_limit = limit; }
+    // The worker threads whose work has not returned yet.
+    static int live() { return s_live; }
+    // How many starts were asked for, refused or not.
+    static int asked() { return s_asked; }
+
+private:
+    static std::thread start(std::function<void()> work) {
+        ++s_asked;
+        if (s_live.fetch_add(1) >= s_limit) {
+            --s_live;
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        try {
+            return std::thread([work = std::move(work)] {
+                work();
+                --s_live;
+            });
+        } catch (...) {
+            --s_live;
+            throw;
+        }
+    }
+    static inline std::atomic<int> s_limit{0};
+    static inline std::atomic<int> s_live{0};
+    static inline std::atomic<int> s_asked{0};
 };
 
 // While one lives, the record checks' first decode of element fails, as one that runs
@@ -61,3 +110,41 @@ private:
     static inline QByteArray s_element;
     static inline std::atomic<bool> s_failed{false};
 };
+
+// What runWhereNoThreadStarts returns when this system sets no such limit for the test,
+// and when the body threw.
+constexpr int kNoThreadLimit = 125;
+constexpr int kBodyThrew = 126;
+
+// Runs body in a child process that the system itself lets start no thread, as it does a
+// user at their process limit, and returns what body returned (a number below 125; -1
+// when the child ended by a signal). The limit binds no one with root's rights: root's
+// child becomes nobody. Nothing may leave the child but that number: the test's own machinery is the parent's.
+inline int runWhereNoThreadStarts(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const rlimit none{0, 0};
+        if ((::geteuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &none) != 0)
+            ::_exit(kNoThreadLimit);
+        std::thread probe;
+        try {
+            probe = std::thread([] {});
+        } catch (const std::system_error&) {
+        }
+        if (probe.joinable()) {
+            probe.join();
+            ::_exit(kNoThreadLimit);
+        }
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(kBodyThrew);
+        }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}

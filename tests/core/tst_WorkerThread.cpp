@@ -1,0 +1,104 @@
+#include "TestMain.h"
+#include "core/BackgroundTasks.h"
+#include "core/ParallelSlices.h"
+#include "core/WorkerThread.h"
+#include "support/WorkerFailures.h"
+
+#include <atomic>
+#include <thread>
+
+// Near a thread limit every thread the program takes may be the one Qt's painting needs
+// next: once the system has refused one, nothing in the program asks for another.
+class tst_WorkerThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    void afterARefusalNoThreadIsAskedFor_data();
+    void afterARefusalNoThreadIsAskedFor();
+    void threadsToSpareCountsThreadsRunningAtOnce_data();
+    void threadsToSpareCountsThreadsRunningAtOnce();
+};
+
+namespace {
+enum class Starter { Own, RecordChecks, Slices };
+} // namespace
+
+void tst_WorkerThread::afterARefusalNoThreadIsAskedFor_data() {
+    QTest::addColumn<Starter>("starter");
+    QTest::newRow("a thread of its own") << Starter::Own;
+    QTest::newRow("the record checks") << Starter::RecordChecks;
+    QTest::newRow("parallel slices") << Starter::Slices;
+}
+
+void tst_WorkerThread::afterARefusalNoThreadIsAskedFor() {
+    QFETCH(Starter, starter);
+    const LimitedThreadStarts limited(0);
+    QVERIFY(!StartWorkerThread([] {}).joinable());
+    QCOMPARE(LimitedThreadStarts::asked(), 1);
+    // The user's other programs end and there would be room again.
+    LimitedThreadStarts::setLimit(64);
+
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> runs{0};
+    std::atomic<int> elsewhere{0};
+    const auto work = [&] {
+        ++runs;
+        if (std::this_thread::get_id() != caller)
+            ++elsewhere;
+    };
+    int expected = 0;
+    switch (starter) {
+    case Starter::Own: {
+        std::thread t = StartWorkerThread(work);
+        if (t.joinable())
+            t.join();
+        break;
+    }
+    case Starter::RecordChecks: {
+        BackgroundTasks background(4);
+        for (expected = 0; expected < 200; ++expected)
+            background.post(work);
+        background.finish();
+        break;
+    }
+    case Starter::Slices:
+        expected = 20000;
+        ParallelSlices(size_t(expected), 1, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                work();
+        });
+        break;
+    }
+    QCOMPARE(runs.load(), expected);
+    QCOMPARE(elsewhere.load(), 0);
+    QCOMPARE(LimitedThreadStarts::asked(), 1);
+}
+
+void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce_data() {
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("spare");
+    QTest::newRow("room for all") << 12 << 12 << true;
+    QTest::newRow("one too few") << 11 << 12 << false;
+    QTest::newRow("room for one at a time") << 1 << 12 << false;
+    QTest::newRow("no room") << 0 << 1 << false;
+}
+
+void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce() {
+    QFETCH(int, limit);
+    QFETCH(int, count);
+    QFETCH(bool, spare);
+    const LimitedThreadStarts limited(limit);
+    QCOMPARE(ThreadsToSpare(size_t(count)), spare);
+    QCOMPARE(LimitedThreadStarts::live(), 0);
+    // A refusal while counting is a refusal like any other.
+    LimitedThreadStarts::setLimit(64);
+    std::thread after = StartWorkerThread([] {});
+    const bool started = after.joinable();
+    if (started)
+        after.join();
+    QCOMPARE(started, spare);
+}
+
+CORVANE_CORE_TEST_MAIN(tst_WorkerThread)
+#include "tst_WorkerThread.moc"
