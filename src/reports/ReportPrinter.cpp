@@ -1,5 +1,7 @@
 #include "reports/ReportPrinter.h"
 
+#include "ui/FileDialogs.h"
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -80,6 +82,7 @@ void Prepare(QPrinter& printer) {
 Choice Choose(QPrinter& printer, QWidget* parent) {
     if (sChooser)
         return sChooser(printer) ? Choice::Print : Choice::Cancelled;
+    FileDialogs::MakeStateFolderPrivate();
     QPrintDialog dialog(&printer, parent);
     lookAtTheNameFirst(dialog);
     switch (dialog.exec()) {

@@ -1,9 +1,11 @@
 #include "ui/FileDialogs.h"
 
 #include "core/CorvaneFileType.h"
+#include "core/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace FileDialogs {
 
@@ -18,6 +20,7 @@ QString run(const Request& r) {
     if (chooser())
         return chooser()(r);
     const CorvaneFileType::DialogFilter filter = CorvaneFileType::DialogFilterOf(r.filterText);
+    MakeStateFolderPrivate();
     QFileDialog dialog(r.parent, r.title, QDir::homePath(), filter.filters);
     dialog.setAcceptMode(r.kind == Request::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.kind == Request::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -38,6 +41,12 @@ QString SaveFile(QWidget* parent, const QString& title, const QString& suggested
 
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText) {
     return run({Request::Kind::Open, title, suggestedName, filterText, parent});
+}
+
+void MakeStateFolderPrivate() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (QDir::isAbsolutePath(config))
+        PrivateFolder::MakePath(config);
 }
 
 void setForTests(std::function<QString(const Request&)> c) {

@@ -23,6 +23,11 @@ struct Request {
 QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 
+// Qt's file dialogs (these and the one behind the print dialog's file button) keep the
+// folders last visited in the user's configuration folder; one that does not exist yet
+// is made here first, for the user alone whatever the umask.
+void MakeStateFolderPrivate();
+
 // Tests answer the dialogs instead of the user; an empty function restores the dialogs.
 void setForTests(std::function<QString(const Request&)> chooser);
 
