@@ -46,9 +46,13 @@ QString shot(const QString& name) {
 
 // Enters text into the focused field through the clipboard and Ctrl+V. The desktop's
 // typing tool drops letters missing from the keyboard map while it remaps a key for
-// them, so accented text goes in pasted; the editor's fields clean what is pasted.
+// them, so accented text goes in pasted; the editor's fields clean what is pasted. It
+// returns once the program has fetched the text, so that the clipboard may change.
 bool enter(DesktopSession& desktop, const QString& text) {
-    return desktop.setClipboard(text) && desktop.key(QStringLiteral("ctrl+v"));
+    if (!desktop.setClipboard(text))
+        return false;
+    const int fetches = desktop.clipboardFetches();
+    return desktop.key(QStringLiteral("ctrl+v")) && desktop.waitForClipboardFetch(fetches, kWait);
 }
 
 // Opens the editor for a new record from the main window; its id once active, or empty.
@@ -82,8 +86,24 @@ QImage panelImage(DesktopSession& desktop, const QString& window, int left, int 
     return desktop.screenshot().copy(geo.x() + left, geo.y() + top, geo.width() - left, geo.height() - top);
 }
 
+// The panel once it has stopped changing: a menu that closed, a selection repainted.
+QImage settledPanel(DesktopSession& desktop, const QString& window, int left, int top) {
+    QImage last = panelImage(desktop, window, left, top);
+    DesktopSession::waitUntil(
+        [&] {
+            QTest::qWait(400);
+            const QImage now = panelImage(desktop, window, left, top);
+            const bool settled = now == last;
+            last = now;
+            return settled;
+        },
+        10000);
+    return last;
+}
+
 // Waits until the panel shows something other than before and has stopped changing: the
-// list refills after a pause in the typing and selects its single row, later on a busy
+// search text is pasted when the program has fetched it from the clipboard, and the list
+// refills after a pause in the typing and selects its single row, later on a busy
 // machine than on a quiet one.
 bool waitForPanelChange(DesktopSession& desktop, const QString& window, int left, int top, const QImage& before) {
     QImage last = panelImage(desktop, window, left, top);
@@ -170,12 +190,14 @@ void tst_EndToEndRecords::fourKindsSurviveARestart() {
 
     for (const Entry& e : kEntries) {
         // The search field stands 284 points left of the right edge.
-        const QImage shown = panelImage(desktop, main, left, top);
+        const QImage shown = settledPanel(desktop, main, left, top);
         QVERIFY(desktop.click(main, width - 284 + 60, kTitleBand + 20));
         QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
         QVERIFY(enter(desktop, e.search));
-        QVERIFY(desktop.setClipboard(QStringLiteral("nothing yet")));
+        // The clipboard changes only once the search text is in: the paste fetches it
+        // from the clipboard some time after the key.
         QVERIFY2(waitForPanelChange(desktop, main, left, top, shown), qPrintable(e.fields[0] + ": the panel stayed"));
+        QVERIFY(desktop.setClipboard(QStringLiteral("nothing yet")));
         desktop.saveScreenshot(shot(QStringLiteral("found_kind%1").arg(e.kind)));
         QString expected;
         switch (e.kind) {

@@ -382,17 +382,37 @@ QString DesktopSession::clipboard(const QString& selection) {
 
 bool DesktopSession::setClipboard(const QString& text, const QString& selection) {
     endProcess(m_clipboardOwner, 1000);
+    m_clipboardLog.clear();
     m_clipboardOwner.setProcessEnvironment(environment());
     // In the foreground, so the session can end it; it serves the text until another
     // client takes the selection.
+    // Verbose, it says each time it has served the text.
     m_clipboardOwner.start(QStringLiteral("xclip"),
-                           {QStringLiteral("-quiet"), QStringLiteral("-selection"), selection, QStringLiteral("-i")});
+                           {QStringLiteral("-verbose"), QStringLiteral("-selection"), selection, QStringLiteral("-i")});
     if (!m_clipboardOwner.waitForStarted(10000))
         return fail(QStringLiteral("xclip did not start"));
     m_clipboardOwner.write(text.toUtf8());
     m_clipboardOwner.closeWriteChannel();
     return waitUntil([&] { return clipboard(selection) == text; }, 10000) ||
            fail(QStringLiteral("the clipboard does not offer the text"));
+}
+
+int DesktopSession::clipboardFetches() {
+    m_clipboardLog += m_clipboardOwner.readAllStandardError();
+    // "Waiting for selection request number N" follows the N-1th request served.
+    return std::max(0, int(m_clipboardLog.count("Waiting for selection request number")) - 1);
+}
+
+bool DesktopSession::waitForClipboardFetch(int fetchesBefore, int timeoutMs) {
+    if (!waitUntil([&] { return clipboardFetches() > fetchesBefore; }, timeoutMs))
+        return fail(QStringLiteral("nobody fetched the clipboard's text"));
+    for (int seen = clipboardFetches();;) {
+        QThread::msleep(300);
+        const int now = clipboardFetches();
+        if (now == seen)
+            return true;
+        seen = now;
+    }
 }
 
 QImage DesktopSession::screenshot() {

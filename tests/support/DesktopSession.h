@@ -98,6 +98,13 @@ public:
     QString clipboard(const QString& selection = QStringLiteral("clipboard"));
     // Puts text on the clipboard from a second X client, which keeps offering it.
     bool setClipboard(const QString& text, const QString& selection = QStringLiteral("clipboard"));
+    // How many times the text put there by setClipboard has been fetched so far (by the
+    // program, or by the session reading it back). A paste fetches it some time after
+    // its key, so a test that changes the clipboard right after a paste waits for it.
+    int clipboardFetches();
+    // Waits until the clipboard's text has been fetched more than fetchesBefore times and
+    // no further fetch has come for a moment (a paste asks for the formats, then the text).
+    bool waitForClipboardFetch(int fetchesBefore, int timeoutMs);
 
     // The whole display as an image (null on failure) and as a PNG file.
     QImage screenshot();
@@ -120,6 +127,7 @@ private:
     QProcess m_windowManager;
     QProcess m_program;
     QProcess m_clipboardOwner;
+    QByteArray m_clipboardLog; // what the clipboard's owner has said of the requests it served
     QByteArray m_programOutput;
     QMap<QString, QString> m_extraEnvironment;
 };
