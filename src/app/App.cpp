@@ -23,10 +23,12 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QScreen>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <thread>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -47,6 +49,25 @@ QWidget* frontWindow() {
     return QApplication::activeWindow();
 }
 
+// The process limit counts this user's threads, which are never more than the whole
+// system's (the fourth figure of /proc/loadavg); with the limit far above those, there is
+// room without trying a thread, as on almost every machine.
+bool farBelowThreadLimit(std::size_t needed) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NPROC, &limit) != 0)
+        return false;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return true;
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = loadavg.readAll().split(' ');
+    const QList<QByteArray> tasks = fields.size() > 3 ? fields[3].split('/') : QList<QByteArray>();
+    bool counted = false;
+    const qulonglong threads = tasks.size() == 2 ? tasks[1].toULongLong(&counted) : 0;
+    return counted && threads + needed < limit.rlim_cur;
+}
+
 // Qt paints large fills and converts large images in pieces on its global thread pool and
 // waits for every piece; a piece handed to a pool thread that fails to start never runs,
 // and the window waits for ever. Without room for the whole pool and the record checks
@@ -55,7 +76,8 @@ QWidget* frontWindow() {
 void keepPaintingThreads() {
     QThreadPool* pool = QThreadPool::globalInstance();
     const unsigned checks = std::clamp(std::thread::hardware_concurrency(), 2u, 16u) - 1;
-    if (ThreadsToSpare(size_t(std::max(1, pool->maxThreadCount())) + checks + 1))
+    const std::size_t needed = std::size_t(std::max(1, pool->maxThreadCount())) + checks + 1;
+    if (farBelowThreadLimit(needed) || ThreadsToSpare(needed))
         return;
     pool->setExpiryTimeout(-1);
     pool->setMaxThreadCount(1);
