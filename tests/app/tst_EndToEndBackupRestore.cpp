@@ -89,13 +89,8 @@ void tst_EndToEndBackupRestore::backUpChangeRestore() {
     Globale::UserPass = Globale::KeyTextOf(kPassword);
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
-    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
-    QTest::qWait(500);
+    const QString main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
 
     // ---- Backup ----
     QVERIFY(openFileItem(desktop, main, kBackupItem));
@@ -201,13 +196,8 @@ void tst_EndToEndBackupRestore::restoreThatLosesRecordsEndsOnItsNotice() {
                             {QStringLiteral("-c"), QStringLiteral("exec prlimit --fsize=200000 \"$0\""),
                              QStringLiteral(CORVANE_PROGRAM)}),
              qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
-    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
-    QTest::qWait(500);
+    const QString main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
 
     // ---- The backup cut in half: what reads comes in, the notice counts the rest ----
     QVERIFY(openFileItem(desktop, main, kRestoreItem));
@@ -281,13 +271,8 @@ void tst_EndToEndBackupRestore::aBackupEndedByALineBreakRestoresWhole() {
     }
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
-    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
-    QTest::qWait(500);
+    const QString main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
 
     // Merge, then replace: each ends on the success page with no notice beside it.
     for (const bool replaceAll : {false, true}) {
@@ -339,13 +324,8 @@ void tst_EndToEndBackupRestore::keyboardAloneOnTheMergePage() {
     Globale::ListData = vault;
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
-    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
-    QTest::qWait(500);
+    const QString main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
 
     // ---- Opened on the merge page: Space, then Return, merge ----
     QVERIFY(openFileItem(desktop, main, kRestoreItem));

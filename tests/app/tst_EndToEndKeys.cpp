@@ -78,12 +78,8 @@ void tst_EndToEndKeys::restoreWithReplaceLeavesTheVaultOnCancel() {
     const QByteArray vault = fileBytes(Globale::DataPath);
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    QVERIFY2(!main.isEmpty() && desktop.activate(main), qPrintable(desktop.lastError()));
-    QVERIFY(desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20));
-    QVERIFY(desktop.setClipboard(QStringLiteral("zzzz")) && desktop.key(QStringLiteral("ctrl+v")));
-    QTest::qWait(500);
+    const QString main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(openFileItem(desktop, main, kRestoreItem));
     QVERIFY2(chooseFile(desktop, kRestoreTitle, backup), qPrintable(desktop.lastError()));
     const QString restore = restoreWindow(desktop);

@@ -148,6 +148,23 @@ inline QString startLoggedIn(DesktopSession& desktop, const QString& program, co
     return !main.isEmpty() && desktop.activate(main) ? main : QString();
 }
 
+// Logs in with password, then pastes word into the main window's search field; the main
+// window's id once the program has fetched the word, so that the clipboard may change,
+// or empty (see desktop.lastError()).
+inline QString logInAndSearch(DesktopSession& desktop, const QString& password, const QString& word) {
+    if (!logIn(desktop, password))
+        return {};
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    if (main.isEmpty() || !desktop.activate(main) ||
+        !desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20) ||
+        !desktop.setClipboard(word))
+        return {};
+    const int fetches = desktop.clipboardFetches();
+    if (!desktop.key(QStringLiteral("ctrl+v")) || !desktop.waitForClipboardFetch(fetches, kWait))
+        return {};
+    return main;
+}
+
 // Opens the main window's File menu with a click and chooses the item that many Downs
 // reach.
 inline bool openFileItem(DesktopSession& desktop, const QString& main, int downs) {
