@@ -284,6 +284,10 @@
         <translation>QV Corvane is already running.</translation>
     </message>
     <message>
+        <source>Cons_TooFewThreads</source>
+        <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, because your account&apos;s process limit has been reached. Close other programs or ask your administrator to raise that limit, then open QV Corvane again.</translation>
+    </message>
+    <message>
         <source>Cons_Welcome</source>
         <translation>Welcome to QV Corvane</translation>
     </message>

@@ -4,7 +4,6 @@
 #include "backup/WinRestore.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
-#include "core/WorkerThread.h"
 #include "ui/AppActivity.h"
 #include "ui/AppServices.h"
 #include "ui/AppearanceWatcher.h"
@@ -25,11 +24,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QScreen>
-#include <QThreadPool>
-
-#include <algorithm>
-#include <sys/resource.h>
-#include <thread>
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -49,54 +43,25 @@ QWidget* frontWindow() {
     return QApplication::activeWindow();
 }
 
-// The process limit counts this user's threads, which are never more than the whole
-// system's (the fourth figure of /proc/loadavg); with the limit far above those, there is
-// room without trying a thread, as on almost every machine.
-bool farBelowThreadLimit(std::size_t needed) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NPROC, &limit) != 0)
-        return false;
-    if (limit.rlim_cur == RLIM_INFINITY)
-        return true;
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> fields = loadavg.readAll().split(' ');
-    const QList<QByteArray> tasks = fields.size() > 3 ? fields[3].split('/') : QList<QByteArray>();
-    bool counted = false;
-    const qulonglong threads = tasks.size() == 2 ? tasks[1].toULongLong(&counted) : 0;
-    return counted && threads + needed < limit.rlim_cur;
-}
-
-// Qt paints large fills and converts large images in pieces on its global thread pool and
-// waits for every piece; a piece handed to a pool thread that fails to start never runs,
-// and the window waits for ever. Without room for the whole pool and the record checks
-// (a process limit near), the pool gets one thread now, kept for the whole run, and never
-// asks for another; the record checks then run on the window's thread.
-void keepPaintingThreads() {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const unsigned checks = std::clamp(std::thread::hardware_concurrency(), 2u, 16u) - 1;
-    const std::size_t needed = std::size_t(std::max(1, pool->maxThreadCount())) + checks + 1;
-    if (farBelowThreadLimit(needed) || ThreadsToSpare(needed))
-        return;
-    pool->setExpiryTimeout(-1);
-    pool->setMaxThreadCount(1);
-    pool->start([] {});
-}
-
 } // namespace
 
 void App::Event_Open() {
     // Nothing may end the program between the first-run and login windows; the
     // automatic quit is switched on once the main window stands.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    keepPaintingThreads();
     AppActivity::install();
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
     QVColor::Init();
     FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
+    if (m_paintingThreads != PaintingThreads::Kept::Enough) {
+        // A window that painted without the threads would wait for them for ever, holding
+        // the data folder: better to say so and leave the folder to the next start.
+        AppServices::PlainMessage(Globale::Cons_TooFewThreads());
+        AppServices::Quit(1);
+        return;
+    }
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PaintingThreads.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -35,5 +37,12 @@ public:
     // The text of the message shown when the data folder can't be had; it names the folder.
     static QString DataFolderErrorText(const QString& folder);
 
+    // What main() could secure of the threads painting needs; short of enough, the
+    // start-up says so and ends before it takes the data folder.
+    void SetPaintingThreads(PaintingThreads::Kept kept) { m_paintingThreads = kept; }
+
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    PaintingThreads::Kept m_paintingThreads = PaintingThreads::Kept::Enough;
 };

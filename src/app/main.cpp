@@ -1,12 +1,15 @@
 #include "app/App.h"
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
+#include "core/PaintingThreads.h"
 #include "ui/Appearance.h"
+#include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     // Before anything can hold a secret.
@@ -24,6 +27,15 @@ int main(int argc, char** argv) {
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
+    // Before the session bus starts its thread, and before anything is painted.
+    const PaintingThreads::Kept threads = PaintingThreads::Keep();
+    if (threads == PaintingThreads::Kept::None) {
+        // Not even the session bus can start, and every window needs it: the terminal or
+        // the session's log is the only place left to say why the program ends.
+        std::fprintf(stderr, "%s\n", qPrintable(Globale::Cons_TooFewThreads()));
+        return 1;
+    }
+    app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is
     // read first; later changes reach the program as signals of the bus, which it keeps.
     Appearance::portalPrefersDark();

@@ -1,12 +1,15 @@
 #include "core/WorkerThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <dirent.h>
 
 namespace {
 std::atomic<ThreadStart> startForTests{nullptr};
@@ -26,18 +29,19 @@ std::thread StartWorkerThread(std::function<void()> work) {
     return {};
 }
 
-bool ThreadsToSpare(std::size_t count) {
+std::size_t ThreadsThatCanStart(std::size_t upTo) {
+    const int before = ThreadsOfThisProcess();
     std::mutex lock;
     std::condition_variable released;
     bool done = false;
     std::vector<std::thread> held;
     try {
-        held.reserve(count);
+        held.reserve(upTo);
     } catch (const std::bad_alloc&) {
         refused = true;
-        return false;
+        return 0;
     }
-    while (held.size() < count) {
+    while (held.size() < upTo) {
         std::thread t = StartWorkerThread([&] {
             std::unique_lock<std::mutex> hold(lock);
             released.wait(hold, [&] { return done; });
@@ -53,7 +57,30 @@ bool ThreadsToSpare(std::size_t count) {
     released.notify_all();
     for (std::thread& t : held)
         t.join();
-    return held.size() == count;
+    if (!held.empty())
+        WaitUntilThreadsGone(before);
+    return held.size();
+}
+
+void WaitUntilThreadsGone(int before) {
+    if (before <= 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (ThreadsOfThisProcess() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+int ThreadsOfThisProcess() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    ::closedir(tasks);
+    return count;
 }
 
 void SetThreadStartForTests(ThreadStart start) {

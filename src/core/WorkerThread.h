@@ -11,9 +11,20 @@
 // (Qt's painting) then waits for.
 std::thread StartWorkerThread(std::function<void()> work);
 
-// Whether count threads can run at once besides those running now: starts them, each
-// waiting for the others, and ends them again. A refusal here counts as any other.
-bool ThreadsToSpare(std::size_t count);
+// How many threads, up to upTo, can run at once besides those running now: starts them,
+// each waiting for the others, and ends them again; it returns once the system counts
+// them as gone, so that the room it found is there for the next start. A refusal here
+// counts as any other.
+std::size_t ThreadsThatCanStart(std::size_t upTo);
+
+// The threads this process runs now, as the system lists them; 0 where it can't tell.
+int ThreadsOfThisProcess();
+
+// Returns once the process runs no more threads than before did (a count from
+// ThreadsOfThisProcess), or after a second. A joined thread still counts against the
+// user's limit for a moment: the kernel lets its place go just before the thread leaves
+// the process's list of tasks.
+void WaitUntilThreadsGone(int before);
 
 // For tests: threads are started by start instead (nullptr goes back to the system's),
 // and an earlier refusal is forgotten; a start that throws std::system_error is a

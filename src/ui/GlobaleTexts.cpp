@@ -323,6 +323,13 @@ QString Cons_LoginErrorQuit() {
 QString Cons_AlreadyRunning() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_AlreadyRunning"), QStringLiteral("QV Corvane est déjà ouvert."));
 }
+QString Cons_TooFewThreads() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_TooFewThreads"),
+                QStringLiteral("QV Corvane ne peut pas démarrer: le système lui refuse les fils d'exécution dont il a "
+                               "besoin pour afficher ses fenêtres, car la limite de processus de votre compte est "
+                               "atteinte. Fermez d'autres programmes ou demandez à votre administrateur de relever "
+                               "cette limite, puis ouvrez QV Corvane à nouveau."));
+}
 
 // Login and first-run windows
 

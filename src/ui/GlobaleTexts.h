@@ -87,6 +87,7 @@ QString Cons_LoginErrorDetail();
 QString Cons_LoginErrorQuit();
 // Shown by a start of the program while another one has its data folder.
 QString Cons_AlreadyRunning();
+QString Cons_TooFewThreads();
 
 // Login and first-run windows
 QString Cons_Welcome();

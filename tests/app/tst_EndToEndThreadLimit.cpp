@@ -2,12 +2,16 @@
 
 #include "support/DesktopSession.h"
 #include "support/EndToEndKit.h"
+#include "support/WorkerFailures.h"
+#include "ui/GlobaleTexts.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -21,6 +25,9 @@ class tst_EndToEndThreadLimit : public QObject {
 private slots:
     void loginReachesTheMainWindow_data();
     void loginReachesTheMainWindow();
+    void tooFewThreadsEndTheStartWithANotice_data();
+    void tooFewThreadsEndTheStartWithANotice();
+    void idleWindowAnswersOnceNoThreadCanStart();
 };
 
 namespace {
@@ -53,29 +60,40 @@ bool giveTo(const QString& path, uid_t uid) {
     return true;
 }
 
-// How many threads run as uid now, all processes together: what its limit already counts.
-int threadsOf(uid_t uid) {
-    int count = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        bool ours = false;
-        int threads = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Uid:"))
-                ours = line.mid(4).simplified().split(' ').value(0).toUInt() == uid;
-            else if (line.startsWith("Threads:"))
-                threads = line.mid(8).trimmed().toInt();
-        }
-        if (ours)
-            count += threads;
-    }
-    return count;
+// Makes a vault in desktop's home and a copy of the program that nobody may run, and gives
+// the home to nobody; the copy's path, or empty.
+QString prepareForNobody(DesktopSession& desktop) {
+    if (!makeVaultWith(desktop, kPassword, records(5000), {{QStringLiteral("CheckForUpdates"), false}}))
+        return {};
+    // A copy nobody can run wherever the build lies (a folder closed to other users).
+    const QString program =
+        desktop.home() + QStringLiteral("/bin/") + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName();
+    if (!QDir().mkpath(desktop.home() + QStringLiteral("/bin")) ||
+        !QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) || !giveTo(desktop.home(), kNobody))
+        return {};
+    return program;
+}
+
+// Starts program as nobody; with threads, under a limit of that many threads more than
+// nobody already runs elsewhere, which count against the same limit.
+bool launchAsNobody(DesktopSession& desktop, const QString& program, std::optional<int> threads) {
+    const QString nobody = QString::number(kNobody);
+    QStringList args{QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody,
+                     QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")};
+    if (threads)
+        args << QStringLiteral("prlimit") << QStringLiteral("--nproc=%1").arg(threadsOfUser(kNobody) + *threads)
+             << QStringLiteral("--");
+    return desktop.launch(QStringLiteral("setpriv"), args << program);
+}
+
+// Closes the main window with its close box: with nothing to save, that ends the program,
+// which only a window that answers does.
+void closeAndExpectTheEnd(DesktopSession& desktop, const QString& main, const QString& what) {
+    QVERIFY(desktop.activate(main));
+    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
+    QVERIFY2(desktop.waitForExit(kWait), qPrintable(what + QStringLiteral(":\n") + desktop.programOutput()));
+    QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desktop.exitCode(), 0);
 }
 
 } // namespace
@@ -96,35 +114,101 @@ void tst_EndToEndThreadLimit::loginReachesTheMainWindow() {
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVaultWith(desktop, kPassword, records(5000), {{QStringLiteral("CheckForUpdates"), false}}));
-    // A copy nobody can run wherever the build lies (a folder closed to other users).
-    const QString program =
-        desktop.home() + QStringLiteral("/bin/") + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName();
-    QVERIFY(QDir().mkpath(desktop.home() + QStringLiteral("/bin")));
-    QVERIFY(QFile::copy(QStringLiteral(CORVANE_PROGRAM), program));
-    QVERIFY(giveTo(desktop.home(), kNobody));
-
-    // The threads nobody already runs elsewhere count against the same limit.
-    const int limit = threadsOf(kNobody) + threads;
-    const QString nobody = QString::number(kNobody);
-    QVERIFY2(desktop.launch(QStringLiteral("setpriv"),
-                            {QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody,
-                             QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--"),
-                             QStringLiteral("prlimit"), QStringLiteral("--nproc=%1").arg(limit), QStringLiteral("--"),
-                             program}),
-             qPrintable(desktop.lastError()));
+    const QString program = prepareForNobody(desktop);
+    QVERIFY(!program.isEmpty());
+    QVERIFY2(launchAsNobody(desktop, program, threads), qPrintable(desktop.lastError()));
 
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    // A window that is mapped may still hang in its first paint: it must answer its close
-    // box, which, with nothing to save, ends the program.
-    QVERIFY(desktop.activate(main));
-    QVERIFY(desktop.key(QStringLiteral("alt+F4")));
-    QVERIFY2(desktop.waitForExit(kWait),
-             qPrintable(QStringLiteral("the program hangs after the login:\n") + desktop.programOutput()));
-    QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(desktop.exitCode(), 0);
+    // A window that is mapped may still hang in its first paint.
+    closeAndExpectTheEnd(desktop, main, QStringLiteral("the program hangs after the login"));
+}
+
+void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("notice");
+    const QString english = QStringLiteral("your account's process limit has been reached");
+    // The window's thread, Qt's reader of the display and its thread for the session bus:
+    // a notice can be shown, but painting would wait for a thread that never starts.
+    QTest::newRow("3 threads, French") << 3 << QStringLiteral("fr") << Globale::Cons_TooFewThreads() << true;
+    QTest::newRow("3 threads, English") << 3 << QStringLiteral("en") << english << true;
+    // Not even the session bus's thread: no window at all, only a line on the terminal.
+    QTest::newRow("2 threads") << 2 << QStringLiteral("en") << english << false;
+}
+
+void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
+    QFETCH(int, threads);
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(bool, notice);
+    if (::geteuid() != 0)
+        QSKIP("a limit of a few threads binds only a user who runs nothing else: the test runs the program as "
+              "nobody, which takes root");
+
+    DesktopSession desktop;
+    desktop.setEnvironmentValue(QStringLiteral("LANGUAGE"), language);
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QString program = prepareForNobody(desktop);
+    QVERIFY(!program.isEmpty());
+    QVERIFY2(launchAsNobody(desktop, program, threads), qPrintable(desktop.lastError()));
+
+    if (notice) {
+        // The notice has the program's name for its title, as every plain message has.
+        const QString box = desktop.waitForWindow(kMainTitle, kWait);
+        QVERIFY2(!box.isEmpty(),
+                 qPrintable(QStringLiteral("no notice; windows: ") + desktop.windows(QStringLiteral(".")).join(u' ') +
+                            u'\n' + desktop.programOutput()));
+        QVERIFY(desktop.activate(box));
+        QVERIFY(desktop.key(QStringLiteral("ctrl+c")));
+        QVERIFY2(DesktopSession::waitUntil([&] { return desktop.clipboard().contains(text); }, kWait),
+                 qPrintable(desktop.clipboard()));
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+    }
+    QVERIFY2(desktop.waitForExit(kWait), qPrintable(QStringLiteral("the start hangs:\n") + desktop.programOutput()));
+    QCOMPARE(desktop.exitCode(), 1);
+    QVERIFY(desktop.windows(kLoginTitle).isEmpty());
+    if (!notice)
+        QVERIFY2(desktop.programOutput().contains(text), qPrintable(desktop.programOutput()));
+
+    // The start took nothing of the folder: the next one, with room, is the user's, where a
+    // program left hanging would have it told "already running".
+    QVERIFY2(launchAsNobody(desktop, program, std::nullopt), qPrintable(desktop.lastError()));
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
+    QVERIFY(desktop.killProgram());
+}
+
+// Qt's pool lets idle threads go after 30 s; a limit reached later (tightened, or the
+// user's other programs holding the last threads for a moment) must not freeze the
+// window at its next large paint.
+void tst_EndToEndThreadLimit::idleWindowAnswersOnceNoThreadCanStart() {
+    if (::geteuid() != 0)
+        QSKIP("the limit counts every thread of the user: the test runs the program as nobody, which takes root");
+
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QString program = prepareForNobody(desktop);
+    QVERIFY(!program.isEmpty());
+    QVERIFY2(launchAsNobody(desktop, program, std::nullopt), qPrintable(desktop.lastError()));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+
+    QTest::qWait(35000);
+    const QString limit = QString::number(threadsOfUser(kNobody));
+    QVERIFY(desktop.runTool(QStringLiteral("prlimit"), {QStringLiteral("--pid"), QString::number(desktop.programId()),
+                                                        QStringLiteral("--nproc=%1:%1").arg(limit)}));
+
+    QVERIFY2(searchFor(desktop, main, QStringLiteral("Compte 4242")), qPrintable(desktop.lastError()));
+    for (const QSize& size : {QSize(1100, 800), QSize(700, 520)}) {
+        QVERIFY(desktop.runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("windowsize"), main, QString::number(size.width()), QString::number(size.height())}));
+        QTest::qWait(500);
+    }
+    closeAndExpectTheEnd(desktop, main, QStringLiteral("the window froze once no thread could start"));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndThreadLimit)

@@ -15,8 +15,8 @@ class tst_WorkerThread : public QObject {
 private slots:
     void afterARefusalNoThreadIsAskedFor_data();
     void afterARefusalNoThreadIsAskedFor();
-    void threadsToSpareCountsThreadsRunningAtOnce_data();
-    void threadsToSpareCountsThreadsRunningAtOnce();
+    void threadsThatCanStartCountsThreadsRunningAtOnce_data();
+    void threadsThatCanStartCountsThreadsRunningAtOnce();
 };
 
 namespace {
@@ -74,22 +74,23 @@ void tst_WorkerThread::afterARefusalNoThreadIsAskedFor() {
     QCOMPARE(LimitedThreadStarts::asked(), 1);
 }
 
-void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce_data() {
+void tst_WorkerThread::threadsThatCanStartCountsThreadsRunningAtOnce_data() {
     QTest::addColumn<int>("limit");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("spare");
-    QTest::newRow("room for all") << 12 << 12 << true;
-    QTest::newRow("one too few") << 11 << 12 << false;
-    QTest::newRow("room for one at a time") << 1 << 12 << false;
-    QTest::newRow("no room") << 0 << 1 << false;
+    QTest::addColumn<int>("upTo");
+    QTest::addColumn<int>("counted");
+    QTest::newRow("room for all") << 12 << 12 << 12;
+    QTest::newRow("more room than asked") << 20 << 12 << 12;
+    QTest::newRow("one too few") << 11 << 12 << 11;
+    QTest::newRow("room for one at a time") << 1 << 12 << 1;
+    QTest::newRow("no room") << 0 << 1 << 0;
 }
 
-void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce() {
+void tst_WorkerThread::threadsThatCanStartCountsThreadsRunningAtOnce() {
     QFETCH(int, limit);
-    QFETCH(int, count);
-    QFETCH(bool, spare);
+    QFETCH(int, upTo);
+    QFETCH(int, counted);
     const LimitedThreadStarts limited(limit);
-    QCOMPARE(ThreadsToSpare(size_t(count)), spare);
+    QCOMPARE(ThreadsThatCanStart(size_t(upTo)), size_t(counted));
     QCOMPARE(LimitedThreadStarts::live(), 0);
     // A refusal while counting is a refusal like any other.
     LimitedThreadStarts::setLimit(64);
@@ -97,7 +98,7 @@ void tst_WorkerThread::threadsToSpareCountsThreadsRunningAtOnce() {
     const bool started = after.joinable();
     if (started)
         after.join();
-    QCOMPARE(started, spare);
+    QCOMPARE(started, counted == upTo);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_WorkerThread)

@@ -251,6 +251,9 @@ bool DesktopSession::killProgram(int timeoutMs) {
 bool DesktopSession::programRunning() const {
     return m_program.state() != QProcess::NotRunning;
 }
+qint64 DesktopSession::programId() const {
+    return m_program.processId();
+}
 int DesktopSession::exitCode() const {
     return m_program.exitCode();
 }

@@ -69,6 +69,9 @@ public:
     // it runs any more, so whatever it leaves on disk stays there.
     bool killProgram(int timeoutMs = 30000);
     bool programRunning() const;
+    // The process id of the program launched last (the program itself where launch()
+    // went through tools that replace themselves with it, as setpriv and prlimit do).
+    qint64 programId() const;
     int exitCode() const;
     QProcess::ExitStatus exitStatus() const;
     // Everything the program wrote to stdout and stderr so far.

@@ -148,6 +148,16 @@ inline QString startLoggedIn(DesktopSession& desktop, const QString& program, co
     return !main.isEmpty() && desktop.activate(main) ? main : QString();
 }
 
+// Pastes word into the search field of the main window main; true once the program has
+// fetched it, so that the clipboard may change.
+inline bool searchFor(DesktopSession& desktop, const QString& main, const QString& word) {
+    if (!desktop.activate(main) || !desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20) ||
+        !desktop.setClipboard(word))
+        return false;
+    const int fetches = desktop.clipboardFetches();
+    return desktop.key(QStringLiteral("ctrl+v")) && desktop.waitForClipboardFetch(fetches, kWait);
+}
+
 // Logs in with password, then pastes word into the main window's search field; the main
 // window's id once the program has fetched the word, so that the clipboard may change,
 // or empty (see desktop.lastError()).
@@ -155,12 +165,7 @@ inline QString logInAndSearch(DesktopSession& desktop, const QString& password, 
     if (!logIn(desktop, password))
         return {};
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    if (main.isEmpty() || !desktop.activate(main) ||
-        !desktop.click(main, desktop.geometry(main).width() - 284 + 60, kTitleBand + 20) ||
-        !desktop.setClipboard(word))
-        return {};
-    const int fetches = desktop.clipboardFetches();
-    if (!desktop.key(QStringLiteral("ctrl+v")) || !desktop.waitForClipboardFetch(fetches, kWait))
+    if (main.isEmpty() || !searchFor(desktop, main, word))
         return {};
     return main;
 }

@@ -5,13 +5,18 @@
 #include "core/WorkerThread.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -111,32 +116,69 @@ private:
     static inline std::atomic<bool> s_failed{false};
 };
 
-// What runWhereNoThreadStarts returns when this system sets no such limit for the test,
+// What runWithThreadRoom returns when this system sets no such limit for the test,
 // and when the body threw.
 constexpr int kNoThreadLimit = 125;
 constexpr int kBodyThrew = 126;
 
-// Runs body in a child process that the system itself lets start no thread, as it does a
-// user at their process limit, and returns what body returned (a number below 125; -1
-// when the child ended by a signal). The limit binds no one with root's rights: root's
-// child becomes nobody. Nothing may leave the child but that number: the test's own machinery is the parent's.
-inline int runWhereNoThreadStarts(const std::function<int()>& body) {
+// How many threads run as uid now, all processes together: what its limit already counts.
+inline int threadsOfUser(uid_t uid) {
+    int count = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        bool ours = false;
+        int threads = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Uid:"))
+                ours = line.mid(4).simplified().split(' ').value(0).toUInt() == uid;
+            else if (line.startsWith("Threads:"))
+                threads = line.mid(8).trimmed().toInt();
+        }
+        if (ours)
+            count += threads;
+    }
+    return count;
+}
+
+// Runs body in a child process whose user the system lets start room threads more than
+// it runs now, and no more, as it does a user near their process limit; returns what
+// body returned (a number below 125; -1 when the child ended by a signal). The limit
+// binds no one with root's rights: root's child becomes nobody. Nothing may leave the
+// child but that number: the test's own machinery is the parent's.
+inline int runWithThreadRoom(int room, const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        const rlimit none{0, 0};
-        if ((::geteuid() == 0 && ::setuid(65534) != 0) || ::setrlimit(RLIMIT_NPROC, &none) != 0)
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
             ::_exit(kNoThreadLimit);
-        std::thread probe;
+        const rlimit limit{rlim_t(threadsOfUser(::geteuid()) + room), rlim_t(threadsOfUser(::geteuid()) + room)};
+        if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+            ::_exit(kNoThreadLimit);
+        // Each probe waits for the last to be tried, so that none makes room by ending.
+        std::atomic<bool> tried{false};
+        std::vector<std::thread> probes;
         try {
-            probe = std::thread([] {});
+            while (probes.size() <= std::size_t(room))
+                probes.emplace_back([&tried] {
+                    while (!tried)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                });
         } catch (const std::system_error&) {
         }
-        if (probe.joinable()) {
+        tried = true;
+        const bool bound = probes.size() == std::size_t(room);
+        for (std::thread& probe : probes)
             probe.join();
+        WaitUntilThreadsGone(1);
+        if (!bound)
             ::_exit(kNoThreadLimit);
-        }
         try {
             ::_exit(body());
         } catch (...) {
@@ -147,4 +189,10 @@ inline int runWhereNoThreadStarts(const std::function<int()>& body) {
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs body in a child process that the system itself lets start no thread, as it does a
+// user at their process limit.
+inline int runWhereNoThreadStarts(const std::function<int()>& body) {
+    return runWithThreadRoom(0, body);
 }

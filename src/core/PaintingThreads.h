@@ -1,0 +1,26 @@
+#pragma once
+
+// Qt paints large fills, and converts and scales large images, in pieces on its global
+// thread pool, and waits for every piece. A piece handed to a pool thread that the system
+// refuses to start (a user's process limit, a container's) never runs, and the window
+// waits for ever; and the pool lets its idle threads go after half a minute, to start
+// them again at the next large paint, when the system may refuse. So the pool gets its
+// threads once, at start-up, and keeps them for the whole run: painting never starts one.
+namespace PaintingThreads {
+
+enum class Kept {
+    // Qt's pool holds its threads for the rest of the run.
+    Enough,
+    // No thread can start for painting besides the one left for the session bus, which
+    // every window needs: the program can say so in a notice, and must go no further.
+    TooFew,
+    // Not even the session bus's thread can start: no window can be shown at all.
+    None,
+};
+
+// Gives Qt's global pool its threads. Called once, before the session bus is first used
+// (it starts a thread of its own, and waits for ever when that thread can't start) and
+// before anything is painted.
+Kept Keep();
+
+} // namespace PaintingThreads
