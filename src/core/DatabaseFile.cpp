@@ -314,22 +314,22 @@ QString DamagedCopyName(const QString& databasePath, const QDateTime& now) {
     return databasePath + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-bool SubSave(const QString& path) {
+SaveResult SubSave(const QString& path) {
     const QString target = path.isEmpty() ? DataPath : path;
     if (target.isEmpty() || UserPass.isEmpty())
-        return false;
+        return SaveResult::Failed;
     const bool replacesDatabase = samePath(target, DataPath);
     // Saves that replace the database, also by a link to it; not backups.
     const bool checked = sharedDatabaseGuard() && (replacesDatabase || sameFileBehindLinks(target, DataPath));
     SharedDatabaseClaim claim;
     if (checked && !claim.take(target))
-        return false;
+        return SaveResult::Refused;
     QString kept;
     if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk()) &&
         QFileInfo::exists(target)) {
         kept = keepDamaged(target);
         if (kept.isEmpty())
-            return false;
+            return SaveResult::Failed;
         damagedOnDisk().clear();
     }
 
@@ -352,12 +352,12 @@ bool SubSave(const QString& path) {
     if (!kept.isEmpty() && damagedKeptNotice())
         damagedKeptNotice()(kept);
     if (!written)
-        return false;
+        return SaveResult::Failed;
     if (checked || replacesDatabase)
         rememberDatabase(identityAt(target));
     if (replacesDatabase)
         SaveMain = false;
-    return true;
+    return SaveResult::Saved;
 }
 
 bool SubOpen(RecordChecks checks) {
@@ -423,7 +423,7 @@ bool SubCreateNewDB() {
     ListData.append(QVCrypto::Encode(demo.toText(), {}));
     ListData.append(QVCrypto::Encode(visa.toText(), {}));
     PruneDecodedRecords();
-    return SubSave();
+    return bool(SubSave());
 }
 
 QString DataFolderPath() {

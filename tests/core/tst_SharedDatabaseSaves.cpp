@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -19,8 +20,9 @@
 
 // A program that runs without its data folder's lock file may share the database with a
 // copy of the program it can't see. Its saves replace only the file it last read or
-// wrote, and only while no other program holds the folder; a refused save leaves every
-// byte on disk as it was. A program that holds the folder saves as it always did.
+// wrote, and only while no other program holds the folder; a refused save says so, apart
+// from a save the disk failed, and leaves every byte on disk as it was. A program that
+// holds the folder saves as it always did.
 class tst_SharedDatabaseSaves : public QObject {
     Q_OBJECT
 private slots:
@@ -118,6 +120,7 @@ void tst_SharedDatabaseSaves::init() {
 
 void tst_SharedDatabaseSaves::cleanup() {
     Globale::SetSharedDatabaseGuard({});
+    SecretFile::setSystemCallsForTests({});
 }
 
 void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
@@ -128,7 +131,7 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
     QTest::addColumn<QString>("between");
     QTest::addColumn<bool>("throughLink"); // DataPath is a link to the vault
     QTest::addColumn<bool>("backup");      // the save goes to a backup file instead
-    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("saved");       // else refused, but for a full disk
 
     QTest::newRow("unchanged") << "free"
                                << "nothing" << false << false << true;
@@ -156,6 +159,8 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
                                                         << "other save" << true << false << false;
     QTest::newRow("backup, another copy saved and holds the folder") << "held"
                                                                      << "other save" << false << true << true;
+    QTest::newRow("unchanged, the disk full") << "free"
+                                              << "disk full" << false << false << false;
 }
 
 void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
@@ -196,6 +201,13 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
         QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
     } else if (between == QLatin1String("own save")) {
         QVERIFY(Globale::SubSave());
+    } else if (between == QLatin1String("disk full")) {
+        SecretFile::SystemCalls full;
+        full.write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        SecretFile::setSystemCallsForTests(full);
     }
 
     // The first record deleted, as the user deletes it.
@@ -203,10 +215,12 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
     Globale::SaveMain = true;
     const QString target = backup ? m_dir->filePath(QStringLiteral("backup.bak")) : QString();
     const QMap<QString, QByteArray> before = filesUnder(m_dir->path());
-    const bool result = Globale::SubSave(target);
+    const Globale::SaveResult result = Globale::SubSave(target);
     if (holder >= 0)
         ::close(holder);
-    QCOMPARE(result, saved);
+    QCOMPARE(bool(result), saved);
+    // Only a save the disk failed may be tried again.
+    QCOMPARE(result.refused(), !saved && between != QLatin1String("disk full"));
 
     if (!saved) {
         QCOMPARE(filesUnder(m_dir->path()), before);
