@@ -75,6 +75,11 @@ std::function<bool()>& sharedDatabaseGuard() {
     return guard;
 }
 
+std::function<void()>& beforeLock() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // What tells one version of the database file from another: a save puts a new file in
 // its place, and a write into the file itself changes its time.
 struct FileIdentity {
@@ -136,6 +141,8 @@ public:
             return false;
         // Not blocking: a pipe put in the file's place must not hold the save for ever.
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (beforeLock())
+            beforeLock()();
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return false;
         const std::optional<FileIdentity> now = identityAt(path);
@@ -304,6 +311,10 @@ void SetCheckErrorNotice(std::function<void()> notice) {
 
 void SetSharedDatabaseGuard(std::function<bool()> mayReplace) {
     sharedDatabaseGuard() = std::move(mayReplace);
+}
+
+void setBeforeLockForTests(std::function<void()> hook) {
+    beforeLock() = std::move(hook);
 }
 
 void SetDamagedKeptNotice(std::function<void(const QString&)> notice) {

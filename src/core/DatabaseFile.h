@@ -50,6 +50,9 @@ bool SubCreateNewDB();
 // is there already. Such a save is Refused and changes nothing on disk. Without it, saves
 // are not checked.
 void SetSharedDatabaseGuard(std::function<bool()> mayReplace);
+// Tests run hook in a checked save between its open of the database and its lock of it,
+// where another program may put another file in its place; an empty one removes it.
+void setBeforeLockForTests(std::function<void()> hook);
 
 // The notice shown when a database opens with a wrong check sum. The message-dialog
 // code installs it; until then nothing is shown.

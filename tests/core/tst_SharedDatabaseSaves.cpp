@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void savesReplaceOnlyTheVaultTheyRead_data();
     void savesReplaceOnlyTheVaultTheyRead();
+    void lockHoldsTheVaultItChecked();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -120,6 +121,7 @@ void tst_SharedDatabaseSaves::init() {
 
 void tst_SharedDatabaseSaves::cleanup() {
     Globale::SetSharedDatabaseGuard({});
+    Globale::setBeforeLockForTests({});
     SecretFile::setSystemCallsForTests({});
 }
 
@@ -235,6 +237,44 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
     QCOMPARE(Globale::ListData, written);
     QCOMPARE(Globale::SaveMain, backup);
     QCOMPARE(QFileInfo(Globale::DataPath).isSymLink(), throughLink);
+}
+
+// The save opened a file that stood in the vault's place for a moment, and the vault was
+// back, locked by another copy saving it, before this save's lock: that lock holds the
+// file that left, so the vault is not this save's to replace.
+void tst_SharedDatabaseSaves::lockHoldsTheVaultItChecked() {
+    const QByteArrayList read = {element("Alpha"), element("Beta")};
+    Globale::ListData = read;
+    QVERIFY(Globale::SubSave());
+    QVERIFY(Globale::SubOpen());
+    const QByteArray vault = readFile(Globale::DataPath);
+    const QString aside = m_dir->filePath(QStringLiteral("aside"));
+    QVERIFY(QFile::rename(Globale::DataPath, aside));
+    QVERIFY(SecretFile::WriteWhole(Globale::DataPath, "a file that stands here a moment"));
+
+    Globale::SetSharedDatabaseGuard([] { return true; });
+    int holder = -1;
+    Globale::setBeforeLockForTests([&] {
+        if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(Globale::DataPath).constData()) != 0)
+            return;
+        holder = ::open(QFile::encodeName(Globale::DataPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) != 0) {
+            ::close(holder);
+            holder = -1;
+        }
+    });
+    Globale::ListData = {element("Beta")};
+    Globale::SaveMain = true;
+    const Globale::SaveResult result = Globale::SubSave();
+    Globale::setBeforeLockForTests({});
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY(holder >= 0);
+
+    QVERIFY(result.refused());
+    QCOMPARE(readFile(Globale::DataPath), vault);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("CorvaneDB")});
+    QVERIFY(Globale::SaveMain);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_SharedDatabaseSaves)
