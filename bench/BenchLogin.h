@@ -44,7 +44,8 @@ inline QString makeHome(const QTemporaryDir& home, int n) {
     Globale::DataPath = folder + QStringLiteral("/CorvaneDB");
     Globale::UserPass = Globale::KeyTextOf(kPassword);
     Globale::ListData = BenchRecords::elements(n, 4);
-    Globale::SubSave();
+    if (!Globale::SubSave())
+        qFatal("the fixture's database could not be written");
     Globale::ListData.clear();
     Globale::ClearDecodedRecords();
     QVConfig::Init(folder + QStringLiteral("/Configurations.plist"));

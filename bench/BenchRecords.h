@@ -75,7 +75,8 @@ inline QString saveDatabase(const QTemporaryDir& dir, int n, int kinds) {
     Globale::DataPath = path;
     Globale::UserPass = keyText();
     Globale::ListData = elements(n, kinds);
-    Globale::SubSave();
+    if (!Globale::SubSave())
+        qFatal("the fixture's database could not be written");
     return path;
 }
 

@@ -101,7 +101,8 @@ void BM_Open(benchmark::State& state) {
     Globale::DataPath = dir.path() + QStringLiteral("/CorvaneDB");
     Globale::UserPass = BenchRecords::keyText();
     Globale::ListData = elements(int(state.range(0)));
-    Globale::SubSave();
+    if (!Globale::SubSave())
+        state.SkipWithError("the database could not be written");
     for (auto _ : state)
         benchmark::DoNotOptimize(Globale::SubOpen());
     setPeakMemory(state);

@@ -38,7 +38,8 @@ struct Scene {
         vault = all.mid(0, n);
         Globale::ListData = all.mid(n);
         backup = dir.path() + QStringLiteral("/backup.corvanedata");
-        Globale::SubSave(backup);
+        if (!Globale::SubSave(backup))
+            qFatal("the fixture's database could not be written");
         legacy = dir.path() + QStringLiteral("/QuilorCorvaneDB");
         writeLegacy(n);
     }

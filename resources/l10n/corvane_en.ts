@@ -518,6 +518,14 @@
         <translation>The database file could not be written. Your changes are kept in memory: free some space or check the folder's permissions, then save again.</translation>
     </message>
     <message>
+        <source>Cons_SaveRefused</source>
+        <translation>Your changes were not saved!</translation>
+    </message>
+    <message>
+        <source>Cons_SaveRefusedInfo</source>
+        <translation>Another copy of QV Corvane has changed the database since you opened it here. So as not to erase its changes, yours were not saved, and this copy will not be able to save them; they are kept in memory. To keep them in a file of their own, make a backup with the $$ command of the $$$ menu.</translation>
+    </message>
+    <message>
         <source>Cons_ExportError</source>
         <translation>Your data could not be exported!</translation>
     </message>
@@ -543,6 +551,14 @@
     <message>
         <source>Cons_SaveErrorInfo</source>
         <translation>The password was not changed: your old password still opens your data. Check the free disk space and the write permissions of the data folder, then try again.</translation>
+    </message>
+    <message>
+        <source>Cons_SaveRefused</source>
+        <translation>Another copy of QV Corvane is using the database.</translation>
+    </message>
+    <message>
+        <source>Cons_SaveRefusedInfo</source>
+        <translation>The password was not changed: your old password still opens your data. Quit the other copy of the program, then try again.</translation>
     </message>
 </context>
 <context>

@@ -42,7 +42,10 @@ bool reported(RestoreOutcome outcome, const RestoreEngine::MergeLosses& losses =
         QVMsg::CheckError();
         break;
     case RestoreOutcome::SaveFailed:
-        MainWindowLink::ImportNotSaved();
+        MainWindowLink::ImportNotSaved(Globale::SaveResult::Failed);
+        break;
+    case RestoreOutcome::SaveRefused:
+        MainWindowLink::ImportNotSaved(Globale::SaveResult::Refused);
         break;
     default:
         break;

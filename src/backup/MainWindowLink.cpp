@@ -22,9 +22,9 @@ void RefillList() {
         hooks().refillList();
 }
 
-void ImportNotSaved() {
+void ImportNotSaved(Globale::SaveResult result) {
     if (hooks().importNotSaved)
-        hooks().importNotSaved();
+        hooks().importNotSaved(result);
 }
 
 } // namespace MainWindowLink

@@ -75,6 +75,11 @@ std::function<bool()>& sharedDatabaseGuard() {
     return guard;
 }
 
+std::function<void()>& beforeLock() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // What tells one version of the database file from another: a save puts a new file in
 // its place, and a write into the file itself changes its time.
 struct FileIdentity {
@@ -136,6 +141,8 @@ public:
             return false;
         // Not blocking: a pipe put in the file's place must not hold the save for ever.
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (beforeLock())
+            beforeLock()();
         if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return false;
         const std::optional<FileIdentity> now = identityAt(path);
@@ -306,6 +313,10 @@ void SetSharedDatabaseGuard(std::function<bool()> mayReplace) {
     sharedDatabaseGuard() = std::move(mayReplace);
 }
 
+void setBeforeLockForTests(std::function<void()> hook) {
+    beforeLock() = std::move(hook);
+}
+
 void SetDamagedKeptNotice(std::function<void(const QString&)> notice) {
     damagedKeptNotice() = std::move(notice);
 }
@@ -314,22 +325,22 @@ QString DamagedCopyName(const QString& databasePath, const QDateTime& now) {
     return databasePath + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
-bool SubSave(const QString& path) {
+SaveResult SubSave(const QString& path) {
     const QString target = path.isEmpty() ? DataPath : path;
     if (target.isEmpty() || UserPass.isEmpty())
-        return false;
+        return SaveResult::Failed;
     const bool replacesDatabase = samePath(target, DataPath);
     // Saves that replace the database, also by a link to it; not backups.
     const bool checked = sharedDatabaseGuard() && (replacesDatabase || sameFileBehindLinks(target, DataPath));
     SharedDatabaseClaim claim;
     if (checked && !claim.take(target))
-        return false;
+        return SaveResult::Refused;
     QString kept;
     if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk()) &&
         QFileInfo::exists(target)) {
         kept = keepDamaged(target);
         if (kept.isEmpty())
-            return false;
+            return SaveResult::Failed;
         damagedOnDisk().clear();
     }
 
@@ -352,12 +363,12 @@ bool SubSave(const QString& path) {
     if (!kept.isEmpty() && damagedKeptNotice())
         damagedKeptNotice()(kept);
     if (!written)
-        return false;
+        return SaveResult::Failed;
     if (checked || replacesDatabase)
         rememberDatabase(identityAt(target));
     if (replacesDatabase)
         SaveMain = false;
-    return true;
+    return SaveResult::Saved;
 }
 
 bool SubOpen(RecordChecks checks) {
@@ -423,7 +434,7 @@ bool SubCreateNewDB() {
     ListData.append(QVCrypto::Encode(demo.toText(), {}));
     ListData.append(QVCrypto::Encode(visa.toText(), {}));
     PruneDecodedRecords();
-    return SubSave();
+    return bool(SubSave());
 }
 
 QString DataFolderPath() {

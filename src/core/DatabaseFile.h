@@ -9,12 +9,27 @@
 // The database file and the data folder that holds it.
 namespace Globale {
 
+// How a save ended. A refused save met a database that another copy of the program
+// changed or holds (see SetSharedDatabaseGuard): saving again can't help, unlike a save
+// that failed on the disk. Converts to true only when the file was written.
+class [[nodiscard]] SaveResult {
+public:
+    enum Outcome { Saved, Failed, Refused };
+    constexpr SaveResult(Outcome outcome) : m_outcome(outcome) {}
+    constexpr Outcome outcome() const { return m_outcome; }
+    constexpr bool refused() const { return m_outcome == Refused; }
+    constexpr explicit operator bool() const { return m_outcome == Saved; }
+
+private:
+    Outcome m_outcome;
+};
+
 // Writes ListData to path (DataPath when path is empty), replacing the old file only
-// once the new one is complete. False when nothing was written. The first save that
-// would replace a database that opened with a wrong check sum first keeps that file
-// beside it (DamagedCopyName) and says where; when the copy can't be kept, nothing is
-// written.
-bool SubSave(const QString& path = QString());
+// once the new one is complete. Anything but Saved leaves the file as it was. The first
+// save that would replace a database that opened with a wrong check sum first keeps that
+// file beside it (DamagedCopyName) and says where; when the copy can't be kept, nothing
+// is written.
+SaveResult SubSave(const QString& path = QString());
 // When the records SubOpen reads are checked (decoded): when first asked for, or on the
 // other cores while the file is read, for a caller that needs every record right after
 // (the login, whose main window sorts them all).
@@ -32,9 +47,12 @@ bool SubCreateNewDB();
 // save that replaces the database first asks mayReplace (false refuses it: another
 // program holds the folder), and is refused as well when the file on disk is no longer
 // the one this program last read or wrote, or, before it has read one, when a database
-// is there already. A refused save changes nothing on disk. Without it, saves are not
-// checked.
+// is there already. Such a save is Refused and changes nothing on disk. Without it, saves
+// are not checked.
 void SetSharedDatabaseGuard(std::function<bool()> mayReplace);
+// Tests run hook in a checked save between its open of the database and its lock of it,
+// where another program may put another file in its place; an empty one removes it.
+void setBeforeLockForTests(std::function<void()> hook);
 
 // The notice shown when a database opens with a wrong check sum. The message-dialog
 // code installs it; until then nothing is shown.

@@ -133,7 +133,15 @@ QSet<QString> designationsOfList() {
 
 RestoreOutcome sortAndSave() {
     Globale::SubSortData(QVConfig::BoolValue(QVConfig::Setting::InverseSortOrder));
-    return Globale::SubSave() ? RestoreOutcome::Loaded : RestoreOutcome::SaveFailed;
+    switch (Globale::SubSave().outcome()) {
+    case Globale::SaveResult::Saved:
+        return RestoreOutcome::Loaded;
+    case Globale::SaveResult::Refused:
+        return RestoreOutcome::SaveRefused;
+    case Globale::SaveResult::Failed:
+        break;
+    }
+    return RestoreOutcome::SaveFailed;
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// What opening a backup or an older database did. Only Loaded and SaveFailed changed
-// the record list; SaveFailed left it changed in memory but not on disk.
+// What opening a backup or an older database did. Only Loaded, SaveFailed and
+// SaveRefused changed the record list; the last two left it changed in memory but not
+// on disk.
 enum class RestoreOutcome {
     NotOpened,        // no such file, a folder, unreadable, or the key does not open it
     NotAFile,         // refused unread: a pipe, a device or a socket, which no backup is
@@ -12,6 +13,7 @@ enum class RestoreOutcome {
     Opens,            // probe: the file opens with the key; nothing was read further
     Loaded,           // the records were taken in, sorted and saved
     SaveFailed,       // the records were taken in and sorted, but the database was not written
+    SaveRefused,      // as SaveFailed, because another copy of the program changed or holds the database
     CheckSumMismatch, // replace refused: the file's records do not match its check sum
     NoRecordToReplace // replace refused: the file holds no record, the vault would be emptied
 };
@@ -20,8 +22,8 @@ enum class RestoreOutcome {
 // load (false: only test the key), the key bytes and replaceAll (true: the file's
 // records replace the list; false: the records whose designation the list lacks are
 // added, by Globale::SameDesignation). A load sorts the list by "InverseSortOrder" and
-// saves the database at once. Nothing is changed unless the result is Loaded or
-// SaveFailed.
+// saves the database at once. Nothing is changed unless the result is Loaded,
+// SaveFailed or SaveRefused.
 namespace RestoreEngine {
 
 // A vault of 100,000 records, the most the program is built and measured for, is about
@@ -65,7 +67,8 @@ ProbeResult Probe(const QString& path, const QByteArray& keyText, const QByteArr
 
 // Whether the outcome counts as the file having opened (and, for a load, been taken in).
 inline bool Succeeded(RestoreOutcome o) {
-    return o == RestoreOutcome::Opens || o == RestoreOutcome::Loaded || o == RestoreOutcome::SaveFailed;
+    return o == RestoreOutcome::Opens || o == RestoreOutcome::Loaded || o == RestoreOutcome::SaveFailed ||
+           o == RestoreOutcome::SaveRefused;
 }
 
 } // namespace RestoreEngine

@@ -208,6 +208,9 @@ void QVMsg::growToMessage() {
 void QVMsg::setTexts(const QString& title, const QString& info) {
     m_msgTitle = title;
     m_msgInfo = info;
+    // The canvas paints the texts: screen readers have them from here.
+    CanvasMsg->setAccessibleName(title);
+    CanvasMsg->setAccessibleDescription(info);
 }
 
 void QVMsg::setIcon(const QVPicture* picture) {

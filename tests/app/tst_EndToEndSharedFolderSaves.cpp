@@ -1,8 +1,13 @@
 #include "TestMain.h"
 
+#include "support/AccessibilityBus.h"
 #include "support/EndToEndKit.h"
 #include "support/RecordFixtures.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
+#include "windows/main/MainTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,7 +23,8 @@
 // (another login of the same user, a sandboxed launcher, a second machine sharing the
 // home folder) while the folder could take no lock file, so neither found the other.
 // Once there is room again, the first copy to save keeps the folder; the other's save is
-// refused with the failure notice, and the records the first one saved stay on disk.
+// refused with a notice of its own, which tells that saving again can't help and how a
+// backup keeps the changes, and the records the first one saved stay on disk.
 class tst_EndToEndSharedFolderSaves : public QObject {
     Q_OBJECT
 private slots:
@@ -147,15 +153,25 @@ void tst_EndToEndSharedFolderSaves::initTestCase() {
 
 void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst_data() {
     QTest::addColumn<bool>("firstQuits");
-    QTest::newRow("while the first copy still runs") << false;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("while the first copy still runs") << false << "fr";
     // The lock file is free again then: only the vault itself shows what happened.
-    QTest::newRow("after the first copy has quit") << true;
+    QTest::newRow("after the first copy has quit") << true << "en";
 }
 
 void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
     QFETCH(bool, firstQuits);
+    QFETCH(QString, language);
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    // The notice paints its texts: they are read as a screen reader reads them.
+    AccessibilityBus a11y(desktop);
+    QVERIFY2(a11y.start(), qPrintable(a11y.lastError()));
+    desktop.setEnvironmentValue(QStringLiteral("LANGUAGE"), language);
+    Localisation::installTranslator(*QCoreApplication::instance(), {language});
+    const QString refusedInfo = MainTexts::Cons_SaveRefusedInfo()
+                                    .replace(QLatin1String("$$$"), Globale::Cons_File())
+                                    .replace(QLatin1String("$$"), Globale::Cons_Backup());
     QByteArrayList elements;
     for (const char* name : {"Alpha", "Beta", "Gamma"})
         elements.append(RecordFixtures::element("TP1", QString::fromLatin1(name), "user", "pw"));
@@ -228,8 +244,32 @@ void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
         kWait);
     desktop.saveScreenshot(shot(firstQuits ? QStringLiteral("refused_after_quit") : QStringLiteral("refused")));
     QVERIFY2(warning, qPrintable(QStringLiteral("amber %1").arg(amber)));
+    // Not the notice of a disk that failed, whose advice to save again can never work.
+    QStringList shown;
+    const bool told = DesktopSession::waitUntil(
+        [&] {
+            shown = a11y.texts();
+            return shown.contains(refusedInfo) || shown.contains(MainTexts::Cons_SaveErrorInfo());
+        },
+        kWait);
+    QVERIFY2(told && shown.contains(MainTexts::Cons_SaveRefused()) && shown.contains(refusedInfo) &&
+                 !shown.contains(MainTexts::Cons_SaveErrorInfo()),
+             qPrintable(QStringLiteral("the program shows:\n") + shown.join(u'\n')));
     QVERIFY(desktop.activate(notice) && desktop.key(QStringLiteral("Return")));
     QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(notice); }, kWait));
+
+    // Quitting with the changes saves them first: refused again with the same notice, the
+    // quit is cancelled.
+    QVERIFY(desktop.activate(mainB) && desktop.key(QStringLiteral("ctrl+q")));
+    const QString question = waitForAnother(desktop, mains);
+    QVERIFY(!question.isEmpty() && desktop.activate(question) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(question); }, kWait));
+    const QString again = waitForAnother(desktop, mains);
+    QVERIFY2(!again.isEmpty(), qPrintable(diagnose()));
+    QVERIFY2(DesktopSession::waitUntil([&] { return a11y.texts().contains(refusedInfo); }, kWait),
+             qPrintable(a11y.texts().join(u'\n')));
+    QVERIFY(desktop.activate(again) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(again); }, kWait));
 
     QVERIFY(second.running());
     QCOMPARE(readAll(vault), saved);

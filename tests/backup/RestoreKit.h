@@ -30,9 +30,10 @@ struct RestoreKit {
         Globale::UserPass = Globale::KeyTextOf(QStringLiteral("master"));
         Globale::ListData = {element(QStringLiteral("Mail")), element(QStringLiteral("Bank"))};
         Globale::SubSortData(false);
-        Globale::SubSave();
-        MainWindowLink::Install(
-            {[] { return static_cast<QWidget*>(nullptr); }, [this] { ++refills; }, [this] { ++notSaved; }});
+        if (!Globale::SubSave())
+            qFatal("the fixture's database could not be written");
+        MainWindowLink::Install({[] { return static_cast<QWidget*>(nullptr); }, [this] { ++refills; },
+                                 [this](Globale::SaveResult) { ++notSaved; }});
         FileDialogs::setForTests([this](const FileDialogs::Request& r) {
             requests.append(r);
             return chosen;
@@ -67,7 +68,8 @@ struct RestoreKit {
         Globale::ListData = records;
         Globale::UserPass = Globale::KeyTextOf(password);
         const QString p = path(name);
-        Globale::SubSave(p);
+        if (!Globale::SubSave(p))
+            qFatal("the fixture's database could not be written");
         Globale::ListData = kept;
         Globale::UserPass = keptPass;
         return p;

@@ -310,7 +310,7 @@ void tst_DatabaseFile::failedSaveLeavesOldFile() {
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     for (int i = 0; i < 20; ++i)
         Globale::ListData.append(element("new " + QString::number(i)));
-    const bool wrote = Globale::SubSave();
+    const bool wrote(Globale::SubSave());
     setrlimit(RLIMIT_FSIZE, &old);
     QVERIFY(!wrote);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -560,7 +560,7 @@ void tst_DatabaseFile::damagedDatabaseStaysWhenItsCopyCannotBeKept() {
     rlimit small = old;
     small.rlim_cur = rlim_t(damaged.size() / 2);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool wrote = Globale::SubSave();
+    const bool wrote(Globale::SubSave());
     setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(!wrote);

@@ -91,7 +91,7 @@ QString tst_RestoreEngine::backupOf(const QString& name, const QByteArrayList& r
     Globale::ListData = records;
     Globale::UserPass = keyText;
     const QString p = path(name);
-    const bool saved = Globale::SubSave(p);
+    const bool saved(Globale::SubSave(p));
     Globale::ListData = kept;
     Globale::UserPass = keptPass;
     return saved ? p : QString();

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -19,8 +20,9 @@
 
 // A program that runs without its data folder's lock file may share the database with a
 // copy of the program it can't see. Its saves replace only the file it last read or
-// wrote, and only while no other program holds the folder; a refused save leaves every
-// byte on disk as it was. A program that holds the folder saves as it always did.
+// wrote, and only while no other program holds the folder; a refused save says so, apart
+// from a save the disk failed, and leaves every byte on disk as it was. A program that
+// holds the folder saves as it always did.
 class tst_SharedDatabaseSaves : public QObject {
     Q_OBJECT
 private slots:
@@ -28,6 +30,7 @@ private slots:
     void cleanup();
     void savesReplaceOnlyTheVaultTheyRead_data();
     void savesReplaceOnlyTheVaultTheyRead();
+    void lockHoldsTheVaultItChecked();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -118,6 +121,8 @@ void tst_SharedDatabaseSaves::init() {
 
 void tst_SharedDatabaseSaves::cleanup() {
     Globale::SetSharedDatabaseGuard({});
+    Globale::setBeforeLockForTests({});
+    SecretFile::setSystemCallsForTests({});
 }
 
 void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
@@ -128,7 +133,7 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
     QTest::addColumn<QString>("between");
     QTest::addColumn<bool>("throughLink"); // DataPath is a link to the vault
     QTest::addColumn<bool>("backup");      // the save goes to a backup file instead
-    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("saved");       // else refused, but for a full disk
 
     QTest::newRow("unchanged") << "free"
                                << "nothing" << false << false << true;
@@ -156,6 +161,8 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead_data() {
                                                         << "other save" << true << false << false;
     QTest::newRow("backup, another copy saved and holds the folder") << "held"
                                                                      << "other save" << false << true << true;
+    QTest::newRow("unchanged, the disk full") << "free"
+                                              << "disk full" << false << false << false;
 }
 
 void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
@@ -196,6 +203,13 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
         QVERIFY(holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) == 0);
     } else if (between == QLatin1String("own save")) {
         QVERIFY(Globale::SubSave());
+    } else if (between == QLatin1String("disk full")) {
+        SecretFile::SystemCalls full;
+        full.write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        SecretFile::setSystemCallsForTests(full);
     }
 
     // The first record deleted, as the user deletes it.
@@ -203,10 +217,12 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
     Globale::SaveMain = true;
     const QString target = backup ? m_dir->filePath(QStringLiteral("backup.bak")) : QString();
     const QMap<QString, QByteArray> before = filesUnder(m_dir->path());
-    const bool result = Globale::SubSave(target);
+    const Globale::SaveResult result = Globale::SubSave(target);
     if (holder >= 0)
         ::close(holder);
-    QCOMPARE(result, saved);
+    QCOMPARE(bool(result), saved);
+    // Only a save the disk failed may be tried again.
+    QCOMPARE(result.refused(), !saved && between != QLatin1String("disk full"));
 
     if (!saved) {
         QCOMPARE(filesUnder(m_dir->path()), before);
@@ -221,6 +237,44 @@ void tst_SharedDatabaseSaves::savesReplaceOnlyTheVaultTheyRead() {
     QCOMPARE(Globale::ListData, written);
     QCOMPARE(Globale::SaveMain, backup);
     QCOMPARE(QFileInfo(Globale::DataPath).isSymLink(), throughLink);
+}
+
+// The save opened a file that stood in the vault's place for a moment, and the vault was
+// back, locked by another copy saving it, before this save's lock: that lock holds the
+// file that left, so the vault is not this save's to replace.
+void tst_SharedDatabaseSaves::lockHoldsTheVaultItChecked() {
+    const QByteArrayList read = {element("Alpha"), element("Beta")};
+    Globale::ListData = read;
+    QVERIFY(Globale::SubSave());
+    QVERIFY(Globale::SubOpen());
+    const QByteArray vault = readFile(Globale::DataPath);
+    const QString aside = m_dir->filePath(QStringLiteral("aside"));
+    QVERIFY(QFile::rename(Globale::DataPath, aside));
+    QVERIFY(SecretFile::WriteWhole(Globale::DataPath, "a file that stands here a moment"));
+
+    Globale::SetSharedDatabaseGuard([] { return true; });
+    int holder = -1;
+    Globale::setBeforeLockForTests([&] {
+        if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(Globale::DataPath).constData()) != 0)
+            return;
+        holder = ::open(QFile::encodeName(Globale::DataPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (holder >= 0 && ::flock(holder, LOCK_EX | LOCK_NB) != 0) {
+            ::close(holder);
+            holder = -1;
+        }
+    });
+    Globale::ListData = {element("Beta")};
+    Globale::SaveMain = true;
+    const Globale::SaveResult result = Globale::SubSave();
+    Globale::setBeforeLockForTests({});
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY(holder >= 0);
+
+    QVERIFY(result.refused());
+    QCOMPARE(readFile(Globale::DataPath), vault);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("CorvaneDB")});
+    QVERIFY(Globale::SaveMain);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_SharedDatabaseSaves)

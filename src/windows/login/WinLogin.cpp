@@ -78,6 +78,17 @@ QString WinLogin::Cons_SaveErrorInfo() {
                                "du dossier de donn\u00e9es, puis r\u00e9essayez."));
 }
 
+QString WinLogin::Cons_SaveRefused() {
+    return text(QT_TRANSLATE_NOOP("WinLogin", "Cons_SaveRefused"),
+                QStringLiteral("Une autre copie de QV Corvane utilise la base de donn\u00e9es."));
+}
+
+QString WinLogin::Cons_SaveRefusedInfo() {
+    return text(QT_TRANSLATE_NOOP("WinLogin", "Cons_SaveRefusedInfo"),
+                QStringLiteral("Le mot de passe n'a pas \u00e9t\u00e9 modifi\u00e9: votre ancien mot de passe ouvre "
+                               "toujours vos donn\u00e9es. Quittez l'autre copie du programme, puis r\u00e9essayez."));
+}
+
 void WinLogin::setShowMainForTests(std::function<void()> hook) {
     sShowMainHook = std::move(hook);
 }
@@ -281,11 +292,15 @@ void WinLogin::ButtonOk_Action() {
     if (ModeChange) {
         const QByteArray oldKey = Globale::UserPass;
         Globale::UserPass = Globale::KeyTextOf(FieldNewPass->text());
-        if (!Globale::SubSave()) {
+        const Globale::SaveResult saved = Globale::SubSave();
+        if (!saved) {
             // The file on disk is still the old one, so the old key stays in force.
             Globale::UserPass = oldKey;
             Globale::LoginOK = false;
-            QVMsg::Failure(Cons_SaveError(), Cons_SaveErrorInfo(), this);
+            if (saved.refused())
+                QVMsg::Failure(Cons_SaveRefused(), Cons_SaveRefusedInfo(), this);
+            else
+                QVMsg::Failure(Cons_SaveError(), Cons_SaveErrorInfo(), this);
             return;
         }
     }

@@ -71,6 +71,10 @@ public:
     // Texts of this window.
     static QString Cons_SaveError();
     static QString Cons_SaveErrorInfo();
+    // The save of the new password was refused: another copy of the program holds the
+    // database or changed it.
+    static QString Cons_SaveRefused();
+    static QString Cons_SaveRefusedInfo();
 
     // Replaces the showing of the main window after a right password (tests). An
     // empty function restores the real one.

@@ -72,9 +72,9 @@ Main::Main(QWidget* parent) : QVWin(parent) {
                                      sInstance->setNeedToSave(Globale::SaveMain);
                                  }
                              },
-                             [] {
+                             [](Globale::SaveResult result) {
                                  if (sInstance)
-                                     sInstance->importNotSaved();
+                                     sInstance->importNotSaved(result);
                              }});
 }
 
@@ -184,8 +184,8 @@ void Main::LegacyImport() {
     Globale::SubOpenBackupV3(legacy, true, key, true);
 }
 
-void Main::importNotSaved() {
-    QVMsg::Failure(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), isVisible() ? this : nullptr);
+void Main::importNotSaved(Globale::SaveResult result) {
+    saveFailureNotice(result, isVisible() ? this : nullptr);
     setNeedToSave(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/QVListBoxHolder.h"
+#include "core/DatabaseFile.h"
 #include "ui/QVWin.h"
 
 #include <QByteArray>
@@ -59,7 +60,7 @@ public:
     // Sets the mark and shows or hides the unsaved dot of the save button.
     void setNeedToSave(bool value);
     // An import took records in that could not be saved: says so and marks them unsaved.
-    void importNotSaved();
+    void importNotSaved(Globale::SaveResult result);
 
     // Refills the list from Globale::ListData by the search text and kind filter.
     void SubSearch();
@@ -178,6 +179,8 @@ public:
     void SubDelRecord();
     // Writes the database; a failure is reported and keeps the mark. True when saved.
     bool SubSaveDatabase();
+    // The notice of a save of the database that did not go through, over parent.
+    static void saveFailureNotice(Globale::SaveResult result, QWidget* parent);
     void ButtonAdd_Action();
     void ButtonDBSave_Action();
 

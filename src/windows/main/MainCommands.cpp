@@ -7,6 +7,7 @@
 #include "controls/QVListBox.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
+#include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 #include "windows/main/MainTexts.h"
 #include "windows/record/WinAdd.h"
@@ -91,12 +92,25 @@ void Main::SubDelRecord() {
 }
 
 bool Main::SubSaveDatabase() {
-    if (!Globale::SubSave()) {
-        QVMsg::Failure(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), this);
+    const Globale::SaveResult saved = Globale::SubSave();
+    if (!saved) {
+        saveFailureNotice(saved, this);
         return false;
     }
     setNeedToSave(false);
     return true;
+}
+
+void Main::saveFailureNotice(Globale::SaveResult result, QWidget* parent) {
+    // Saving again can't get past a refusal: the notice says what can keep the changes.
+    if (result.refused())
+        QVMsg::Failure(MainTexts::Cons_SaveRefused(),
+                       MainTexts::Cons_SaveRefusedInfo()
+                           .replace(QLatin1String("$$$"), Globale::Cons_File())
+                           .replace(QLatin1String("$$"), Globale::Cons_Backup()),
+                       parent);
+    else
+        QVMsg::Failure(MainTexts::Cons_SaveError(), MainTexts::Cons_SaveErrorInfo(), parent);
 }
 
 void Main::ButtonDBSave_Action() {

@@ -22,6 +22,20 @@ QString Cons_SaveErrorInfo() {
                                "enregistrez à nouveau."));
 }
 
+QString Cons_SaveRefused() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_SaveRefused"),
+                QStringLiteral("Vos modifications n'ont pas été enregistrées!"));
+}
+
+QString Cons_SaveRefusedInfo() {
+    return text(QT_TRANSLATE_NOOP("Main", "Cons_SaveRefusedInfo"),
+                QStringLiteral("Une autre copie de QV Corvane a modifié la base de données depuis que vous l'avez "
+                               "ouverte ici. Pour ne pas effacer ses changements, les vôtres n'ont pas été "
+                               "enregistrés, et cette copie ne pourra pas les enregistrer; ils restent en mémoire. "
+                               "Pour les conserver dans un fichier à part, faites une sauvegarde avec la commande $$ "
+                               "du menu $$$."));
+}
+
 QString Cons_ExportError() {
     return text(QT_TRANSLATE_NOOP("Main", "Cons_ExportError"),
                 QStringLiteral("Les données n'ont pas pu être exportées!"));

@@ -9,6 +9,10 @@ namespace MainTexts {
 // The database file could not be written.
 QString Cons_SaveError();
 QString Cons_SaveErrorInfo();
+// Another copy of the program changed the database since this one opened it, so the
+// save was refused. "$$" is the backup command that keeps the changes, "$$$" its menu.
+QString Cons_SaveRefused();
+QString Cons_SaveRefusedInfo();
 // The CSV export file could not be written.
 QString Cons_ExportError();
 QString Cons_ExportErrorInfo();
