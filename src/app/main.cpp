@@ -29,11 +29,12 @@ int main(int argc, char** argv) {
     Localisation::installTranslator(app);
     // Before the session bus starts its thread, and before anything is painted.
     const PaintingThreads::Kept threads = PaintingThreads::Keep();
-    if (threads == PaintingThreads::Kept::None) {
-        // Not even the session bus can start, and every window needs it: the terminal or
-        // the session's log is the only place left to say why the program ends.
+    if (threads != PaintingThreads::Kept::Enough) {
+        // The terminal or the session's log keeps the reason too; it is the only place left
+        // when not even the session bus can start, since every window needs it.
         std::fprintf(stderr, "%s\n", qPrintable(Globale::Cons_TooFewThreads()));
-        return 1;
+        if (threads == PaintingThreads::Kept::None)
+            return 1;
     }
     app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is

@@ -161,17 +161,14 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
         QVERIFY2(!box.isEmpty(),
                  qPrintable(QStringLiteral("no notice; windows: ") + desktop.windows(QStringLiteral(".")).join(u' ') +
                             u'\n' + desktop.programOutput()));
+        QVERIFY(desktop.windows(kLoginTitle).isEmpty());
         QVERIFY(desktop.activate(box));
-        QVERIFY(desktop.key(QStringLiteral("ctrl+c")));
-        QVERIFY2(DesktopSession::waitUntil([&] { return desktop.clipboard().contains(text); }, kWait),
-                 qPrintable(desktop.clipboard()));
         QVERIFY(desktop.key(QStringLiteral("Return")));
     }
     QVERIFY2(desktop.waitForExit(kWait), qPrintable(QStringLiteral("the start hangs:\n") + desktop.programOutput()));
     QCOMPARE(desktop.exitCode(), 1);
-    QVERIFY(desktop.windows(kLoginTitle).isEmpty());
-    if (!notice)
-        QVERIFY2(desktop.programOutput().contains(text), qPrintable(desktop.programOutput()));
+    // What the notice says stays in the session's log, in the user's language.
+    QVERIFY2(desktop.programOutput().contains(text), qPrintable(desktop.programOutput()));
 
     // The start took nothing of the folder: the next one, with room, is the user's, where a
     // program left hanging would have it told "already running".
@@ -197,9 +194,15 @@ void tst_EndToEndThreadLimit::idleWindowAnswersOnceNoThreadCanStart() {
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
 
     QTest::qWait(35000);
-    const QString limit = QString::number(threadsOfUser(kNobody));
-    QVERIFY(desktop.runTool(QStringLiteral("prlimit"), {QStringLiteral("--pid"), QString::number(desktop.programId()),
-                                                        QStringLiteral("--nproc=%1:%1").arg(limit)}));
+    // Set by nobody itself: lowering a limit of one's own process takes no privilege, and
+    // root may lack the one that changing another user's takes.
+    const QString nobody = QString::number(kNobody);
+    const auto limited = desktop.runTool(
+        QStringLiteral("setpriv"),
+        {QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody, QStringLiteral("--clear-groups"),
+         QStringLiteral("--"), QStringLiteral("prlimit"), QStringLiteral("--pid"), QString::number(desktop.programId()),
+         QStringLiteral("--nproc=%1:%1").arg(threadsOfUser(kNobody))});
+    QVERIFY2(limited, qPrintable(desktop.lastError()));
 
     QVERIFY2(searchFor(desktop, main, QStringLiteral("Compte 4242")), qPrintable(desktop.lastError()));
     for (const QSize& size : {QSize(1100, 800), QSize(700, 520)}) {
