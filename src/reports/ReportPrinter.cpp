@@ -94,7 +94,7 @@ void Prepare(QPrinter& printer) {
 Choice Choose(QPrinter& printer, QWidget* parent) {
     if (sChooser)
         return sChooser(printer) ? Choice::Print : Choice::Cancelled;
-    FileDialogs::MakeStateFolderPrivate();
+    const FileDialogs::PrivateState state; // the dialog's file button opens a file dialog
     QPrintDialog dialog(&printer, parent);
     lookAtTheNameFirst(dialog);
     switch (dialog.exec()) {

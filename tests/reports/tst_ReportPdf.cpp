@@ -6,6 +6,7 @@
 // user walks it, never opens a pipe, a socket or a device named as the file.
 
 #include "TestMain.h"
+#include "support/ConfigFolderKit.h"
 #include "support/OpenWatch.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
@@ -754,6 +755,36 @@ private slots:
         QCOMPARE(msgs.shown.size(), 1);
         QVERIFY(run("pdftotext", {home, "-"}).contains("MotDePasseAlpha"));
         QCOMPARE(modeOf(home), 0600);
+    }
+
+    // The print dialog's file button opens Qt's file dialog, which keeps its state in the
+    // configuration folder: under a umask that takes nothing away, what the print leaves
+    // there is still the user's alone, and the umask is the process's own again after it.
+    void whatThePrintDialogLeavesIsTheUsersAloneWhateverTheUmask() {
+        ReportPrinter::setForTests({});
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString config = fresh.filePath("config");
+        QVERIFY(QDir().mkpath(config));
+        QCOMPARE(::chmod(QFile::encodeName(config).constData(), 0755), 0);
+        const ConfigFolderKit::Scope scope(config);
+        const QString name = fresh.filePath("report.pdf");
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        {
+            const mode_t umaskBefore = ::umask(0);
+            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+            PrintDialogWalk walk(name, QStringLiteral("chosen with the file chooser, Print clicked"), QString(), false);
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QCOMPARE(walk.dialogs, 1);
+            QCOMPARE(::umask(0), mode_t(0));
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(modeOf(name), 0600);
+        QVERIFY2(QFileInfo::exists(config + "/QtProject.conf"), "the file dialog kept no state");
+        const QStringList open = ConfigFolderKit::openToOthers(config);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
     }
 
     // Once the new report has replaced the old file the job is done; a folder that can't
