@@ -3,6 +3,7 @@
 #include "ui/FileDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -28,8 +29,7 @@ enum class Name {
     Refused,
 };
 
-// Looks at the name where Qt's check would open it (a relative one in the working folder),
-// without opening anything.
+// Looks at what the name stands for, without opening anything.
 Name kindOf(const QString& name) {
     const QByteArray native = QFile::encodeName(name);
     struct stat st {};
@@ -40,6 +40,15 @@ Name kindOf(const QString& name) {
     return Name::Checkable;
 }
 
+// Qt writes a relative name into the home folder, while its check and a look at the name
+// would find it in the working folder: the field is given the name Qt writes to, so that
+// the look, the check with its overwrite question and the job all meet one file.
+void nameWhereQtWrites(QLineEdit& field) {
+    const QString name = field.text();
+    if (!name.isEmpty() && QDir::isRelativePath(name))
+        field.setText(QDir::homePath() + QLatin1Char('/') + name);
+}
+
 // Qt's dialog tests a file name by opening it before it accepts: an open of a pipe that
 // nobody reads waits for ever, and a name that did not exist is removed afterwards, which
 // takes a link away and leaves an empty file where it led. The name is looked at first.
@@ -47,13 +56,16 @@ void lookAtTheNameFirst(QPrintDialog& dialog) {
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
     if (!buttons)
         return;
-    const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
     // Qt's check is a private slot of the dialog, reached by its name once the button box
     // no longer calls it directly.
     const bool qtCheck = dialog.metaObject()->indexOfSlot("_q_checkFields()") >= 0;
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, field, qtCheck] {
-        const Name name = field && field->isEnabled() ? kindOf(field->text()) : Name::Checkable;
+        const bool named = field && field->isEnabled();
+        if (named)
+            nameWhereQtWrites(*field);
+        const Name name = named ? kindOf(field->text()) : Name::Checkable;
         if (name == Name::Refused) {
             dialog.done(kRefused);
             return;
@@ -82,7 +94,7 @@ void Prepare(QPrinter& printer) {
 Choice Choose(QPrinter& printer, QWidget* parent) {
     if (sChooser)
         return sChooser(printer) ? Choice::Print : Choice::Cancelled;
-    FileDialogs::MakeStateFolderPrivate();
+    const FileDialogs::PrivateState state; // the dialog's file button opens a file dialog
     QPrintDialog dialog(&printer, parent);
     lookAtTheNameFirst(dialog);
     switch (dialog.exec()) {

@@ -5,7 +5,12 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileDialogs {
 
@@ -20,7 +25,7 @@ QString run(const Request& r) {
     if (chooser())
         return chooser()(r);
     const CorvaneFileType::DialogFilter filter = CorvaneFileType::DialogFilterOf(r.filterText);
-    MakeStateFolderPrivate();
+    const PrivateState state; // made first, so it outlives the dialog, which writes its state as it goes
     QFileDialog dialog(r.parent, r.title, QDir::homePath(), filter.filters);
     dialog.setAcceptMode(r.kind == Request::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.kind == Request::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -33,6 +38,20 @@ QString run(const Request& r) {
     return dialog.selectedFiles().constFirst();
 }
 
+// Qt's rewrite of a state file keeps its mode: one left open to others (by a run under a
+// looser umask) is narrowed to its owner first. Only a regular file of this user is
+// touched, never what a link leads to.
+void ownerOnly(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, st.st_mode & S_IRWXU);
+    ::close(fd);
+}
+
 } // namespace
 
 QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText) {
@@ -43,10 +62,20 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
     return run({Request::Kind::Open, title, suggestedName, filterText, parent});
 }
 
-void MakeStateFolderPrivate() {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (QDir::isAbsolutePath(config))
-        PrivateFolder::MakePath(config);
+PrivateState::PrivateState() {
+    const QString file = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    if (QDir::isAbsolutePath(file)) {
+        PrivateFolder::MakePath(QFileInfo(file).path());
+        ownerOnly(file);
+    }
+    // Qt replaces the state file through a temporary one and a lock file, both made with
+    // whatever the umask leaves of 0666, and gives a state file it made no more than that.
+    m_umask = ::umask(S_IRWXG | S_IRWXO);
+    ::umask(m_umask | S_IRWXG | S_IRWXO);
+}
+
+PrivateState::~PrivateState() {
+    ::umask(m_umask);
 }
 
 void setForTests(std::function<QString(const Request&)> c) {

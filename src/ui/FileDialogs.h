@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <sys/types.h>
 
 class QWidget;
 
@@ -24,9 +25,22 @@ QString SaveFile(QWidget* parent, const QString& title, const QString& suggested
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 
 // Qt's file dialogs (these and the one behind the print dialog's file button) keep the
-// folders last visited in the user's configuration folder; one that does not exist yet
-// is made here first, for the user alone whatever the umask.
-void MakeStateFolderPrivate();
+// folders last visited in the user's configuration folder when they close. While a
+// PrivateState lives, what they leave there is the user's alone whatever the umask: a
+// configuration folder that does not exist yet is made for the user alone, and the state
+// file, with the files Qt makes beside it on the way, is its owner's alone. Another user
+// who could change it would choose the folders the dialogs offer. Made before such a
+// dialog, it is kept until the dialog is gone.
+class PrivateState {
+public:
+    PrivateState();
+    ~PrivateState(); // the umask is the process's own again
+    PrivateState(const PrivateState&) = delete;
+    PrivateState& operator=(const PrivateState&) = delete;
+
+private:
+    mode_t m_umask;
+};
 
 // Tests answer the dialogs instead of the user; an empty function restores the dialogs.
 void setForTests(std::function<QString(const Request&)> chooser);

@@ -6,6 +6,7 @@
 // user walks it, never opens a pipe, a socket or a device named as the file.
 
 #include "TestMain.h"
+#include "support/ConfigFolderKit.h"
 #include "support/OpenWatch.h"
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
@@ -663,6 +664,127 @@ private slots:
         QCOMPARE(modeOf(written), 0600);
         if (kind == "link that leads nowhere")
             QCOMPARE(QFileInfo(name).symLinkTarget(), written);
+    }
+
+    // Qt prints a bare name typed in its print dialog into the home folder, whatever the
+    // working folder: that is where the name is looked at, and where a file already there
+    // gets the question before it is overwritten. What the working folder holds under the
+    // same name plays no part.
+    void aBareNameIsLookedAtInTheHomeFolder_data() {
+        QTest::addColumn<QString>("atHome");    // what ~/rapport.pdf is before: "", "file" or "pipe"
+        QTest::addColumn<QString>("inWorking"); // what the working folder holds under that name
+        QTest::addColumn<bool>("overwrite");    // the answer to Qt's question
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("an existing ~/rapport.pdf gets the overwrite question") << "file"
+                                                                               << "" << true << true;
+        QTest::newRow("answered No, the existing ~/rapport.pdf stays") << "file"
+                                                                       << "" << false << false;
+        QTest::newRow("a pipe named rapport.pdf in the working folder does not refuse a print to ~/rapport.pdf")
+            << ""
+            << "pipe" << true << true;
+        QTest::newRow("a file named rapport.pdf in the working folder asks nothing for a new ~/rapport.pdf")
+            << ""
+            << "file" << false << true;
+        QTest::newRow("a pipe at ~/rapport.pdf is refused") << "pipe"
+                                                            << "" << true << false;
+    }
+    void aBareNameIsLookedAtInTheHomeFolder() {
+        QFETCH(QString, atHome);
+        QFETCH(QString, inWorking);
+        QFETCH(bool, overwrite);
+        QFETCH(bool, printed);
+        ReportPrinter::setForTests({});
+        QTemporaryDir working;
+        QVERIFY(working.isValid());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        const QString name = QStringLiteral("rapport.pdf");
+        const QString home = QDir::home().filePath(name);
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+            QFile::remove(home);
+        });
+        QVERIFY(QDir::home().absolutePath() != working.path());
+        const auto make = [](const QString& kind, const QString& path) {
+            if (kind == "pipe")
+                return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+            QFile file(path);
+            return kind.isEmpty() || (file.open(QIODevice::WriteOnly) && file.write("the user's own file") > 0);
+        };
+        QVERIFY(make(atHome, home));
+        QVERIFY(make(inWorking, working.filePath(name)));
+        std::optional<OpenWatch> watch;
+        if (inWorking == "pipe" || atHome == "pipe") {
+            watch.emplace(inWorking == "pipe" ? working.filePath(name) : home);
+            QVERIFY(watch->watching());
+        }
+
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        {
+            const QString pipe = inWorking == "pipe" ? working.filePath(name) : home;
+            PrintDialogWalk walk(name, QStringLiteral("typed, Return in the file field"), pipe, overwrite);
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QCOMPARE(walk.dialogs, 1);
+            QVERIFY2(!walk.pipeWaited, "the print dialog opened the pipe and waited for a reader");
+            if (atHome == "file") {
+                QCOMPARE(walk.qtMessages.size(), 1);
+                QVERIFY2(walk.qtMessages[0].contains(home + " already exists"), qPrintable(walk.qtMessages[0]));
+            } else {
+                QVERIFY2(walk.qtMessages.isEmpty(), qPrintable(walk.qtMessages.join(" | ")));
+            }
+        }
+        if (watch)
+            QVERIFY2(!watch->touched(), "the pipe was opened");
+        QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 inWorking.isEmpty() ? QStringList() : QStringList{name});
+        if (inWorking == "file")
+            QCOMPARE(QFileInfo(working.filePath(name)).size(), qint64(strlen("the user's own file")));
+        if (!printed) {
+            if (atHome == "file") {
+                QFile kept(home);
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
+            } else {
+                QCOMPARE(msgs.shown.size(), 2);
+                QCOMPARE(msgs.shown[1].title, MainTexts::Cons_PrintError());
+            }
+            return;
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QVERIFY(run("pdftotext", {home, "-"}).contains("MotDePasseAlpha"));
+        QCOMPARE(modeOf(home), 0600);
+    }
+
+    // The print dialog's file button opens Qt's file dialog, which keeps its state in the
+    // configuration folder: under a umask that takes nothing away, what the print leaves
+    // there is still the user's alone, and the umask is the process's own again after it.
+    void whatThePrintDialogLeavesIsTheUsersAloneWhateverTheUmask() {
+        ReportPrinter::setForTests({});
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString config = fresh.filePath("config");
+        QVERIFY(QDir().mkpath(config));
+        QCOMPARE(::chmod(QFile::encodeName(config).constData(), 0755), 0);
+        const ConfigFolderKit::Scope scope(config);
+        const QString name = fresh.filePath("report.pdf");
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        {
+            const mode_t umaskBefore = ::umask(0);
+            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+            PrintDialogWalk walk(name, QStringLiteral("chosen with the file chooser, Print clicked"), QString(), false);
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QCOMPARE(walk.dialogs, 1);
+            QCOMPARE(::umask(0), mode_t(0));
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(modeOf(name), 0600);
+        QVERIFY2(QFileInfo::exists(config + "/QtProject.conf"), "the file dialog kept no state");
+        const QStringList open = ConfigFolderKit::openToOthers(config);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
     }
 
     // Once the new report has replaced the old file the job is done; a folder that can't

@@ -230,7 +230,7 @@ bool DesktopSession::launch(const QString& program, const QStringList& args) {
     m_program.setProgram(program);
     m_program.setArguments(args);
     m_program.setProcessEnvironment(environment());
-    m_program.setWorkingDirectory(home());
+    m_program.setWorkingDirectory(m_workingDirectory.isEmpty() ? home() : m_workingDirectory);
     m_program.start();
     if (!m_program.waitForStarted(30000))
         return fail(QStringLiteral("%1 did not start: %2").arg(program, m_program.errorString()));

@@ -61,6 +61,8 @@ public:
     // (for example LANGUAGE=en to get the English texts).
     void setEnvironmentValue(const QString& name, const QString& value);
 
+    // Programs launched later start in folder instead of the home.
+    void setWorkingDirectory(const QString& folder) { m_workingDirectory = folder; }
     // Starts the program with args; one program per session at a time.
     bool launch(const QString& program, const QStringList& args = {});
     // Waits for the program to end; false when it still runs after timeoutMs.
@@ -133,4 +135,5 @@ private:
     QByteArray m_clipboardLog; // what the clipboard's owner has said of the requests it served
     QByteArray m_programOutput;
     QMap<QString, QString> m_extraEnvironment;
+    QString m_workingDirectory; // the home when empty
 };

@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "support/ConfigFolderKit.h"
 
 #include "ui/FileDialogs.h"
 
@@ -6,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -18,16 +20,37 @@ class tst_FileDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    // Under a umask that takes nothing away, a configuration folder the dialog is the
-    // first to need is still the user's alone: another user who could write into it could
-    // put settings of theirs in place of any program's. (Qt reads where that folder is
-    // once per process, so one dialog is all a test program can show for it.)
-    void stateFolderIsTheUsersAloneWhateverTheUmask() {
+    // Under a umask that takes nothing away, what the dialog leaves in the configuration
+    // folder is still the user's alone: another user who could change it would choose the
+    // folders the dialogs offer, and so where backups and clear-text exports go. A
+    // configuration folder the dialog is the first to need is the user's alone too, or
+    // another user could put settings of theirs in place of any program's.
+    void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask_data() {
+        QTest::addColumn<bool>("folderThere"); // the configuration folder exists, 0755
+        QTest::addColumn<QByteArray>("state"); // Qt's state file there before, 0666; none when null
+        QTest::newRow("configuration folder made for the dialog") << false << QByteArray();
+        QTest::newRow("configuration folder already there") << true << QByteArray();
+        QTest::newRow("state file left open to others by an earlier run")
+            << true << QByteArray("[FileDialog]\nviewMode=Detail\n");
+    }
+    void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask() {
+        QFETCH(bool, folderThere);
+        QFETCH(QByteArray, state);
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const QString config = fresh.filePath(QStringLiteral("user/config"));
-        const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        const QString stateFile = config + QStringLiteral("/QtProject.conf");
+        if (folderThere) {
+            QVERIFY(QDir().mkpath(config));
+            QCOMPARE(::chmod(QFile::encodeName(config).constData(), 0755), 0);
+        }
+        if (!state.isNull()) {
+            QFile file(stateFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(state), state.size());
+            QCOMPARE(::fchmod(file.handle(), 0666), 0);
+        }
+        const ConfigFolderKit::Scope scope(config);
         bool shown = false;
         QTimer::singleShot(0, this, [&] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -35,15 +58,21 @@ private slots:
                 dialog->reject();
             }
         });
-        const mode_t umaskBefore = ::umask(0);
-        const QString chosen =
-            FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
-        ::umask(umaskBefore);
-        qputenv("XDG_CONFIG_HOME", configBefore);
+        QString chosen;
+        {
+            const mode_t umaskBefore = ::umask(0);
+            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+            chosen =
+                FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            QCOMPARE(::umask(0), mode_t(0)); // as it was before the dialog
+        }
         QVERIFY(shown);
         QVERIFY(chosen.isEmpty());
 
-        QVERIFY2(QFileInfo(config).isDir(), "the dialog kept no state");
+        QFile kept(stateFile);
+        QVERIFY2(kept.open(QIODevice::ReadOnly) && kept.readAll().contains("qtVersion="), "the dialog kept no state");
+        const QStringList open = ConfigFolderKit::openToOthers(config);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
         for (QString path = config; path != fresh.path(); path = QFileInfo(path).path()) {
             struct stat st {};
             QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
