@@ -23,8 +23,9 @@ using Sink = std::function<bool(const char* bytes, qsizetype n)>;
 bool WriteWhole(const QString& path, const QByteArray& bytes);
 // The text is handed to the sink in pieces by fill, which returns false to give up (the
 // target then stays as it was); an exception thrown by fill is a write given up too, and
-// goes no further. A target that is a link has the file it links to replaced; a folder,
-// or an existing file this user may not write, is refused.
+// goes no further. A target that is a link has the file it links to replaced (anything
+// else it leads to is refused); a folder, or an existing file this user may not write, is
+// refused.
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
 // The file a write of path replaces: path itself, or the file a link there leads to.
 QString FileBehindLinks(const QString& path);
