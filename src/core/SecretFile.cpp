@@ -1,5 +1,7 @@
 #include "core/SecretFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -212,7 +214,7 @@ Temporary CreateTemporaryFor(const QString& target) {
 }
 
 QString CopyToNew(const QString& from, const QStringList& names) {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = RegularFile::OpenForReading(from);
     if (in < 0)
         return {};
     const Temporary copy = CreateTemporaryFor(from);

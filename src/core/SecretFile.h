@@ -46,7 +46,8 @@ Temporary CreateTemporaryFor(const QString& target);
 // free: nothing is ever overwritten, nor followed through a link. The copy is owner-only
 // from its creation and is written under a temporary name, synced, and given its name
 // only once complete, so a copy cut short never looks like a whole one. Returns the name
-// it took, or an empty text when it could not be made whole; nothing is then left.
+// it took, or an empty text when it could not be made whole (or from is no regular file);
+// nothing is then left.
 QString CopyToNew(const QString& from, const QStringList& names);
 
 // Removes what writes of path cut short (killed, or the power lost) left beside it: its
