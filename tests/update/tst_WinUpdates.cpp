@@ -2,7 +2,9 @@
 #include "UpdateFixtures.h"
 #include "support/ContrastKit.h"
 #include "support/KeyboardKit.h"
+#include "support/OpenWatch.h"
 #include "support/ScreenshotKit.h"
+#include "support/SpecialEntries.h"
 
 #include "controls/ProgressWheel.h"
 #include "core/QVBundleVersion.h"
@@ -79,6 +81,8 @@ private slots:
     void displayWritesAndShowsThePage();
     void secondDisplayReplacesTheReleaseOnly();
     void aPageThatCannotBeWrittenIsTriedOncePerAppearance();
+    void notAFileIsNeverOpened_data();
+    void notAFileIsNeverOpened();
     void progress_data();
     void progress();
     void refusedAddressesFetchNothing_data();
@@ -267,6 +271,41 @@ void tst_WinUpdates::aPageThatCannotBeWrittenIsTriedOncePerAppearance() {
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+void tst_WinUpdates::notAFileIsNeverOpened_data() {
+    SpecialEntries::addRows();
+}
+
+// What stands at the name of the page or of the installer in the download folder, if not
+// the file written there, is neither shown nor summed, and not opened.
+void tst_WinUpdates::notAFileIsNeverOpened() {
+    QFETCH(SpecialEntries::Kind, kind);
+    const QString entry = *QVUpdate::DownloadFolder() + QStringLiteral("/index.html");
+    QFile::remove(entry);
+    const auto removeEntry = qScopeGuard([&entry] {
+        QFile::remove(entry);
+        QFile::remove(entry + QStringLiteral("-pipe"));
+    });
+    SPECIAL_ENTRY_MAKE(kind, entry);
+    const OpenWatch watch(entry);
+    QVERIFY(watch.watching());
+    ReleaseNotesView view;
+    view.setPlainText(QStringLiteral("earlier page"));
+    bool shown = true;
+    QString sum = QStringLiteral("<none>");
+    bool released = false;
+    {
+        SpecialEntries::StuckReaderRelease release(entry);
+        shown = view.LoadFile(entry);
+        sum = WinUpdates::SubFileChecksum(entry);
+        released = release.finish();
+    }
+    QVERIFY2(!released, "a pipe was opened, waiting for a writer");
+    QVERIFY(!watch.touched());
+    QVERIFY(!shown);
+    QVERIFY(view.document()->isEmpty());
+    QCOMPARE(sum, QString());
 }
 
 void tst_WinUpdates::progress_data() {
