@@ -8,6 +8,7 @@
 #include "core/GlobaleState.h"
 #include "core/PrivateFolder.h"
 #include "core/QVCrypto.h"
+#include "core/RegularFile.h"
 #include "core/SecretFile.h"
 #include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
@@ -374,11 +375,10 @@ SaveResult SubSave(const QString& path) {
 bool SubOpen(RecordChecks checks) {
     if (DataPath.isEmpty())
         return false;
-    const QFileInfo info(DataPath);
-    if (!info.exists() || info.isDir())
-        return false;
-    QFile file(DataPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe put at the vault's name would hold the login for ever; it, or anything else
+    // but a file, is an unreadable vault.
+    QFile file;
+    if (!RegularFile::OpenForReading(file, DataPath))
         return false;
     struct stat opened {};
     const bool identified = ::fstat(file.handle(), &opened) == 0;

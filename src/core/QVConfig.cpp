@@ -2,6 +2,7 @@
 
 #include "core/LeadingNumber.h"
 #include "core/QVBundleVersion.h"
+#include "core/RegularFile.h"
 #include "core/SecretFile.h"
 
 #include <QCoreApplication>
@@ -229,11 +230,12 @@ void FromText(const QString& text) {
 bool Read() {
     if (!store() || store()->file.isEmpty())
         return true;
-    const QFileInfo info(store()->file);
-    if (!info.exists())
+    if (RegularFile::At(store()->file) == RegularFile::Entry::Missing)
         return true;
-    QFile file(store()->file);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+    // Anything but a file there (a folder, a pipe that would hold the start for ever) is
+    // a damaged settings file.
+    QFile file;
+    if (!RegularFile::OpenForReading(file, store()->file))
         return false;
     // Our own file is a few kilobytes; anything far larger is damage, and reading it
     // would cost seconds and memory at every start.

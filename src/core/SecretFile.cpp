@@ -1,5 +1,7 @@
 #include "core/SecretFile.h"
 
+#include "core/RegularFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -155,6 +157,11 @@ bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>&
     const QFileInfo info(target);
     if (info.isSymLink() || info.isDir() || (info.exists() && !info.isWritable()))
         return false;
+    // The rename opens nothing, and what stands at the name itself (a pipe, say) gives way
+    // to the file as a damaged file would; what a link leads to, if not a file (a device of
+    // the system), is not this program's to replace.
+    if (target != QFileInfo(path).absoluteFilePath() && info.exists() && !info.isFile())
+        return false;
     const Temporary file = CreateTemporaryFor(target);
     if (file.fd < 0)
         return false;
@@ -207,7 +214,7 @@ Temporary CreateTemporaryFor(const QString& target) {
 }
 
 QString CopyToNew(const QString& from, const QStringList& names) {
-    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = RegularFile::OpenForReading(from);
     if (in < 0)
         return {};
     const Temporary copy = CreateTemporaryFor(from);

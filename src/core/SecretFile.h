@@ -23,8 +23,9 @@ using Sink = std::function<bool(const char* bytes, qsizetype n)>;
 bool WriteWhole(const QString& path, const QByteArray& bytes);
 // The text is handed to the sink in pieces by fill, which returns false to give up (the
 // target then stays as it was); an exception thrown by fill is a write given up too, and
-// goes no further. A target that is a link has the file it links to replaced; a folder,
-// or an existing file this user may not write, is refused.
+// goes no further. A target that is a link has the file it links to replaced (anything
+// else it leads to is refused); a folder, or an existing file this user may not write, is
+// refused.
 bool WriteWith(const QString& path, const std::function<bool(const Sink& sink)>& fill);
 // The file a write of path replaces: path itself, or the file a link there leads to.
 QString FileBehindLinks(const QString& path);
@@ -45,7 +46,8 @@ Temporary CreateTemporaryFor(const QString& target);
 // free: nothing is ever overwritten, nor followed through a link. The copy is owner-only
 // from its creation and is written under a temporary name, synced, and given its name
 // only once complete, so a copy cut short never looks like a whole one. Returns the name
-// it took, or an empty text when it could not be made whole; nothing is then left.
+// it took, or an empty text when it could not be made whole (or from is no regular file);
+// nothing is then left.
 QString CopyToNew(const QString& from, const QStringList& names);
 
 // Removes what writes of path cut short (killed, or the power lost) left beside it: its

@@ -1,5 +1,7 @@
 #include "update/ReleaseNotesView.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -10,8 +12,8 @@ ReleaseNotesView::ReleaseNotesView(QWidget* parent) : QTextBrowser(parent) {
 }
 
 bool ReleaseNotesView::LoadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!RegularFile::OpenForReading(file, path)) {
         clear();
         return false;
     }

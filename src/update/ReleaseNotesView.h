@@ -10,7 +10,8 @@ class ReleaseNotesView : public QTextBrowser {
 public:
     explicit ReleaseNotesView(QWidget* parent = nullptr);
 
-    // Shows the page in file; false when it can't be read (the view is then empty).
+    // Shows the page in file; false when it is no file or can't be read (the view is then
+    // empty).
     bool LoadFile(const QString& path);
     // The page as given to the rich-text engine: sizes written "18.0px", which the
     // engine ignores, become "18px".

@@ -213,6 +213,9 @@ void WinUpdates::Display(const QStringList& release, int) {
 
 void WinUpdates::showPage(bool keepScrolled) {
     const bool dark = Appearance::isDark();
+    // Tried once for this release in this appearance: a page that can't be written is not
+    // written again at every paint; the window keeps what it showed.
+    m_pageDark = dark;
     const QString page = PageText(m_release, dark);
     const std::optional<QString> folder = QVUpdate::DownloadFolder();
     if (!folder)
@@ -220,7 +223,6 @@ void WinUpdates::showPage(bool keepScrolled) {
     m_pageFile = *folder + QStringLiteral("/index.html");
     if (!QVUpdate::WriteDownloadFile(m_pageFile, page.toUtf8()))
         return;
-    m_pageDark = dark;
     const int scrolled = HTMLViewer1->verticalScrollBar()->value();
     HTMLViewer1->LoadFile(m_pageFile);
     if (keepScrolled)

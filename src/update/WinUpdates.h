@@ -90,7 +90,7 @@ private:
     void setInfo(const QString& text);
 
     QStringList m_release;
-    // The appearance the shown page was written for.
+    // The appearance the latest page was made for, written or not.
     bool m_pageDark = false;
     QString m_pageFile;
     QString m_installerFile;

@@ -1,5 +1,6 @@
 #include "controls/ProgressWheel.h"
 #include "core/QVCrypto.h"
+#include "core/RegularFile.h"
 #include "core/UpdateFeed.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/UrlOpener.h"
@@ -130,11 +131,8 @@ void WinUpdates::myHTTPS_DownloadComplete(int status) {
 }
 
 QString WinUpdates::SubFileChecksum(const QString& path) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (path.isEmpty() || !RegularFile::OpenForReading(file, path))
         return QString();
     return QString::fromLatin1(QVCrypto::Hash(file.readAll()));
 }

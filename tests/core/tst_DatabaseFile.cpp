@@ -7,7 +7,9 @@
 #include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
 #include "core/Vectors.h"
+#include "support/OpenWatch.h"
 #include "support/RecordFixtures.h"
+#include "support/SpecialEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -95,6 +98,8 @@ private slots:
     void checkDbThreshold();
     void unreadableTargetsFailCleanly_data();
     void unreadableTargetsFailCleanly();
+    void notAFileIsNeverOpened_data();
+    void notAFileIsNeverOpened();
     void damagedFilesNeverLoadSilently_data();
     void damagedFilesNeverLoadSilently();
     void failedSaveLeavesOldFile();
@@ -244,6 +249,36 @@ void tst_DatabaseFile::unreadableTargetsFailCleanly() {
         QVERIFY(!Globale::SubSave()); // a folder can't be replaced by the database
         QVERIFY(QDir().rmdir(Globale::DataPath));
     }
+}
+
+void tst_DatabaseFile::notAFileIsNeverOpened_data() {
+    SpecialEntries::addRows();
+}
+
+// What else stands at the vault's name, also put there after the start looked, is an
+// unreadable vault: the login fails at once instead of waiting, and nothing opens it.
+void tst_DatabaseFile::notAFileIsNeverOpened() {
+    QFETCH(SpecialEntries::Kind, kind);
+    Globale::ListData = {element("kept")};
+    const auto removeEntry = qScopeGuard([] {
+        QFile::remove(Globale::DataPath);
+        QFile::remove(Globale::DataPath + QStringLiteral("-pipe"));
+    });
+    SPECIAL_ENTRY_MAKE(kind, Globale::DataPath);
+    const OpenWatch watch(Globale::DataPath);
+    QVERIFY(watch.watching());
+    bool opened = true;
+    bool released = false;
+    {
+        SpecialEntries::StuckReaderRelease release(Globale::DataPath);
+        opened = Globale::SubOpen(Globale::RecordChecks::WhileReading);
+        released = release.finish();
+    }
+    QVERIFY2(!released, "the vault was read from a pipe, waiting for a writer");
+    QVERIFY(!watch.touched());
+    QVERIFY(!opened);
+    QVERIFY(!Globale::SubCheckDB());
+    QCOMPARE(Globale::ListData.size(), 1);
 }
 
 void tst_DatabaseFile::damagedFilesNeverLoadSilently_data() {

@@ -1,10 +1,13 @@
 #include "TestMain.h"
 #include "core/QVBundleVersion.h"
 #include "core/QVConfig.h"
+#include "support/OpenWatch.h"
+#include "support/SpecialEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -35,6 +38,8 @@ private slots:
     void damagedFilesKeepUnnamedDefaults();
     void oversizedFileIsDamage_data();
     void oversizedFileIsDamage();
+    void notAFileIsNeverOpened_data();
+    void notAFileIsNeverOpened();
     void failedWriteKeepsOldFile();
     void writeCutShortLeavesTheOldFileWhole();
 };
@@ -226,6 +231,48 @@ void tst_QVConfig::oversizedFileIsDamage() {
     QCOMPARE(QVConfig::Value("MainWidth"), read ? QVariant(1000.0) : QVariant(qint64(860)));
     QCOMPARE(QVConfig::Value("TABCopy"), QVariant(true));
     QVConfig::Init(file());
+}
+
+void tst_QVConfig::notAFileIsNeverOpened_data() {
+    SpecialEntries::addRows();
+}
+
+// Whatever else stands at the settings file's name is read as a damaged file: the
+// defaults stay, nothing waits and nothing opens it. A save then puts the settings file
+// in place of an entry at the name, but never replaces what a link leads to.
+void tst_QVConfig::notAFileIsNeverOpened() {
+    QFETCH(SpecialEntries::Kind, kind);
+    const auto removeEntry = qScopeGuard([this] {
+        QFile::remove(file());
+        QFile::remove(file() + QStringLiteral("-pipe"));
+    });
+    SPECIAL_ENTRY_MAKE(kind, file());
+    const OpenWatch watch(file());
+    QVERIFY(watch.watching());
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    bool read = true;
+    bool written = false;
+    bool released = false;
+    {
+        SpecialEntries::StuckReaderRelease release(file());
+        read = QVConfig::Read();
+        QVConfig::SetValue("MainWidth", qint64(900));
+        written = QVConfig::Write();
+        released = release.finish();
+    }
+    QVERIFY2(!released, "the settings were read from a pipe, waiting for a writer");
+    QVERIFY(!watch.touched());
+    QVERIFY(!read);
+    QCOMPARE(QVConfig::Value("TABCopy"), QVariant(true));
+
+    const bool throughLink = kind == SpecialEntries::Kind::LinkToPipe;
+    QCOMPARE(written, !throughLink);
+    QCOMPARE(QFileInfo(file()).isSymLink(), throughLink);
+    QCOMPARE(QFileInfo(file()).isFile(), !throughLink);
+    QVConfig::Init(file());
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QCOMPARE(QVConfig::Read(), !throughLink);
+    QCOMPARE(QVConfig::Value("MainWidth"), throughLink ? QVariant(qint64(860)) : QVariant(900.0));
 }
 
 void tst_QVConfig::failedWriteKeepsOldFile() {

@@ -2,6 +2,8 @@
 #include "core/Globale.h"
 #include "core/QVCrypto.h"
 #include "core/SecretFile.h"
+#include "support/OpenWatch.h"
+#include "support/SpecialEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -87,6 +89,8 @@ private slots:
     void theTextGoesToAFileOfOurOwnName();
     void writeReplacesWhatASaveReplaced_data();
     void writeReplacesWhatASaveReplaced();
+    void notAFileIsNeitherCopiedNorOpened_data();
+    void notAFileIsNeitherCopiedNorOpened();
     void whatStandsAtTheTemporaryNameIsPassedOver_data();
     void whatStandsAtTheTemporaryNameIsPassedOver();
     void theBytesReachTheDiskBeforeTheName_data();
@@ -322,6 +326,41 @@ std::optional<int> tst_SecretFile::writeAsNobody(const QString& target, const QB
     if (process.exitCode() == kNotAsNobody)
         return std::nullopt;
     return process.exitCode();
+}
+
+void tst_SecretFile::notAFileIsNeitherCopiedNorOpened_data() {
+    SpecialEntries::addRows();
+}
+
+// A damaged vault is copied aside before a save replaces it; if something else stands at
+// its name by then, there is nothing to copy, and it is not opened. A write puts its file
+// in place of such an entry at the name, but what a link leads to, if not a file, stays.
+void tst_SecretFile::notAFileIsNeitherCopiedNorOpened() {
+    QFETCH(SpecialEntries::Kind, kind);
+    const QString target = path("CorvaneDB");
+    SPECIAL_ENTRY_MAKE(kind, target);
+    const OpenWatch watch(target);
+    QVERIFY(watch.watching());
+    QString copy = QStringLiteral("<none>");
+    bool written = false;
+    bool released = false;
+    {
+        SpecialEntries::StuckReaderRelease release(target);
+        copy = SecretFile::CopyToNew(target, {path("CorvaneDB.kept")});
+        written = SecretFile::WriteWhole(target, "new");
+        released = release.finish();
+    }
+    QVERIFY2(!released, "a pipe was opened, waiting for a writer");
+    QVERIFY(!watch.touched());
+    QCOMPARE(copy, QString());
+    QVERIFY(!QFileInfo::exists(path("CorvaneDB.kept")));
+    const bool throughLink = kind == SpecialEntries::Kind::LinkToPipe;
+    QCOMPARE(written, !throughLink);
+    if (throughLink)
+        QVERIFY(!QFileInfo(target).isFile());
+    else
+        QCOMPARE(readFile(target), QByteArray("new"));
+    QCOMPARE(temporariesUnder(m_dir.path()), QStringList());
 }
 
 // The temporary file's name is drawn at random, but someone who can write the folder may

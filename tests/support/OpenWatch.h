@@ -22,9 +22,18 @@ public:
     OpenWatch(const OpenWatch&) = delete;
     OpenWatch& operator=(const OpenWatch&) = delete;
     bool watching() const { return m_watching; }
+    // The file's removal (its last name replaced) ends the watch, which is no use of it.
     bool touched() const {
-        char events[4096];
-        return ::read(m_fd, events, sizeof events) > 0;
+        alignas(inotify_event) char events[4096];
+        bool used = false;
+        for (ssize_t got; (got = ::read(m_fd, events, sizeof events)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                used = used || (event->mask & (IN_OPEN | IN_ACCESS | IN_MODIFY)) != 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return used;
     }
 
 private:

@@ -2,10 +2,13 @@
 #include "UpdateFixtures.h"
 #include "support/ContrastKit.h"
 #include "support/KeyboardKit.h"
+#include "support/OpenWatch.h"
 #include "support/ScreenshotKit.h"
+#include "support/SpecialEntries.h"
 
 #include "controls/ProgressWheel.h"
 #include "core/QVBundleVersion.h"
+#include "core/SecretFile.h"
 #include "ui/Appearance.h"
 #include "ui/AppearanceWatcher.h"
 #include "ui/GlobaleTexts.h"
@@ -15,6 +18,7 @@
 #include "update/WinUpdates.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -76,6 +80,9 @@ private slots:
     void englishPageKeepsItsPlaceholders();
     void displayWritesAndShowsThePage();
     void secondDisplayReplacesTheReleaseOnly();
+    void aPageThatCannotBeWrittenIsTriedOncePerAppearance();
+    void notAFileIsNeverOpened_data();
+    void notAFileIsNeverOpened();
     void progress_data();
     void progress();
     void refusedAddressesFetchNothing_data();
@@ -221,6 +228,84 @@ void tst_WinUpdates::secondDisplayReplacesTheReleaseOnly() {
     QVERIFY(w->HTMLViewer1->document()->toPlainText().contains(QStringLiteral("V4.4.0")));
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 103"));
     QVERIFY(!w->ButtonInstall->isEnabled());
+}
+
+// A page that can't be written (a folder at its name) leaves the window as it was; it is
+// tried again at the next release or switch of appearance, not at every paint.
+void tst_WinUpdates::aPageThatCannotBeWrittenIsTriedOncePerAppearance() {
+    const QString page = *QVUpdate::DownloadFolder() + QStringLiteral("/index.html");
+    QFile::remove(page);
+    QVERIFY(QDir().mkpath(page));
+    // Each try of a write makes one temporary file, of a name drawn once.
+    int attempts = 0;
+    SecretFile::SystemCalls counted;
+    counted.randomPart = [&attempts] { return QStringLiteral("try%1").arg(++attempts, 3, 10, QLatin1Char('0')); };
+    SecretFile::setSystemCallsForTests(counted);
+    const auto restore = qScopeGuard([&page] {
+        SecretFile::setSystemCallsForTests({});
+        QDir().rmdir(page);
+        Appearance::setDarkForTests(false);
+        AppearanceWatcher::Event_AppearanceChanged();
+    });
+    const auto paintSeveralTimes = [](WinUpdates* w) {
+        for (int i = 0; i < 4; ++i) {
+            w->repaint();
+            (void)w->grab();
+        }
+    };
+    for (const bool dark : {false, true}) {
+        Appearance::setDarkForTests(dark);
+        AppearanceWatcher::Event_AppearanceChanged();
+        attempts = 0;
+        WinUpdates* w = WinUpdates::instance();
+        w->Display(release(QStringLiteral("040300")), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        paintSeveralTimes(w);
+        QCOMPARE(attempts, 1);
+        QVERIFY(w->HTMLViewer1->document()->isEmpty());
+
+        Appearance::setDarkForTests(!dark);
+        AppearanceWatcher::Event_AppearanceChanged();
+        paintSeveralTimes(w);
+        QCOMPARE(attempts, 2);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void tst_WinUpdates::notAFileIsNeverOpened_data() {
+    SpecialEntries::addRows();
+}
+
+// What stands at the name of the page or of the installer in the download folder, if not
+// the file written there, is neither shown nor summed, and not opened.
+void tst_WinUpdates::notAFileIsNeverOpened() {
+    QFETCH(SpecialEntries::Kind, kind);
+    const QString entry = *QVUpdate::DownloadFolder() + QStringLiteral("/index.html");
+    QFile::remove(entry);
+    const auto removeEntry = qScopeGuard([&entry] {
+        QFile::remove(entry);
+        QFile::remove(entry + QStringLiteral("-pipe"));
+    });
+    SPECIAL_ENTRY_MAKE(kind, entry);
+    const OpenWatch watch(entry);
+    QVERIFY(watch.watching());
+    ReleaseNotesView view;
+    view.setPlainText(QStringLiteral("earlier page"));
+    bool shown = true;
+    QString sum = QStringLiteral("<none>");
+    bool released = false;
+    {
+        SpecialEntries::StuckReaderRelease release(entry);
+        shown = view.LoadFile(entry);
+        sum = WinUpdates::SubFileChecksum(entry);
+        released = release.finish();
+    }
+    QVERIFY2(!released, "a pipe was opened, waiting for a writer");
+    QVERIFY(!watch.touched());
+    QVERIFY(!shown);
+    QVERIFY(view.document()->isEmpty());
+    QCOMPARE(sum, QString());
 }
 
 void tst_WinUpdates::progress_data() {
