@@ -337,11 +337,14 @@ SaveResult SubSave(const QString& path) {
     if (checked && !claim.take(target))
         return SaveResult::Refused;
     QString kept;
-    if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk()) &&
-        QFileInfo::exists(target)) {
-        kept = keepDamaged(target);
-        if (kept.isEmpty())
-            return SaveResult::Failed;
+    if (replacesDatabase && !damagedOnDisk().isEmpty() && samePath(target, damagedOnDisk())) {
+        // A name that no longer holds a file has lost the damaged one: nothing is left to
+        // keep, and the vault written now is a good one.
+        if (QFileInfo(target).isFile()) {
+            kept = keepDamaged(target);
+            if (kept.isEmpty())
+                return SaveResult::Failed;
+        }
         damagedOnDisk().clear();
     }
 

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,6 +116,8 @@ private slots:
     void aLineEndAddedToTheFileChangesNoRecord();
     void damagedDatabaseIsKeptBeforeTheFirstSave();
     void damagedDatabaseStaysWhenItsCopyCannotBeKept();
+    void damagedDatabaseGoneFromItsNameIsNotKept_data();
+    void damagedDatabaseGoneFromItsNameIsNotKept();
     void aCopyCutShortNeverLooksKept();
     void recordsAreCheckedWhileReadingWhenAsked_data();
     void recordsAreCheckedWhileReadingWhenAsked();
@@ -580,6 +583,38 @@ void tst_DatabaseFile::damagedDatabaseIsKeptBeforeTheFirstSave() {
     QCOMPARE(keptNotices.size(), 1);
     QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::Files),
              (QStringList{"CorvaneDB", "CorvaneDB.damaged-20261213-093015", "CorvaneDB.damaged-20261213-093015-2"}));
+}
+
+void tst_DatabaseFile::damagedDatabaseGoneFromItsNameIsNotKept_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("removed") << false;
+    QTest::newRow("a pipe in its place") << true;
+}
+
+// Once the damaged file has left the vault's name (removed, or something that is no file
+// put there), there is nothing to keep: the save goes through without opening what stands
+// there, and the good vault it writes is never taken for the damaged one later.
+void tst_DatabaseFile::damagedDatabaseGoneFromItsNameIsNotKept() {
+    QFETCH(bool, pipe);
+    writeDamagedDatabase(40);
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(m_notices, 1);
+    QVERIFY(QFile::remove(Globale::DataPath));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(Globale::DataPath).constData(), 0600), 0);
+    {
+        const OpenWatch watch(Globale::DataPath);
+        QVERIFY(!pipe || watch.watching());
+        QVERIFY(Globale::SubSave());
+        QVERIFY(!watch.touched());
+    }
+    QVERIFY(QFileInfo(Globale::DataPath).isFile());
+    QVERIFY(Globale::SubSave());
+    QVERIFY(keptNotices.isEmpty());
+    QCOMPARE(QDir(m_dir.path()).entryList({"CorvaneDB*"}, QDir::AllEntries | QDir::System), QStringList{"CorvaneDB"});
+    Globale::ListData.clear();
+    QVERIFY(Globale::SubOpen());
+    QCOMPARE(Globale::ListData.size(), 39);
 }
 
 void tst_DatabaseFile::damagedDatabaseStaysWhenItsCopyCannotBeKept() {
