@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "support/HolderProcess.h"
+#include "support/ProgramLock.h"
 #include "ui/RunningInstance.h"
 
 #include <QCoreApplication>
@@ -30,10 +31,10 @@
 #include <vector>
 
 // Who counts as running on a data folder: what lies in its lock file never does by
-// itself, nor does anything at its name that is not a file, nor another user's process;
-// a live process that holds the file's lock does, seen from here or from another
-// machine; a folder that can't take a lock file still lets the program start; and starts
-// at the same moment leave one program.
+// itself, nor does anything at its name that is not a file, nor another user's process,
+// nor a lock on a file others could open; a live process that holds the file's lock
+// does, seen from here or from another machine; a folder that can't take a lock file
+// still lets the program start; and starts at the same moment leave one program.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -48,6 +49,8 @@ private slots:
     void recordLockOfAHolderOnAnotherMachineKeepsTheFolder();
     void holderThatDoesNotListenIsGivenUpPromptly();
     void answerFromAnotherUserDoesNotCount();
+    void lockThatOnlyAnotherUserCouldHoldNeverCounts_data();
+    void lockThatOnlyAnotherUserCouldHoldNeverCounts();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
 
@@ -156,6 +159,29 @@ int claimAtTheGate(int argc, char** argv) {
     return app.exec();
 }
 
+// A small file system on path, only for root, which permissions don't stop: it turns
+// read-only when told, and goes when this ends.
+class MountedFolder {
+public:
+    explicit MountedFolder(const QString& path)
+        : m_path(QFile::encodeName(path)),
+          m_mounted(::geteuid() == 0 && ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "mode=0755,size=1m") == 0) {}
+    ~MountedFolder() {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() {
+        return m_mounted && ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted;
+};
+
 } // namespace
 
 void tst_RunningInstance::init() {
@@ -197,7 +223,7 @@ void tst_RunningInstance::lockFileNobodyHoldsIsTakenOver() {
 
 void tst_RunningInstance::liveHolderKeepsTheFolder() {
     QLockFile holder(lockPath());
-    QVERIFY(holder.tryLock(0));
+    QVERIFY(lockAsAProgramDoes(holder));
     const QByteArray content = readAll(lockPath());
 
     QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
@@ -294,6 +320,7 @@ void tst_RunningInstance::recordLockOfAHolderOnAnotherMachineKeepsTheFolder() {
         QSKIP("root may not mount a file system here, and permissions don't stop root");
     const QByteArray content("2417\nQV Corvane\nportable-de-jean\n");
     QVERIFY(writeFile(lockPath(), content));
+    QVERIFY(QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner));
     HolderProcess::Plan plan;
     plan.recordLockFile = lockPath();
     HolderProcess holder;
@@ -348,6 +375,67 @@ void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
     QCOMPARE(::lstat(QFile::encodeName(address).constData(), &socket), 0);
     QVERIFY(S_ISSOCK(socket.st_mode));
     QCOMPARE(socket.st_uid, ::geteuid());
+}
+
+void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts_data() {
+    // Whose the lock file is and its mode, how another user's process holds it, and
+    // whether the folder is read-only, so that the file can't be replaced.
+    QTest::addColumn<bool>("theirs");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("recordLock");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("open to others, locked by another user") << false << 0644 << false << false;
+    QTest::newRow("another user's, locked by them") << true << 0600 << false << false;
+    QTest::newRow("open to others, locked by another user, read-only folder") << false << 0644 << false << true;
+    QTest::newRow("open to others, record-locked by another user, read-only folder") << false << 0644 << true << true;
+    QTest::newRow("another user's, locked by them, read-only folder") << true << 0600 << false << true;
+}
+
+void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts() {
+    QFETCH(bool, theirs);
+    QFETCH(int, mode);
+    QFETCH(bool, recordLock);
+    QFETCH(bool, readOnly);
+    const std::optional<OtherUser> other = nobodyUser();
+    if (!other)
+        QSKIP("only root may run a process as another user");
+    // A data folder others may enter, as one copied in is; the runtime folder stays the
+    // user's alone.
+    const QString runtime = m_dirs.back()->filePath(QStringLiteral("runtime"));
+    QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(m_dirs.back()->path()).constData(), 0711), 0);
+    MountedFolder mounted(folder());
+    if (readOnly && !mounted.mounted())
+        QSKIP("root may not mount a file system here, and permissions don't stop root");
+    const QByteArray lock = QFile::encodeName(lockPath());
+    const QByteArray content("999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n");
+    QVERIFY(writeFile(lockPath(), content));
+    QCOMPARE(::chmod(lock.constData(), mode_t(mode)), 0);
+    if (theirs)
+        QCOMPARE(::chown(lock.constData(), other->uid, other->gid), 0);
+    HolderProcess::Plan plan;
+    (recordLock ? plan.recordLockFile : plan.readOnlyFlockFile) = lockPath();
+    plan.as = other;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    if (readOnly)
+        QVERIFY(mounted.makeReadOnly());
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    // Replaced where the folder lets it be, passed by where it doesn't.
+    QCOMPARE(RunningInstance::holdsLockFile(folder()), !readOnly);
+    struct stat file {};
+    QCOMPARE(::lstat(lock.constData(), &file), 0);
+    if (readOnly) {
+        QCOMPARE(readAll(lockPath()), content);
+    } else {
+        QVERIFY(S_ISREG(file.st_mode));
+        QCOMPARE(file.st_uid, ::geteuid());
+        QCOMPARE(file.st_mode & 0777, mode_t(0600));
+        QVERIFY(readAll(lockPath()).startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+    }
 }
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
