@@ -90,9 +90,10 @@ QString serverName(const QString& folder) {
     const QString name = QStringLiteral("corvane-") + QString::fromLatin1(key);
 
     const auto fits = [&](const QString& place) {
-        // A longer path does not fit a socket address.
+        // Qt takes no local address that leaves less than two bytes of a socket address
+        // free: one for the terminating null and one for its abstract addresses' leading one.
         return !place.isEmpty() &&
-               QFile::encodeName(place + u'/' + name).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+               QFile::encodeName(place + u'/' + name).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
     };
     // Qt offers the session's runtime folder, or its own in the temporary folder, only
     // when that is a folder of this user's, not a link, that nobody else may enter.

@@ -34,10 +34,12 @@
 // itself, nor does anything at its name that is not a file, nor another user's process,
 // nor a lock on a file others could open; a live process that holds the file's lock
 // does, seen from here or from another machine; a folder that can't take a lock file
-// still lets the program start; and starts at the same moment leave one program.
+// still lets the program start; starts at the same moment leave one program; and a later
+// start finds the first wherever its address lies.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void lockFileNobodyHoldsIsTakenOver_data();
@@ -51,6 +53,8 @@ private slots:
     void answerFromAnotherUserDoesNotCount();
     void lockThatOnlyAnotherUserCouldHoldNeverCounts_data();
     void lockThatOnlyAnotherUserCouldHoldNeverCounts();
+    void laterStartFindsTheFirstAtEveryAddressLength_data();
+    void laterStartFindsTheFirstAtEveryAddressLength();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
 
@@ -60,6 +64,8 @@ private:
 
     // Kept to the end: the program holds the last folder's lock until it claims the next.
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
+    QByteArray m_tempFolder;
+    QByteArray m_cacheFolder;
 };
 
 namespace {
@@ -129,6 +135,8 @@ QString kindOf(const QString& path) {
         return QStringLiteral("fifo");
     if (S_ISLNK(entry.st_mode))
         return QStringLiteral("link");
+    if (S_ISSOCK(entry.st_mode))
+        return QStringLiteral("socket");
     return QStringLiteral("other");
 }
 
@@ -159,6 +167,27 @@ int claimAtTheGate(int argc, char** argv) {
     return app.exec();
 }
 
+// Starts the helper on folder; it claims it once the gate is open.
+void startHelper(QProcess& p, const QString& folder, const QString& gate) {
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.start(QCoreApplication::applicationFilePath(), {kHelperOption, folder, gate});
+}
+
+// Starts the helper on folder through an open gate, waits until it has claimed it and
+// returns how (-1 when it did not say); when first, it answers later starts until its
+// input closes.
+int claimInHelper(QProcess& p, const QString& folder, const QString& gate) {
+    startHelper(p, folder, gate);
+    if (!p.waitForReadyRead(20000) || p.readLine() != "waiting\n")
+        return -1;
+    if (!p.canReadLine() && !p.waitForReadyRead(20000))
+        return -1;
+    bool ok = false;
+    const int start = p.readLine().trimmed().toInt(&ok);
+    return ok ? start : -1;
+}
+
 // A small file system on path, only for root, which permissions don't stop: it turns
 // read-only when told, and goes when this ends.
 class MountedFolder {
@@ -184,6 +213,11 @@ private:
 
 } // namespace
 
+void tst_RunningInstance::initTestCase() {
+    m_tempFolder = qgetenv("TMPDIR");
+    m_cacheFolder = qgetenv("XDG_CACHE_HOME");
+}
+
 void tst_RunningInstance::init() {
     m_dirs.push_back(std::make_unique<QTemporaryDir>());
     qputenv("XDG_RUNTIME_DIR", m_dirs.back()->path().toLocal8Bit());
@@ -192,6 +226,11 @@ void tst_RunningInstance::init() {
 
 void tst_RunningInstance::cleanup() {
     qputenv("XDG_RUNTIME_DIR", QByteArray());
+    if (m_tempFolder.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_tempFolder);
+    qputenv("XDG_CACHE_HOME", m_cacheFolder);
 }
 
 void tst_RunningInstance::lockFileNobodyHoldsIsTakenOver_data() {
@@ -438,6 +477,46 @@ void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts() {
     }
 }
 
+void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength_data() {
+    // The length of the address in the runtime folder, and whether it fits there; where
+    // it does not, the program's own folder in the temporary folder takes it.
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("inRuntimeFolder");
+    QTest::newRow("105 bytes") << 105 << true;
+    QTest::newRow("106 bytes") << 106 << true;
+    QTest::newRow("107 bytes") << 107 << false;
+    QTest::newRow("108 bytes") << 108 << false;
+}
+
+void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength() {
+    QFETCH(int, length);
+    QFETCH(bool, inRuntimeFolder);
+    const QString name = instanceAddressName(folder());
+    const QString base = m_dirs.back()->filePath(QStringLiteral("runtime-"));
+    const qsizetype runtimeLength = length - 1 - name.size();
+    QVERIFY(base.size() <= runtimeLength);
+    const QString runtime = base + QString(runtimeLength - base.size(), u'x');
+    QCOMPARE(QFile::encodeName(runtime + u'/' + name).size(), length);
+    QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString temporary = m_dirs.back()->filePath(QStringLiteral("tmp"));
+    QCOMPARE(::mkdir(QFile::encodeName(temporary).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const QString gate = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gate, {}));
+
+    QProcess first;
+    const auto end = qScopeGuard([&] {
+        first.closeWriteChannel();
+        first.waitForFinished(20000);
+    });
+    QCOMPARE(claimInHelper(first, folder(), gate), int(RunningInstance::Start::First));
+    QCOMPARE(kindOf(runtime + u'/' + name) == QStringLiteral("socket"), inRuntimeFolder);
+    QProcess second;
+    QCOMPARE(claimInHelper(second, folder(), gate), int(RunningInstance::Start::OtherBroughtForward));
+    QVERIFY(second.waitForFinished(20000));
+}
+
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
     QTest::addColumn<bool>("folderTakesALockFile");
     QTest::newRow("folder with a lock file") << true;
@@ -460,12 +539,8 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
         const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
         std::vector<std::unique_ptr<QProcess>> starts;
-        for (int i = 0; i < kStarts; ++i) {
-            auto& p = starts.emplace_back(std::make_unique<QProcess>());
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-            p->start(QCoreApplication::applicationFilePath(), {kHelperOption, roundFolder, gatePath});
-        }
+        for (int i = 0; i < kStarts; ++i)
+            startHelper(*starts.emplace_back(std::make_unique<QProcess>()), roundFolder, gatePath);
         for (auto& p : starts)
             QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
         // Each waits at the gate now; opening it lets them all go at once.
