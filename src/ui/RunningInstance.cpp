@@ -63,14 +63,16 @@ Held& held() {
 
 // True when path itself, not a link, is a folder of this user that nobody else may write
 // into, inside one where nobody else may move it away: no one else can then put an
-// address or a guard there.
+// address or a guard there. A folder's owner may move anything out of it, and so may
+// whoever else may write into it unless it is sticky.
 bool usersOwnFolder(const QString& path) {
     struct stat folder {};
     struct stat parent {};
     if (::lstat(QFile::encodeName(path).constData(), &folder) != 0 ||
         ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) != 0)
         return false;
-    const bool othersMayMoveIt = (parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX);
+    const bool othersMayMoveIt = (parent.st_uid != 0 && parent.st_uid != ::geteuid()) ||
+                                 ((parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX));
     return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && !(folder.st_mode & (S_IWGRP | S_IWOTH)) &&
            !othersMayMoveIt;
 }
@@ -96,9 +98,10 @@ QString serverName(const QString& folder) {
                QFile::encodeName(place + u'/' + name).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
     };
     // Qt offers the session's runtime folder, or its own in the temporary folder, only
-    // when that is a folder of this user's, not a link, that nobody else may enter.
+    // when that is a folder of this user's, not a link, that nobody else may enter; it
+    // does not ask who may move it away.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (fits(runtime))
+    if (fits(runtime) && usersOwnFolder(runtime))
         return runtime + u'/' + name;
     QStringList ownPlaces{QDir::tempPath() + QStringLiteral("/corvane-") + QString::number(::geteuid())};
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);

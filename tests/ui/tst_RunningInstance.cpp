@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -35,7 +36,7 @@
 // nor a lock on a file others could open; a live process that holds the file's lock
 // does, seen from here or from another machine; a folder that can't take a lock file
 // still lets the program start; starts at the same moment leave one program; and a later
-// start finds the first wherever its address lies.
+// start finds the first wherever its address lies, never in a folder others control.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -53,8 +54,11 @@ private slots:
     void answerFromAnotherUserDoesNotCount();
     void lockThatOnlyAnotherUserCouldHoldNeverCounts_data();
     void lockThatOnlyAnotherUserCouldHoldNeverCounts();
+    void guardThatIsNotAFileNeverKeepsTheProgramOut();
     void laterStartFindsTheFirstAtEveryAddressLength_data();
     void laterStartFindsTheFirstAtEveryAddressLength();
+    void placeThatOthersControlIsNeverUsed_data();
+    void placeThatOthersControlIsNeverUsed();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
 
@@ -477,6 +481,22 @@ void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts() {
     }
 }
 
+void tst_RunningInstance::guardThatIsNotAFileNeverKeepsTheProgramOut() {
+    // A process of this user's, not the program, holds a pipe at the guard's name: only a
+    // file is a guard, so nobody at the address holds the folder.
+    const QString guard = m_dirs.back()->filePath(instanceAddressName(folder())) + QStringLiteral(".lock");
+    QCOMPARE(::mkfifo(QFile::encodeName(guard).constData(), 0600), 0);
+    HolderProcess::Plan plan;
+    plan.flockFile = guard;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    QVERIFY(RunningInstance::holdsLockFile(folder()));
+    QCOMPARE(kindOf(guard), QStringLiteral("fifo"));
+}
+
 void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength_data() {
     // The length of the address in the runtime folder, and whether it fits there; where
     // it does not, the program's own folder in the temporary folder takes it.
@@ -515,6 +535,72 @@ void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength() {
     QProcess second;
     QCOMPARE(claimInHelper(second, folder(), gate), int(RunningInstance::Start::OtherBroughtForward));
     QVERIFY(second.waitForFinished(20000));
+}
+
+void tst_RunningInstance::placeThatOthersControlIsNeverUsed_data() {
+    // The temporary folder's mode and whether another user owns it; what stands at the
+    // name of the program's own folder there (the runtime folder Qt offers there taken
+    // by a file first, so that the program looks for its own); and where the address is.
+    QTest::addColumn<int>("temporaryMode");
+    QTest::addColumn<bool>("temporaryOfAnotherUser");
+    QTest::addColumn<QString>("ownPlace");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("runtime folder in the machine's temporary folder")
+        << 01777 << false << QString() << QStringLiteral("runtime");
+    QTest::newRow("own folder in the machine's temporary folder")
+        << 01777 << false << QStringLiteral("folder") << QStringLiteral("own");
+    QTest::newRow("temporary folder anyone may move things out of")
+        << 0777 << false << QString() << QStringLiteral("cache");
+    QTest::newRow("temporary folder of another user's") << 01777 << true << QString() << QStringLiteral("cache");
+    QTest::newRow("own folder others may write into")
+        << 01777 << false << QStringLiteral("open folder") << QStringLiteral("cache");
+    QTest::newRow("own folder a link to a folder of the user's")
+        << 01777 << false << QStringLiteral("link") << QStringLiteral("cache");
+}
+
+void tst_RunningInstance::placeThatOthersControlIsNeverUsed() {
+    QFETCH(int, temporaryMode);
+    QFETCH(bool, temporaryOfAnotherUser);
+    QFETCH(QString, ownPlace);
+    QFETCH(QString, expected);
+    const std::optional<OtherUser> other = nobodyUser();
+    if (temporaryOfAnotherUser && !other)
+        QSKIP("only root may give a folder to another user");
+    const passwd* pw = ::getpwuid(::geteuid());
+    QVERIFY(pw);
+    const QString name = instanceAddressName(folder());
+    const QString temporary = m_dirs.back()->filePath(QStringLiteral("tmp"));
+    const QByteArray native = QFile::encodeName(temporary);
+    QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    const QString runtime = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(pw->pw_name);
+    const QString own = temporary + QStringLiteral("/corvane-%1").arg(::geteuid());
+    const QString elsewhere = m_dirs.back()->filePath(QStringLiteral("elsewhere"));
+    if (!ownPlace.isEmpty())
+        QVERIFY(writeFile(runtime, {}));
+    if (ownPlace == QStringLiteral("folder"))
+        QCOMPARE(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+    if (ownPlace == QStringLiteral("open folder")) {
+        QCOMPARE(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    }
+    if (ownPlace == QStringLiteral("link")) {
+        QCOMPARE(::mkdir(QFile::encodeName(elsewhere).constData(), 0700), 0);
+        QVERIFY(QFile::link(elsewhere, own));
+    }
+    QCOMPARE(::chmod(native.constData(), mode_t(temporaryMode)), 0);
+    if (temporaryOfAnotherUser)
+        QCOMPARE(::chown(native.constData(), other->uid, other->gid), 0);
+    const QString cache = m_dirs.back()->filePath(QStringLiteral("cache"));
+    qputenv("XDG_RUNTIME_DIR", QByteArray());
+    qputenv("TMPDIR", native);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    const QString place = expected == QStringLiteral("runtime") ? runtime
+                          : expected == QStringLiteral("own")   ? own
+                                                                : cache + QStringLiteral("/QuilorSoftware/Corvane");
+    QCOMPARE(ownSocketsUnder({m_dirs.back()->path()}), QStringList{place + u'/' + name});
 }
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
