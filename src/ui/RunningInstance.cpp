@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 
@@ -28,10 +28,27 @@ namespace {
 // What the holder answers once its window is in front.
 constexpr char kBroughtForward = '1';
 
+// The folder's lock file while this program holds it, locked with flock() (which a
+// network file system passes on as a record lock); it goes at a normal end.
+class LockFile {
+public:
+    LockFile(QByteArray path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    ~LockFile() {
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+private:
+    QByteArray m_path;
+    int m_fd;
+};
+
 struct Held {
     QString folder;
     // The folder's lock file, when the folder could take one.
-    std::unique_ptr<QLockFile> lock;
+    std::unique_ptr<LockFile> lock;
     // Held open and locked for the whole run: the right to listen at the folder's address.
     int addressGuard = -1;
     QPointer<QLocalServer> server;
@@ -46,14 +63,16 @@ Held& held() {
 
 // True when path itself, not a link, is a folder of this user that nobody else may write
 // into, inside one where nobody else may move it away: no one else can then put an
-// address or a guard there.
+// address or a guard there. A folder's owner may move anything out of it, and so may
+// whoever else may write into it unless it is sticky.
 bool usersOwnFolder(const QString& path) {
     struct stat folder {};
     struct stat parent {};
     if (::lstat(QFile::encodeName(path).constData(), &folder) != 0 ||
         ::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &parent) != 0)
         return false;
-    const bool othersMayMoveIt = (parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX);
+    const bool othersMayMoveIt = (parent.st_uid != 0 && parent.st_uid != ::geteuid()) ||
+                                 ((parent.st_mode & (S_IWGRP | S_IWOTH)) && !(parent.st_mode & S_ISVTX));
     return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && !(folder.st_mode & (S_IWGRP | S_IWOTH)) &&
            !othersMayMoveIt;
 }
@@ -73,14 +92,16 @@ QString serverName(const QString& folder) {
     const QString name = QStringLiteral("corvane-") + QString::fromLatin1(key);
 
     const auto fits = [&](const QString& place) {
-        // A longer path does not fit a socket address.
+        // Qt takes no local address that leaves less than two bytes of a socket address
+        // free: one for the terminating null and one for its abstract addresses' leading one.
         return !place.isEmpty() &&
-               QFile::encodeName(place + u'/' + name).size() < qsizetype(sizeof(sockaddr_un::sun_path));
+               QFile::encodeName(place + u'/' + name).size() + 2 <= qsizetype(sizeof(sockaddr_un::sun_path));
     };
     // Qt offers the session's runtime folder, or its own in the temporary folder, only
-    // when that is a folder of this user's, not a link, that nobody else may enter.
+    // when that is a folder of this user's, not a link, that nobody else may enter; it
+    // does not ask who may move it away.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (fits(runtime))
+    if (fits(runtime) && usersOwnFolder(runtime))
         return runtime + u'/' + name;
     QStringList ownPlaces{QDir::tempPath() + QStringLiteral("/corvane-") + QString::number(::geteuid())};
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -121,23 +142,34 @@ Guard takeAddressGuard(const QString& address, int* fd) {
     return busy ? Guard::HeldByOther : Guard::Unavailable;
 }
 
-// True while a live process, here or on another machine sharing the folder, holds the
-// lock file's own lock; a file that is merely there holds nobody out.
+// True when the file open at fd is one that only this user could ever open: this user's,
+// made owner-only. Only a lock on such a file can be a program's of this user: whoever
+// else once opened it may lock it for as long as they like.
+bool onlyUsersOwn(int fd) {
+    struct stat file {};
+    return ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_uid == ::geteuid() &&
+           !(file.st_mode & (S_IRWXG | S_IRWXO));
+}
+
+// True while a live process of this user, here or on another machine sharing the folder,
+// holds the lock file's own lock; a file that is merely there holds nobody out.
 bool lockHeldByLiveProcess(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     bool live = false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        live = errno == EWOULDBLOCK;
-    else
-        ::flock(fd, LOCK_UN);
-    // A network file system shows a remote holder as a record lock.
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    if (!live && ::fcntl(fd, F_GETLK, &probe) == 0)
-        live = probe.l_type != F_UNLCK;
+    if (onlyUsersOwn(fd)) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            live = errno == EWOULDBLOCK;
+        else
+            ::flock(fd, LOCK_UN);
+        // A network file system shows a remote holder as a record lock.
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        if (!live && ::fcntl(fd, F_GETLK, &probe) == 0)
+            live = probe.l_type != F_UNLCK;
+    }
     ::close(fd);
     return live;
 }
@@ -219,10 +251,10 @@ void release(Held& h) {
     h.folder.clear();
 }
 
-// Only a regular file can be a program's lock: QLockFile makes no other kind. Anything at
-// path but a regular file or a folder (a FIFO, a socket, a link, dangling or not) is
-// removed, the link itself and never what it points to; false when it stays (a
-// read-only folder). A folder there only fails QLockFile, as a read-only folder does.
+// Only a regular file can be a program's lock. Anything at path but a regular file or a
+// folder (a FIFO, a socket, a link, dangling or not) is removed, the link itself and never
+// what it points to; false when it stays (a read-only folder). A folder there only keeps
+// a lock file from being made, as a read-only folder does.
 bool removeUnlessFileOrFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     struct stat entry {};
@@ -233,36 +265,81 @@ bool removeUnlessFileOrFolder(const QString& path) {
     return ::unlink(native.constData()) == 0 || errno == ENOENT;
 }
 
-// QLockFile makes its file with whatever the umask leaves of 0666; the file is only ever
-// the owner's to write.
-std::unique_ptr<QLockFile> ownerOnly(std::unique_ptr<QLockFile> lock) {
-    QFile::setPermissions(lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return lock;
+// True when path, not followed, still names the file open at fd.
+bool stillAt(const QByteArray& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::lstat(path.constData(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }
 
-// The folder's lock file, taken over from whoever left it when no live process holds it;
-// null when it stays someone else's or the folder can't take one. *heldByOther tells
-// which.
-std::unique_ptr<QLockFile> takeLockFile(const QString& folder, bool* heldByOther) {
-    const QString path = folder + QStringLiteral("/Corvane.lock");
-    *heldByOther = false;
-    // QLockFile opens what it finds at these names to read it, and a FIFO there would
-    // keep it waiting for ever.
-    for (const QString& name : {path, path + QStringLiteral(".rmlock")}) {
-        if (!removeUnlessFileOrFolder(name))
-            return nullptr;
+// Writes what Qt's own lock files hold, so that anything that reads one knows who holds
+// it: process number, program, machine, the machine's and its boot's ids.
+bool writeLockContents(int fd) {
+    const QByteArray contents = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+                                QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+                                QSysInfo::bootUniqueId() + '\n';
+    for (qsizetype at = 0; at < contents.size();) {
+        const ssize_t written = ::write(fd, contents.constData() + at, size_t(contents.size() - at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
     }
-    auto lock = std::make_unique<QLockFile>(path);
-    // Held for the whole run: only a holder that no longer runs makes it stale, never age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return ownerOnly(std::move(lock));
-    if (lock->error() != QLockFile::LockFailedError)
-        return nullptr; // no lock file can be written here
-    // Empty (killed as it was made), garbled or another machine's: QLockFile can't tell it
-    // is stale, but the file's own lock can. Removing it succeeds only when nobody holds it.
-    if (lock->removeStaleLockFile() && lock->tryLock(0))
-        return ownerOnly(std::move(lock));
+    ::fdatasync(fd);
+    return true;
+}
+
+// Removes the lock file at path when no live program of this user can hold it: nobody
+// holds its lock, or others could have opened it and so may be the ones who lock it.
+// False when it stays: held, not a file, or in a folder that keeps it.
+bool removeLeftLockFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat file {};
+    const bool left =
+        ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && (!onlyUsersOwn(fd) || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+    // Another start may have removed it and made its own meanwhile.
+    const bool removed = left && stillAt(path, fd) && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// The folder's lock file, made owner-only from the start (whoever else opened it even
+// for a moment could lock it for ever after) and taken over from whoever left it when no
+// live program of this user can hold it; null when it stays someone else's or the folder
+// can't take one. *heldByOther tells which.
+std::unique_ptr<LockFile> takeLockFile(const QString& folder, bool* heldByOther) {
+    const QString path = folder + QStringLiteral("/Corvane.lock");
+    const QByteArray native = QFile::encodeName(path);
+    *heldByOther = false;
+    if (!removeUnlessFileOrFolder(path))
+        return nullptr;
+    // Each round makes the file, or removes one that was left; another start that is at
+    // the same work may take the file in between, so there are a few.
+    for (int round = 0; round < 3; ++round) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return nullptr; // no lock file can be made here
+        if (fd < 0) {
+            if (!removeLeftLockFile(native))
+                break;
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillAt(native, fd)) {
+            ::close(fd);
+            continue;
+        }
+        if (writeLockContents(fd))
+            return std::make_unique<LockFile>(native, fd);
+        // A full folder: a lock file that says nothing would only be left behind.
+        ::unlink(native.constData());
+        ::close(fd);
+        return nullptr;
+    }
     *heldByOther = lockHeldByLiveProcess(path);
     return nullptr;
 }
@@ -294,7 +371,7 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow) {
     }
 
     bool heldByOther = false;
-    std::unique_ptr<QLockFile> lock = takeLockFile(folder, &heldByOther);
+    std::unique_ptr<LockFile> lock = takeLockFile(folder, &heldByOther);
     if (heldByOther) {
         // A live process holds it: a program that did not answer (busy, or on another
         // machine sharing the folder).
@@ -313,14 +390,14 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow) {
 
 bool holdsLockFile(const QString& folder) {
     const Held& h = held();
-    return h.folder == folder && h.lock && h.lock->isLocked();
+    return h.folder == folder && h.lock;
 }
 
 bool takeLockFileNow(const QString& folder) {
     if (holdsLockFile(folder))
         return true;
     bool heldByOther = false;
-    std::unique_ptr<QLockFile> lock = takeLockFile(folder, &heldByOther);
+    std::unique_ptr<LockFile> lock = takeLockFile(folder, &heldByOther);
     Held& h = held();
     if (lock && h.folder == folder)
         h.lock = std::move(lock);

@@ -10,10 +10,11 @@ class QWidget;
 // starts on a local socket named after the folder, in a folder only its user can write
 // into, and a later start asks it to bring its window to the front and goes no further.
 // Only a program of the same user that answers there, or a live process that holds the
-// folder's lock, counts as running: a lock file that no live process holds (left by a
-// kill, garbled, written on another machine sharing the folder) is taken over, one that
-// is not a file (a FIFO, a link) is removed, and one that can't be taken away (a
-// read-only folder) is passed by.
+// folder's lock file, made owner-only by this user, counts as running: a lock file that
+// no live process holds (left by a kill, garbled, written on another machine sharing the
+// folder) or that another user could have opened and locked is taken over, one that is
+// not a file (a FIFO, a link) is removed, and one that can't be taken away (a read-only
+// folder) is passed by.
 // A folder where no lock file can be written (full, read-only) lets no second copy in
 // either, since the socket, not the lock file, is what a later start asks.
 namespace RunningInstance {

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/ProgramLock.h"
 #include "support/ScriptedMessages.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
@@ -264,7 +265,7 @@ void tst_App::folderInUseEndsTheStartUpUntouched() {
     file.write(QByteArray(40, 'x'));
     file.close();
     QLockFile other(dataFolder() + QStringLiteral("/Corvane.lock"));
-    QVERIFY(other.tryLock());
+    QVERIFY(lockAsAProgramDoes(other));
     ScriptedMessages messages;
 
     app()->Event_Open();
@@ -284,7 +285,7 @@ void tst_App::folderInUseEndsTheStartUpUntouched() {
 void tst_App::programInUseIsToldAsANote() {
     QVERIFY(QDir().mkpath(dataFolder()));
     QLockFile other(dataFolder() + QStringLiteral("/Corvane.lock"));
-    QVERIFY(other.tryLock());
+    QVERIFY(lockAsAProgramDoes(other));
     AppServices::setPlainMessageForTests({});
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;

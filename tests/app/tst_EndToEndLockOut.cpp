@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "support/EndToEndKit.h"
+#include "support/ProgramLock.h"
 #include "support/RecordFixtures.h"
 
 #include <QDir>
@@ -278,7 +279,7 @@ void tst_EndToEndLockOut::liveHolderThatDoesNotAnswerIsANote() {
     // A live process holds the lock and answers nobody (a program busy elsewhere, or on
     // another machine sharing the folder).
     QLockFile holder(folder + u'/' + kLockName);
-    QVERIFY(holder.tryLock(0));
+    QVERIFY(lockAsAProgramDoes(holder));
     const QByteArray vault = readAll(folder + QStringLiteral("/CorvaneDB"));
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));

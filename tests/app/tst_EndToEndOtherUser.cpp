@@ -19,14 +19,15 @@
 #include <unistd.h>
 
 // The real program beside other users of the same machine. Nothing another user can
-// write (the shared temporary folder above all) decides whether it starts, and nothing
-// it makes, whatever the umask, lets another user write into it or move its data folder
-// away.
+// write (the shared temporary folder above all) or open (a lock file, in a data folder
+// others may enter) decides whether it starts, and nothing it makes, whatever the umask,
+// lets another user write into it or move its data folder away.
 class tst_EndToEndOtherUser : public QObject {
     Q_OBJECT
 private slots:
     void anotherUserAtTheSharedAddressDoesNotKeepTheProgramOut_data();
     void anotherUserAtTheSharedAddressDoesNotKeepTheProgramOut();
+    void anotherUserWatchingTheDataFolderDoesNotKeepTheProgramOut();
     void nothingTheProgramMakesIsWritableByOthers_data();
     void nothingTheProgramMakesIsWritableByOthers();
 };
@@ -39,6 +40,26 @@ const QString kPassword = QStringLiteral("Tilleul 4");
 
 QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_other_user_%1.png").arg(name);
+}
+
+// A vault of one record, and settings that check for no update.
+bool makeOneRecordVault(const DesktopSession& desktop) {
+    return makeVaultWith(desktop, kPassword, {RecordFixtures::element("TP1", "Alpha", "ann", "pw1")},
+                         {{QStringLiteral("CheckForUpdates"), false}});
+}
+
+// Starts the program and waits for its login window; empty once it is there, else what
+// went wrong, with a screenshot named shotName.
+QString startToLogin(DesktopSession& desktop, const QString& shotName) {
+    if (!desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
+        return desktop.lastError();
+    if (!desktop.waitForWindow(kLoginTitle, kWait).isEmpty())
+        return {};
+    desktop.saveScreenshot(shot(shotName));
+    return QStringLiteral("no login window; running: %1, exit %2; output: %3")
+        .arg(desktop.programRunning())
+        .arg(desktop.exitCode())
+        .arg(desktop.programOutput());
 }
 
 // A folder that stands for the machine's temporary folder: anyone may make entries in
@@ -63,22 +84,6 @@ Entry entryAt(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {true, st.st_mode, st.st_uid};
-}
-
-// The sockets of this user's under any of roots.
-QStringList ownSocketsUnder(const QStringList& roots) {
-    QStringList found;
-    for (const QString& root : roots) {
-        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const Entry entry = entryAt(path);
-            if (S_ISSOCK(entry.mode) && entry.owner == ::geteuid())
-                found << path;
-        }
-    }
-    return found;
 }
 
 // A field of the process's status ("Name", "Umask"), which the kernel shows every user
@@ -109,8 +114,7 @@ void tst_EndToEndOtherUser::anotherUserAtTheSharedAddressDoesNotKeepTheProgramOu
         QSKIP("only root may run a process as another user");
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVaultWith(desktop, kPassword, {RecordFixtures::element("TP1", "Alpha", "ann", "pw1")},
-                          {{QStringLiteral("CheckForUpdates"), false}}));
+    QVERIFY(makeOneRecordVault(desktop));
     QTemporaryDir shared;
     QVERIFY(makeSharedTemporaryFolder(shared));
     // No runtime folder named: the program has to find a place of its own.
@@ -132,14 +136,8 @@ void tst_EndToEndOtherUser::anotherUserAtTheSharedAddressDoesNotKeepTheProgramOu
     plan.as = other;
     HolderProcess theirs;
     QVERIFY2(theirs.start(plan), qPrintable(theirs.error()));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
-    if (login.isEmpty())
-        desktop.saveScreenshot(shot(QStringLiteral("kept_out")));
-    QVERIFY2(!login.isEmpty(), qPrintable(QStringLiteral("no login window; running: %1, exit %2; output: %3")
-                                              .arg(desktop.programRunning())
-                                              .arg(desktop.exitCode())
-                                              .arg(desktop.programOutput())));
+    const QString keptOut = startToLogin(desktop, QStringLiteral("kept_out"));
+    QVERIFY2(keptOut.isEmpty(), qPrintable(keptOut));
 
     // The program listens in a folder of this user's alone.
     const QStringList sockets = ownSocketsUnder({shared.path(), desktop.home()});
@@ -170,6 +168,40 @@ void tst_EndToEndOtherUser::anotherUserAtTheSharedAddressDoesNotKeepTheProgramOu
     QVERIFY(desktop.programRunning());
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+}
+
+void tst_EndToEndOtherUser::anotherUserWatchingTheDataFolderDoesNotKeepTheProgramOut() {
+    const std::optional<OtherUser> other = nobodyUser();
+    if (!other)
+        QSKIP("only root may run a process as another user");
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeOneRecordVault(desktop));
+    // A data folder others may enter, as one copied in is, below folders they may pass.
+    const QString folder = dataFolder(desktop);
+    for (const QString& above : {desktop.home(), desktop.dataHome(), QFileInfo(folder).path()})
+        QCOMPARE(::chmod(QFile::encodeName(above).constData(), 0711), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+    // The other user opens the lock file the moment it is made, and keeps it open.
+    HolderProcess::Plan plan;
+    plan.openWhenMade = folder + QStringLiteral("/Corvane.lock");
+    plan.as = other;
+    HolderProcess watcher;
+    QVERIFY2(watcher.start(plan), qPrintable(watcher.error()));
+    const QString notStarted = startToLogin(desktop, QStringLiteral("first_start_beside_a_watcher"));
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
+    // Ended as a logout ends it, the program leaves its lock file; the other user then
+    // locks whatever they kept open.
+    QVERIFY(desktop.terminateProgram());
+    const bool lockedByThem = watcher.lockKept();
+
+    const QString keptOut = startToLogin(desktop, QStringLiteral("kept_out_by_a_watcher"));
+    QVERIFY2(keptOut.isEmpty(), qPrintable(keptOut));
+    // The lock file was never theirs to open.
+    QVERIFY2(!lockedByThem, "the other user opened the lock file and locked it");
+    QCOMPARE(watcher.error(), QStringLiteral("the file was never open"));
+    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
 }
 
 void tst_EndToEndOtherUser::nothingTheProgramMakesIsWritableByOthers_data() {

@@ -248,6 +248,13 @@ bool DesktopSession::killProgram(int timeoutMs) {
     return m_program.waitForFinished(timeoutMs);
 }
 
+bool DesktopSession::terminateProgram(int timeoutMs) {
+    if (m_program.state() == QProcess::NotRunning)
+        return true;
+    m_program.terminate();
+    return m_program.waitForFinished(timeoutMs);
+}
+
 bool DesktopSession::programRunning() const {
     return m_program.state() != QProcess::NotRunning;
 }

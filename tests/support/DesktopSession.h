@@ -70,6 +70,8 @@ public:
     // Ends the program at once with SIGKILL, as a crash or a power cut would: nothing of
     // it runs any more, so whatever it leaves on disk stays there.
     bool killProgram(int timeoutMs = 30000);
+    // Ends the program with SIGTERM, as a session that logs out or a user's kill does.
+    bool terminateProgram(int timeoutMs = 30000);
     bool programRunning() const;
     // The process id of the program launched last (the program itself where launch()
     // went through tools that replace themselves with it, as setpriv and prlimit do).

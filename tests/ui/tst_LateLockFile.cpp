@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "support/ProgramLock.h"
 #include "ui/RunningInstance.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ void tst_LateLockFile::lockFileIsTakenOnceTheFolderHasRoom() {
     if (since != QLatin1String("full"))
         full.reset();
     if (since.endsWith(QLatin1String("by another")))
-        QVERIFY(other.tryLock(0));
+        QVERIFY(lockAsAProgramDoes(other));
     if (since == QLatin1String("released by another"))
         other.unlock();
     const QByteArray lockBefore = readAll(lockPath());

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "support/HolderProcess.h"
+#include "support/ProgramLock.h"
 #include "ui/RunningInstance.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -30,13 +32,15 @@
 #include <vector>
 
 // Who counts as running on a data folder: what lies in its lock file never does by
-// itself, nor does anything at its name that is not a file, nor another user's process;
-// a live process that holds the file's lock does, seen from here or from another
-// machine; a folder that can't take a lock file still lets the program start; and starts
-// at the same moment leave one program.
+// itself, nor does anything at its name that is not a file, nor another user's process,
+// nor a lock on a file others could open; a live process that holds the file's lock
+// does, seen from here or from another machine; a folder that can't take a lock file
+// still lets the program start; starts at the same moment leave one program; and a later
+// start finds the first wherever its address lies, never in a folder others control.
 class tst_RunningInstance : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void lockFileNobodyHoldsIsTakenOver_data();
@@ -48,6 +52,13 @@ private slots:
     void recordLockOfAHolderOnAnotherMachineKeepsTheFolder();
     void holderThatDoesNotListenIsGivenUpPromptly();
     void answerFromAnotherUserDoesNotCount();
+    void lockThatOnlyAnotherUserCouldHoldNeverCounts_data();
+    void lockThatOnlyAnotherUserCouldHoldNeverCounts();
+    void guardThatIsNotAFileNeverKeepsTheProgramOut();
+    void laterStartFindsTheFirstAtEveryAddressLength_data();
+    void laterStartFindsTheFirstAtEveryAddressLength();
+    void placeThatOthersControlIsNeverUsed_data();
+    void placeThatOthersControlIsNeverUsed();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
 
@@ -57,6 +68,8 @@ private:
 
     // Kept to the end: the program holds the last folder's lock until it claims the next.
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
+    QByteArray m_tempFolder;
+    QByteArray m_cacheFolder;
 };
 
 namespace {
@@ -126,6 +139,8 @@ QString kindOf(const QString& path) {
         return QStringLiteral("fifo");
     if (S_ISLNK(entry.st_mode))
         return QStringLiteral("link");
+    if (S_ISSOCK(entry.st_mode))
+        return QStringLiteral("socket");
     return QStringLiteral("other");
 }
 
@@ -156,7 +171,56 @@ int claimAtTheGate(int argc, char** argv) {
     return app.exec();
 }
 
+// Starts the helper on folder; it claims it once the gate is open.
+void startHelper(QProcess& p, const QString& folder, const QString& gate) {
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.start(QCoreApplication::applicationFilePath(), {kHelperOption, folder, gate});
+}
+
+// Starts the helper on folder through an open gate, waits until it has claimed it and
+// returns how (-1 when it did not say); when first, it answers later starts until its
+// input closes.
+int claimInHelper(QProcess& p, const QString& folder, const QString& gate) {
+    startHelper(p, folder, gate);
+    if (!p.waitForReadyRead(20000) || p.readLine() != "waiting\n")
+        return -1;
+    if (!p.canReadLine() && !p.waitForReadyRead(20000))
+        return -1;
+    bool ok = false;
+    const int start = p.readLine().trimmed().toInt(&ok);
+    return ok ? start : -1;
+}
+
+// A small file system on path, only for root, which permissions don't stop: it turns
+// read-only when told, and goes when this ends.
+class MountedFolder {
+public:
+    explicit MountedFolder(const QString& path)
+        : m_path(QFile::encodeName(path)),
+          m_mounted(::geteuid() == 0 && ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "mode=0755,size=1m") == 0) {}
+    ~MountedFolder() {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() {
+        return m_mounted && ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted;
+};
+
 } // namespace
+
+void tst_RunningInstance::initTestCase() {
+    m_tempFolder = qgetenv("TMPDIR");
+    m_cacheFolder = qgetenv("XDG_CACHE_HOME");
+}
 
 void tst_RunningInstance::init() {
     m_dirs.push_back(std::make_unique<QTemporaryDir>());
@@ -166,6 +230,11 @@ void tst_RunningInstance::init() {
 
 void tst_RunningInstance::cleanup() {
     qputenv("XDG_RUNTIME_DIR", QByteArray());
+    if (m_tempFolder.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_tempFolder);
+    qputenv("XDG_CACHE_HOME", m_cacheFolder);
 }
 
 void tst_RunningInstance::lockFileNobodyHoldsIsTakenOver_data() {
@@ -197,7 +266,7 @@ void tst_RunningInstance::lockFileNobodyHoldsIsTakenOver() {
 
 void tst_RunningInstance::liveHolderKeepsTheFolder() {
     QLockFile holder(lockPath());
-    QVERIFY(holder.tryLock(0));
+    QVERIFY(lockAsAProgramDoes(holder));
     const QByteArray content = readAll(lockPath());
 
     QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::OtherRunning);
@@ -294,6 +363,7 @@ void tst_RunningInstance::recordLockOfAHolderOnAnotherMachineKeepsTheFolder() {
         QSKIP("root may not mount a file system here, and permissions don't stop root");
     const QByteArray content("2417\nQV Corvane\nportable-de-jean\n");
     QVERIFY(writeFile(lockPath(), content));
+    QVERIFY(QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner));
     HolderProcess::Plan plan;
     plan.recordLockFile = lockPath();
     HolderProcess holder;
@@ -350,6 +420,189 @@ void tst_RunningInstance::answerFromAnotherUserDoesNotCount() {
     QCOMPARE(socket.st_uid, ::geteuid());
 }
 
+void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts_data() {
+    // Whose the lock file is and its mode, how another user's process holds it, and
+    // whether the folder is read-only, so that the file can't be replaced.
+    QTest::addColumn<bool>("theirs");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("recordLock");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("open to others, locked by another user") << false << 0644 << false << false;
+    QTest::newRow("another user's, locked by them") << true << 0600 << false << false;
+    QTest::newRow("open to others, locked by another user, read-only folder") << false << 0644 << false << true;
+    QTest::newRow("open to others, record-locked by another user, read-only folder") << false << 0644 << true << true;
+    QTest::newRow("another user's, locked by them, read-only folder") << true << 0600 << false << true;
+}
+
+void tst_RunningInstance::lockThatOnlyAnotherUserCouldHoldNeverCounts() {
+    QFETCH(bool, theirs);
+    QFETCH(int, mode);
+    QFETCH(bool, recordLock);
+    QFETCH(bool, readOnly);
+    const std::optional<OtherUser> other = nobodyUser();
+    if (!other)
+        QSKIP("only root may run a process as another user");
+    // A data folder others may enter, as one copied in is; the runtime folder stays the
+    // user's alone.
+    const QString runtime = m_dirs.back()->filePath(QStringLiteral("runtime"));
+    QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QCOMPARE(::chmod(QFile::encodeName(m_dirs.back()->path()).constData(), 0711), 0);
+    MountedFolder mounted(folder());
+    if (readOnly && !mounted.mounted())
+        QSKIP("root may not mount a file system here, and permissions don't stop root");
+    const QByteArray lock = QFile::encodeName(lockPath());
+    const QByteArray content("999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n");
+    QVERIFY(writeFile(lockPath(), content));
+    QCOMPARE(::chmod(lock.constData(), mode_t(mode)), 0);
+    if (theirs)
+        QCOMPARE(::chown(lock.constData(), other->uid, other->gid), 0);
+    HolderProcess::Plan plan;
+    (recordLock ? plan.recordLockFile : plan.readOnlyFlockFile) = lockPath();
+    plan.as = other;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+    if (readOnly)
+        QVERIFY(mounted.makeReadOnly());
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    // Replaced where the folder lets it be, passed by where it doesn't.
+    QCOMPARE(RunningInstance::holdsLockFile(folder()), !readOnly);
+    struct stat file {};
+    QCOMPARE(::lstat(lock.constData(), &file), 0);
+    if (readOnly) {
+        QCOMPARE(readAll(lockPath()), content);
+    } else {
+        QVERIFY(S_ISREG(file.st_mode));
+        QCOMPARE(file.st_uid, ::geteuid());
+        QCOMPARE(file.st_mode & 0777, mode_t(0600));
+        QVERIFY(readAll(lockPath()).startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
+    }
+}
+
+void tst_RunningInstance::guardThatIsNotAFileNeverKeepsTheProgramOut() {
+    // A process of this user's, not the program, holds a pipe at the guard's name: only a
+    // file is a guard, so nobody at the address holds the folder.
+    const QString guard = m_dirs.back()->filePath(instanceAddressName(folder())) + QStringLiteral(".lock");
+    QCOMPARE(::mkfifo(QFile::encodeName(guard).constData(), 0600), 0);
+    HolderProcess::Plan plan;
+    plan.flockFile = guard;
+    HolderProcess holder;
+    QVERIFY2(holder.start(plan), qPrintable(holder.error()));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    QVERIFY(RunningInstance::holdsLockFile(folder()));
+    QCOMPARE(kindOf(guard), QStringLiteral("fifo"));
+}
+
+void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength_data() {
+    // The length of the address in the runtime folder, and whether it fits there; where
+    // it does not, the program's own folder in the temporary folder takes it.
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("inRuntimeFolder");
+    QTest::newRow("105 bytes") << 105 << true;
+    QTest::newRow("106 bytes") << 106 << true;
+    QTest::newRow("107 bytes") << 107 << false;
+    QTest::newRow("108 bytes") << 108 << false;
+}
+
+void tst_RunningInstance::laterStartFindsTheFirstAtEveryAddressLength() {
+    QFETCH(int, length);
+    QFETCH(bool, inRuntimeFolder);
+    const QString name = instanceAddressName(folder());
+    const QString base = m_dirs.back()->filePath(QStringLiteral("runtime-"));
+    const qsizetype runtimeLength = length - 1 - name.size();
+    QVERIFY(base.size() <= runtimeLength);
+    const QString runtime = base + QString(runtimeLength - base.size(), u'x');
+    QCOMPARE(QFile::encodeName(runtime + u'/' + name).size(), length);
+    QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString temporary = m_dirs.back()->filePath(QStringLiteral("tmp"));
+    QCOMPARE(::mkdir(QFile::encodeName(temporary).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    const QString gate = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gate, {}));
+
+    QProcess first;
+    const auto end = qScopeGuard([&] {
+        first.closeWriteChannel();
+        first.waitForFinished(20000);
+    });
+    QCOMPARE(claimInHelper(first, folder(), gate), int(RunningInstance::Start::First));
+    QCOMPARE(kindOf(runtime + u'/' + name) == QStringLiteral("socket"), inRuntimeFolder);
+    QProcess second;
+    QCOMPARE(claimInHelper(second, folder(), gate), int(RunningInstance::Start::OtherBroughtForward));
+    QVERIFY(second.waitForFinished(20000));
+}
+
+void tst_RunningInstance::placeThatOthersControlIsNeverUsed_data() {
+    // The temporary folder's mode and whether another user owns it; what stands at the
+    // name of the program's own folder there (the runtime folder Qt offers there taken
+    // by a file first, so that the program looks for its own); and where the address is.
+    QTest::addColumn<int>("temporaryMode");
+    QTest::addColumn<bool>("temporaryOfAnotherUser");
+    QTest::addColumn<QString>("ownPlace");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("runtime folder in the machine's temporary folder")
+        << 01777 << false << QString() << QStringLiteral("runtime");
+    QTest::newRow("own folder in the machine's temporary folder")
+        << 01777 << false << QStringLiteral("folder") << QStringLiteral("own");
+    QTest::newRow("temporary folder anyone may move things out of")
+        << 0777 << false << QString() << QStringLiteral("cache");
+    QTest::newRow("temporary folder of another user's") << 01777 << true << QString() << QStringLiteral("cache");
+    QTest::newRow("own folder others may write into")
+        << 01777 << false << QStringLiteral("open folder") << QStringLiteral("cache");
+    QTest::newRow("own folder a link to a folder of the user's")
+        << 01777 << false << QStringLiteral("link") << QStringLiteral("cache");
+}
+
+void tst_RunningInstance::placeThatOthersControlIsNeverUsed() {
+    QFETCH(int, temporaryMode);
+    QFETCH(bool, temporaryOfAnotherUser);
+    QFETCH(QString, ownPlace);
+    QFETCH(QString, expected);
+    const std::optional<OtherUser> other = nobodyUser();
+    if (temporaryOfAnotherUser && !other)
+        QSKIP("only root may give a folder to another user");
+    const passwd* pw = ::getpwuid(::geteuid());
+    QVERIFY(pw);
+    const QString name = instanceAddressName(folder());
+    const QString temporary = m_dirs.back()->filePath(QStringLiteral("tmp"));
+    const QByteArray native = QFile::encodeName(temporary);
+    QCOMPARE(::mkdir(native.constData(), 0700), 0);
+    const QString runtime = temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(pw->pw_name);
+    const QString own = temporary + QStringLiteral("/corvane-%1").arg(::geteuid());
+    const QString elsewhere = m_dirs.back()->filePath(QStringLiteral("elsewhere"));
+    if (!ownPlace.isEmpty())
+        QVERIFY(writeFile(runtime, {}));
+    if (ownPlace == QStringLiteral("folder"))
+        QCOMPARE(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+    if (ownPlace == QStringLiteral("open folder")) {
+        QCOMPARE(::mkdir(QFile::encodeName(own).constData(), 0700), 0);
+        QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    }
+    if (ownPlace == QStringLiteral("link")) {
+        QCOMPARE(::mkdir(QFile::encodeName(elsewhere).constData(), 0700), 0);
+        QVERIFY(QFile::link(elsewhere, own));
+    }
+    QCOMPARE(::chmod(native.constData(), mode_t(temporaryMode)), 0);
+    if (temporaryOfAnotherUser)
+        QCOMPARE(::chown(native.constData(), other->uid, other->gid), 0);
+    const QString cache = m_dirs.back()->filePath(QStringLiteral("cache"));
+    qputenv("XDG_RUNTIME_DIR", QByteArray());
+    qputenv("TMPDIR", native);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+
+    QCOMPARE(RunningInstance::claim(folder(), [] { return nullptr; }), RunningInstance::Start::First);
+
+    const QString place = expected == QStringLiteral("runtime") ? runtime
+                          : expected == QStringLiteral("own")   ? own
+                                                                : cache + QStringLiteral("/QuilorSoftware/Corvane");
+    QCOMPARE(ownSocketsUnder({m_dirs.back()->path()}), QStringList{place + u'/' + name});
+}
+
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
     QTest::addColumn<bool>("folderTakesALockFile");
     QTest::newRow("folder with a lock file") << true;
@@ -372,12 +625,8 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
         const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
         std::vector<std::unique_ptr<QProcess>> starts;
-        for (int i = 0; i < kStarts; ++i) {
-            auto& p = starts.emplace_back(std::make_unique<QProcess>());
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-            p->start(QCoreApplication::applicationFilePath(), {kHelperOption, roundFolder, gatePath});
-        }
+        for (int i = 0; i < kStarts; ++i)
+            startHelper(*starts.emplace_back(std::make_unique<QProcess>()), roundFolder, gatePath);
         for (auto& p : starts)
             QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
         // Each waits at the gate now; opening it lets them all go at once.
