@@ -6,6 +6,7 @@
 #include "ui/Localisation.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
+#include "windows/main/Main.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,7 @@ void tst_ScreenshotsMessages::everyMessage_data() {
         QTest::addRow("CheckError %s", look) << "CheckError" << 0;
         QTest::addRow("DamagedKept %s", look) << "DamagedKept" << 0;
         QTest::addRow("AskPrint %s", look) << "AskPrint" << 0;
+        QTest::addRow("SaveRefused %s", look) << "SaveRefused" << 0;
     }
 }
 
@@ -100,6 +102,8 @@ void tst_ScreenshotsMessages::everyMessage() {
             QStringLiteral("/home/anne-marie/.local/share/QuilorSoftware/Corvane/CorvaneDB.damaged-20261213-093015"));
     else if (method == QLatin1String("AskPrint"))
         QVMsg::AskPrint();
+    else if (method == QLatin1String("SaveRefused"))
+        Main::saveFailureNotice(Globale::SaveResult::Refused, nullptr);
     QVERIFY(shot);
     Globale::TotalError = 0;
 }
