@@ -259,7 +259,7 @@ void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
     QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(notice); }, kWait));
 
     // Quitting with the changes saves them first: refused again with the same notice, the
-    // quit is cancelled.
+    // quit is cancelled and the program goes on with the changes in memory.
     QVERIFY(desktop.activate(mainB) && desktop.key(QStringLiteral("ctrl+q")));
     const QString question = waitForAnother(desktop, mains);
     QVERIFY(!question.isEmpty() && desktop.activate(question) && desktop.key(QStringLiteral("Return")));
@@ -270,8 +270,13 @@ void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
              qPrintable(a11y.texts().join(u'\n')));
     QVERIFY(desktop.activate(again) && desktop.key(QStringLiteral("Return")));
     QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(again); }, kWait));
-
-    QVERIFY(second.running());
+    // The quit stays cancelled: a copy on its way out would be gone well within two seconds.
+    const bool gone = DesktopSession::waitUntil(
+        [&] { return !second.running() || !desktop.windows(kMainTitle).contains(mainB); }, 2000);
+    QVERIFY2(!gone,
+             qPrintable(QStringLiteral("the second copy %1 after its refused save at the quit\n%2")
+                            .arg(second.running() ? QStringLiteral("closed its main window") : QStringLiteral("ended"),
+                                 diagnose())));
     QCOMPARE(readAll(vault), saved);
     const QStringList left = QDir(folder).entryList({QStringLiteral("CorvaneDB*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(left, QStringList{QStringLiteral("CorvaneDB")});
