@@ -24,7 +24,8 @@
 // home folder) while the folder could take no lock file, so neither found the other.
 // Once there is room again, the first copy to save keeps the folder; the other's save is
 // refused with a notice of its own, which tells that saving again can't help and how a
-// backup keeps the changes, and the records the first one saved stay on disk.
+// backup keeps the changes, and the records the first one saved stay on disk. A quit
+// after that refusal stays cancelled, and a restore merged in is refused the same way.
 class tst_EndToEndSharedFolderSaves : public QObject {
     Q_OBJECT
 private slots:
@@ -259,7 +260,7 @@ void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
     QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(notice); }, kWait));
 
     // Quitting with the changes saves them first: refused again with the same notice, the
-    // quit is cancelled.
+    // quit is cancelled and the program goes on with the changes in memory.
     QVERIFY(desktop.activate(mainB) && desktop.key(QStringLiteral("ctrl+q")));
     const QString question = waitForAnother(desktop, mains);
     QVERIFY(!question.isEmpty() && desktop.activate(question) && desktop.key(QStringLiteral("Return")));
@@ -270,6 +271,40 @@ void tst_EndToEndSharedFolderSaves::secondCopyNeverSavesOverTheFirst() {
              qPrintable(a11y.texts().join(u'\n')));
     QVERIFY(desktop.activate(again) && desktop.key(QStringLiteral("Return")));
     QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(again); }, kWait));
+    // The quit stays cancelled: a copy on its way out would be gone well within two seconds.
+    const bool gone = DesktopSession::waitUntil(
+        [&] { return !second.running() || !desktop.windows(kMainTitle).contains(mainB); }, 2000);
+    QVERIFY2(!gone,
+             qPrintable(QStringLiteral("the second copy %1 after its refused save at the quit\n%2")
+                            .arg(second.running() ? QStringLiteral("closed its main window") : QStringLiteral("ended"),
+                                 diagnose())));
+
+    // A restore merged in there is refused the same way and says so with the same notice,
+    // not the disk's; its window closes on it, as after any import that took the records in.
+    const QString backup = desktop.home() + QStringLiteral("/sauvegarde.corvanedata");
+    Globale::ListData = {RecordFixtures::element("TP1", QStringLiteral("Delta"), "user", "pw")};
+    QVERIFY(Globale::SubSave(backup));
+    QVERIFY(searchFor(desktop, mainB, QStringLiteral("zzzz")));
+    QVERIFY(openFileItem(desktop, mainB, kRestoreItem));
+    QVERIFY2(chooseFile(desktop, kRestoreTitle, backup), qPrintable(desktop.lastError()));
+    const QString restore = restoreWindow(desktop);
+    QVERIFY2(!restore.isEmpty(), qPrintable(diagnose()));
+    QVERIFY(desktop.activate(restore) && desktop.key(QStringLiteral("Return")));
+    const QString restored = waitForAnother(desktop, mains);
+    QVERIFY2(!restored.isEmpty(), qPrintable(diagnose()));
+    const bool toldAgain = DesktopSession::waitUntil(
+        [&] {
+            shown = a11y.texts();
+            return shown.contains(refusedInfo) || shown.contains(MainTexts::Cons_SaveErrorInfo());
+        },
+        kWait);
+    QVERIFY2(toldAgain && shown.contains(MainTexts::Cons_SaveRefused()) && shown.contains(refusedInfo) &&
+                 !shown.contains(MainTexts::Cons_SaveErrorInfo()),
+             qPrintable(QStringLiteral("after the restore the program shows:\n") + shown.join(u'\n')));
+    QVERIFY(desktop.activate(restored) && desktop.key(QStringLiteral("Return")));
+    QVERIFY(DesktopSession::waitUntil([&] { return !desktop.windows(kMainTitle).contains(restored); }, kWait));
+    QVERIFY2(DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, 5000),
+             "the restore window stayed after the notice");
 
     QVERIFY(second.running());
     QCOMPARE(readAll(vault), saved);

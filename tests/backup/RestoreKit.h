@@ -19,7 +19,10 @@
 struct RestoreKit {
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     int refills = 0;
-    int notSaved = 0;
+    // What the main window heard of each import whose save did not go through, "failed"
+    // or "refused": it shows the save-error notice, or the refusal's where another copy
+    // of the program holds the database.
+    QStringList notSaved;
     QList<FileDialogs::Request> requests;
     QString chosen; // what the next file dialog answers
 
@@ -32,8 +35,9 @@ struct RestoreKit {
         Globale::SubSortData(false);
         if (!Globale::SubSave())
             qFatal("the fixture's database could not be written");
-        MainWindowLink::Install({[] { return static_cast<QWidget*>(nullptr); }, [this] { ++refills; },
-                                 [this](Globale::SaveResult) { ++notSaved; }});
+        MainWindowLink::Install(
+            {[] { return static_cast<QWidget*>(nullptr); }, [this] { ++refills; },
+             [this](Globale::SaveResult r) { notSaved.append(r.refused() ? "refused" : "failed"); }});
         FileDialogs::setForTests([this](const FileDialogs::Request& r) {
             requests.append(r);
             return chosen;

@@ -109,6 +109,7 @@ void tst_WinRestore::cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!WinRestore::existing());
     WinRestore::setBeepForTests({});
+    Globale::SetSharedDatabaseGuard({});
     m_kit.reset();
 }
 
@@ -493,15 +494,18 @@ void tst_WinRestore::fileNameReadsInBothAppearances() {
 
 void tst_WinRestore::importThatLostRecordsEndsOnItsNotice_data() {
     QTest::addColumn<QString>("trouble");
-    QTest::addColumn<int>("taken");      // of 200 records; -1: about half
-    QTest::addColumn<QString>("notice"); // the notice's first line, empty for none
+    QTest::addColumn<int>("taken");       // of 200 records; -1: about half
+    QTest::addColumn<QString>("notice");  // the notice's first line, empty for none
+    QTest::addColumn<QString>("unsaved"); // what the main window hears of the save: "failed", "refused" or ""
     const QString uncounted = QStringLiteral("La sauvegarde est endommagée: des enregistrements peuvent manquer!");
-    QTest::newRow("the vault could not be saved") << "save" << 200 << QString();
-    QTest::newRow("a backup cut in half") << "cut" << -1 << uncounted;
-    QTest::newRow("a changed byte in its check sum") << "sum" << 200 << uncounted;
+    QTest::newRow("the vault could not be saved") << "save" << 200 << QString() << "failed";
+    // The records are in, unsaved: the import did happen, and saving again can't help.
+    QTest::newRow("another copy of the program holds the vault") << "refused" << 200 << QString() << "refused";
+    QTest::newRow("a backup cut in half") << "cut" << -1 << uncounted << "";
+    QTest::newRow("a changed byte in its check sum") << "sum" << 200 << uncounted << "";
     QTest::newRow("a changed byte in a record")
-        << "record" << 199
-        << QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!");
+        << "record" << 199 << QStringLiteral("La sauvegarde est endommagée: 1 enregistrement(s) n'ont pas pu être lus!")
+        << "";
 }
 
 // An import that could not save the vault, or could not read every record of the
@@ -512,6 +516,7 @@ void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
     QFETCH(QString, trouble);
     QFETCH(int, taken);
     QFETCH(QString, notice);
+    QFETCH(QString, unsaved);
     QByteArrayList records;
     for (int i = 0; i < 200; ++i)
         records << RestoreKit::element(QStringLiteral("Site %1").arg(i, 3, 10, QLatin1Char('0')));
@@ -523,6 +528,8 @@ void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
         foreignCharacterAt(stored, 20); // among the check sum's digits
     } else if (trouble == QLatin1String("record")) {
         foreignCharacterAt(stored, stored.size() / 2);
+    } else if (trouble == QLatin1String("refused")) {
+        Globale::SetSharedDatabaseGuard([] { return false; });
     } else {
         // The folder of the database is gone, as with a volume that went away.
         Globale::DataPath = m_kit->path(QStringLiteral("gone/CorvaneDB"));
@@ -541,16 +548,18 @@ void tst_WinRestore::importThatLostRecordsEndsOnItsNotice() {
         QVERIFY2(added > 80 && added < 120, qPrintable(QString::number(added)));
     else
         QCOMPARE(added, taken);
+    // The main window's notice and unsaved mark.
+    const QStringList heard = unsaved.isEmpty() ? QStringList() : QStringList{unsaved};
+    QCOMPARE(m_kit->notSaved, heard);
     if (notice.isEmpty()) {
-        QCOMPARE(m_kit->notSaved, 1); // the main window's save-error notice and unsaved mark
+        QVERIFY(messages.shown.isEmpty());
     } else {
         QCOMPARE(messages.shown.size(), 1);
         QCOMPARE(messages.shown.first().title, notice);
         QCOMPARE(messages.shown.first().method, QStringLiteral("Failure"));
-        QCOMPARE(m_kit->notSaved, 0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!WinRestore::existing());
+    QVERIFY2(!WinRestore::existing(), "the window stayed open, as after a file that did not open");
     QCOMPARE(m_kit->refills, 1);
     QCOMPARE(m_beeps, 0);
 }

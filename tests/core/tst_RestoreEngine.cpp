@@ -25,6 +25,7 @@ class tst_RestoreEngine : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void probesChangeNothing_data();
     void probesChangeNothing();
     void replaceTakesTheFilesRecordsAndSaves();
@@ -33,6 +34,7 @@ private slots:
     void mergeAddsMissingDesignationsOnly();
     void mergeSavesUnsavedChangesEvenWhenNothingIsAdded();
     void loadFollowsTheInverseSortOrder();
+    void failedSaveKeepsTheRecordsInMemory_data();
     void failedSaveKeepsTheRecordsInMemory();
     void legacyReplaceConvertsUsableRecords();
     void legacyFieldsGoByteForByte();
@@ -85,6 +87,14 @@ private:
     QByteArray m_master;
 };
 
+// Outcomes by name in the messages of a failed comparison.
+char* toString(RestoreOutcome o) {
+    static const char* const names[] = {"NotOpened",   "NotAFile",         "TooLarge",
+                                        "Opens",       "Loaded",           "SaveFailed",
+                                        "SaveRefused", "CheckSumMismatch", "NoRecordToReplace"};
+    return qstrdup(names[int(o)]);
+}
+
 QString tst_RestoreEngine::backupOf(const QString& name, const QByteArrayList& records, const QByteArray& keyText) {
     const QByteArrayList kept = Globale::ListData;
     const QByteArray keptPass = Globale::UserPass;
@@ -105,6 +115,10 @@ void tst_RestoreEngine::init() {
     Globale::DataPath = path(QStringLiteral("CorvaneDB"));
     Globale::ListData = {element(QStringLiteral("Mail")), element(QStringLiteral("Bank"))};
     QVERIFY(Globale::SubSave());
+}
+
+void tst_RestoreEngine::cleanup() {
+    Globale::SetSharedDatabaseGuard({});
 }
 
 void tst_RestoreEngine::probesChangeNothing_data() {
@@ -271,15 +285,31 @@ void tst_RestoreEngine::loadFollowsTheInverseSortOrder() {
     QCOMPARE(names(), (QStringList{"Solo", "Mail", "Cloud", "Bank"}));
 }
 
+void tst_RestoreEngine::failedSaveKeepsTheRecordsInMemory_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<RestoreOutcome>("outcome");
+    QTest::newRow("the database's folder is a file") << "disk" << RestoreOutcome::SaveFailed;
+    // Saving again can't get past another copy of the program: the caller must tell it apart.
+    QTest::newRow("another copy holds the database") << "other copy" << RestoreOutcome::SaveRefused;
+}
+
 void tst_RestoreEngine::failedSaveKeepsTheRecordsInMemory() {
+    QFETCH(QString, trouble);
+    QFETCH(RestoreOutcome, outcome);
     const QString p = backupOf(QStringLiteral("b.corvanedata"), {element(QStringLiteral("Cloud"))}, m_master);
-    writeAll(path(QStringLiteral("plainfile")), "x");
-    Globale::DataPath = path(QStringLiteral("plainfile/CorvaneDB"));
-    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), RestoreOutcome::SaveFailed);
+    const QByteArray before = readAll(Globale::DataPath);
+    if (trouble == QLatin1String("disk")) {
+        writeAll(path(QStringLiteral("plainfile")), "x");
+        Globale::DataPath = path(QStringLiteral("plainfile/CorvaneDB"));
+    } else {
+        Globale::SetSharedDatabaseGuard([] { return false; });
+    }
+    QCOMPARE(RestoreEngine::OpenBackup(p, true, m_master, false), outcome);
     QCOMPARE(names(), (QStringList{"Bank", "Cloud", "Mail"}));
-    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("seed65535.v3")), true, "*x#", true),
-             RestoreOutcome::SaveFailed);
+    QVERIFY(RestoreEngine::Succeeded(outcome));
+    QCOMPARE(RestoreEngine::OpenBackupV3(legacy(QStringLiteral("seed65535.v3")), true, "*x#", true), outcome);
     QCOMPARE(names(), (QStringList{"Solo"}));
+    QCOMPARE(readAll(path(QStringLiteral("CorvaneDB"))), before);
 }
 
 void tst_RestoreEngine::legacyReplaceConvertsUsableRecords() {

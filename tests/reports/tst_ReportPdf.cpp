@@ -666,29 +666,51 @@ private slots:
             QCOMPARE(QFileInfo(name).symLinkTarget(), written);
     }
 
-    // Qt prints a bare name typed in its print dialog into the home folder, whatever the
-    // working folder: that is where the name is looked at, and where a file already there
-    // gets the question before it is overwritten. What the working folder holds under the
-    // same name plays no part.
-    void aBareNameIsLookedAtInTheHomeFolder_data() {
-        QTest::addColumn<QString>("atHome");    // what ~/rapport.pdf is before: "", "file" or "pipe"
+    // Qt prints a relative name typed in its print dialog into the home folder, whatever
+    // the working folder, a name with folders in it too: that is where the name is looked
+    // at, and where a file already there gets the question before it is overwritten. What
+    // the working folder holds under the same name plays no part.
+    void aRelativeNameIsLookedAtInTheHomeFolder_data() {
+        QTest::addColumn<QString>("typed");     // the name typed in the file field
+        QTest::addColumn<QString>("atHome");    // what that name is in the home folder before: "", "file" or "pipe"
         QTest::addColumn<QString>("inWorking"); // what the working folder holds under that name
         QTest::addColumn<bool>("overwrite");    // the answer to Qt's question
         QTest::addColumn<bool>("printed");
-        QTest::newRow("an existing ~/rapport.pdf gets the overwrite question") << "file"
+        QTest::newRow("an existing ~/rapport.pdf gets the overwrite question") << "rapport.pdf"
+                                                                               << "file"
                                                                                << "" << true << true;
-        QTest::newRow("answered No, the existing ~/rapport.pdf stays") << "file"
+        QTest::newRow("answered No, the existing ~/rapport.pdf stays") << "rapport.pdf"
+                                                                       << "file"
                                                                        << "" << false << false;
         QTest::newRow("a pipe named rapport.pdf in the working folder does not refuse a print to ~/rapport.pdf")
+            << "rapport.pdf"
             << ""
             << "pipe" << true << true;
         QTest::newRow("a file named rapport.pdf in the working folder asks nothing for a new ~/rapport.pdf")
+            << "rapport.pdf"
             << ""
             << "file" << false << true;
-        QTest::newRow("a pipe at ~/rapport.pdf is refused") << "pipe"
+        QTest::newRow("a pipe at ~/rapport.pdf is refused") << "rapport.pdf"
+                                                            << "pipe"
                                                             << "" << true << false;
+        QTest::newRow("./rapport.pdf with a pipe of that name in the working folder prints to ~/rapport.pdf")
+            << "./rapport.pdf"
+            << ""
+            << "pipe" << true << true;
+        QTest::newRow("sub/rapport.pdf: an existing ~/sub/rapport.pdf gets the overwrite question")
+            << "sub/rapport.pdf"
+            << "file"
+            << "" << true << true;
+        QTest::newRow("sub/rapport.pdf: a file of that name in the working folder asks nothing for a new one at home")
+            << "sub/rapport.pdf"
+            << ""
+            << "file" << false << true;
+        QTest::newRow("sub/rapport.pdf: a pipe at ~/sub/rapport.pdf is refused") << "sub/rapport.pdf"
+                                                                                 << "pipe"
+                                                                                 << "" << true << false;
     }
-    void aBareNameIsLookedAtInTheHomeFolder() {
+    void aRelativeNameIsLookedAtInTheHomeFolder() {
+        QFETCH(QString, typed);
         QFETCH(QString, atHome);
         QFETCH(QString, inWorking);
         QFETCH(bool, overwrite);
@@ -698,12 +720,17 @@ private slots:
         QVERIFY(working.isValid());
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(working.path()));
-        const QString name = QStringLiteral("rapport.pdf");
-        const QString home = QDir::home().filePath(name);
+        const QString home = QDir::cleanPath(QDir::home().filePath(typed));
+        const QString inWork = QDir::cleanPath(working.filePath(typed));
+        // The folders of the name stand on both sides, so that either could be written.
+        const QString folder = QFileInfo(typed).path();
         const auto restore = qScopeGuard([&] {
             QDir::setCurrent(before);
             QFile::remove(home);
+            if (folder != QLatin1String("."))
+                QDir::home().rmpath(folder);
         });
+        QVERIFY(QDir::home().mkpath(folder) && QDir(working.path()).mkpath(folder));
         QVERIFY(QDir::home().absolutePath() != working.path());
         const auto make = [](const QString& kind, const QString& path) {
             if (kind == "pipe")
@@ -712,35 +739,36 @@ private slots:
             return kind.isEmpty() || (file.open(QIODevice::WriteOnly) && file.write("the user's own file") > 0);
         };
         QVERIFY(make(atHome, home));
-        QVERIFY(make(inWorking, working.filePath(name)));
+        QVERIFY(make(inWorking, inWork));
         std::optional<OpenWatch> watch;
         if (inWorking == "pipe" || atHome == "pipe") {
-            watch.emplace(inWorking == "pipe" ? working.filePath(name) : home);
+            watch.emplace(inWorking == "pipe" ? inWork : home);
             QVERIFY(watch->watching());
         }
 
         ScriptedMessages msgs;
         msgs.then(Reply::Yes);
         {
-            const QString pipe = inWorking == "pipe" ? working.filePath(name) : home;
-            PrintDialogWalk walk(name, QStringLiteral("typed, Return in the file field"), pipe, overwrite);
+            const QString pipe = inWorking == "pipe" ? inWork : home;
+            PrintDialogWalk walk(typed, QStringLiteral("typed, Return in the file field"), pipe, overwrite);
             m_main->SubPrintList();
             QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
             QCOMPARE(walk.dialogs, 1);
             QVERIFY2(!walk.pipeWaited, "the print dialog opened the pipe and waited for a reader");
             if (atHome == "file") {
                 QCOMPARE(walk.qtMessages.size(), 1);
-                QVERIFY2(walk.qtMessages[0].contains(home + " already exists"), qPrintable(walk.qtMessages[0]));
+                const QString asked = walk.qtMessages[0].section(QStringLiteral(" already exists"), 0, 0);
+                QVERIFY2(asked != walk.qtMessages[0] && QDir::cleanPath(asked) == home, qPrintable(walk.qtMessages[0]));
             } else {
                 QVERIFY2(walk.qtMessages.isEmpty(), qPrintable(walk.qtMessages.join(" | ")));
             }
         }
         if (watch)
             QVERIFY2(!watch->touched(), "the pipe was opened");
-        QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
-                 inWorking.isEmpty() ? QStringList() : QStringList{name});
+        QCOMPARE(QDir(QFileInfo(inWork).path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 inWorking.isEmpty() ? QStringList() : QStringList{QFileInfo(inWork).fileName()});
         if (inWorking == "file")
-            QCOMPARE(QFileInfo(working.filePath(name)).size(), qint64(strlen("the user's own file")));
+            QCOMPARE(QFileInfo(inWork).size(), qint64(strlen("the user's own file")));
         if (!printed) {
             if (atHome == "file") {
                 QFile kept(home);
@@ -752,7 +780,7 @@ private slots:
             }
             return;
         }
-        QCOMPARE(msgs.shown.size(), 1);
+        QVERIFY2(msgs.shown.size() == 1, qPrintable(QStringLiteral("the print ended on: ") + msgs.shown.last().title));
         QVERIFY(run("pdftotext", {home, "-"}).contains("MotDePasseAlpha"));
         QCOMPARE(modeOf(home), 0600);
     }

@@ -48,6 +48,7 @@ private slots:
     void threeWrongPasswordsInARunQuit();
     void wrongPasswordInChangeModeKeepsTheNewTexts();
     void changeOfPasswordRewritesTheFileUnderTheNewKey();
+    void failedSaveKeepsTheOldPasswordInForce_data();
     void failedSaveKeepsTheOldPasswordInForce();
     void emptyDatabaseFileIsReportedNotCounted();
     void cancelAndEscape();
@@ -305,7 +306,17 @@ void tst_WinLogin::changeOfPasswordRewritesTheFileUnderTheNewKey() {
     QCOMPARE(Globale::ListData.size(), 2);
 }
 
+void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("notice"); // its title
+    QTest::newRow("the disk is full") << "disk" << WinLogin::Cons_SaveError();
+    // Not the advice to look at the disk, which can't get past the other copy.
+    QTest::newRow("another copy of the program holds the database") << "other copy" << WinLogin::Cons_SaveRefused();
+}
+
 void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce() {
+    QFETCH(QString, trouble);
+    QFETCH(QString, notice);
     writeDatabase(kPassword);
     const QByteArray before = databaseBytes();
     ScriptedMessages messages;
@@ -315,15 +326,21 @@ void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce() {
     w->FieldNewPass->setText(QStringLiteral("Sapin vert"));
     w->FieldConfirm->setText(QStringLiteral("Sapin vert"));
 
-    // A file-size limit makes the write fail part-way, as a full disk would, even for root.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit tiny = old;
-    tiny.rlim_cur = 16;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    w->ButtonOk->click();
-    setrlimit(RLIMIT_FSIZE, &old);
+    if (trouble == QLatin1String("disk")) {
+        // A file-size limit makes the write fail part-way, as a full disk would, even for root.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit tiny = old;
+        tiny.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        w->ButtonOk->click();
+        setrlimit(RLIMIT_FSIZE, &old);
+    } else {
+        Globale::SetSharedDatabaseGuard([] { return false; });
+        const auto unguarded = qScopeGuard([] { Globale::SetSharedDatabaseGuard({}); });
+        w->ButtonOk->click();
+    }
 
     QCOMPARE(databaseBytes(), before);
     QCOMPARE(Globale::UserPass, Globale::KeyTextOf(kPassword));
@@ -331,7 +348,7 @@ void tst_WinLogin::failedSaveKeepsTheOldPasswordInForce() {
     QCOMPARE(m_mainShown, 0);
     QCOMPARE(Globale::TotalError, 0);
     QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown[0].title, WinLogin::Cons_SaveError());
+    QCOMPARE(messages.shown[0].title, notice);
     QCOMPARE(messages.shown[0].icon, Pictures::PicWarning());
     // The user can try again or go back; nothing was taken from the window.
     QCOMPARE(WinLogin::existing(), w);

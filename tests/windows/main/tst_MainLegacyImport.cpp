@@ -13,9 +13,13 @@ class tst_MainLegacyImport : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { Main::destroyForTests(); }
+    void cleanup() {
+        Main::destroyForTests();
+        Globale::SetSharedDatabaseGuard({});
+    }
     void offerReplacesTheSampleRecords_data();
     void offerReplacesTheSampleRecords();
+    void importThatCannotBeSavedIsReportedAndMarkedUnsaved_data();
     void importThatCannotBeSavedIsReportedAndMarkedUnsaved();
 
 private:
@@ -75,17 +79,32 @@ void tst_MainLegacyImport::offerReplacesTheSampleRecords() {
     QCOMPARE(RecordFixtures::designations(), listed);
 }
 
+void tst_MainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved_data() {
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("notice"); // the title of the notice after the import
+    QTest::newRow("the database's name is taken by a folder")
+        << "folder" << QStringLiteral("Les données n'ont pas pu être enregistrées!");
+    // Not the advice to save again, which can't get past the other copy.
+    QTest::newRow("another copy of the program holds the database")
+        << "other copy" << QStringLiteral("Vos modifications n'ont pas été enregistrées!");
+}
+
 void tst_MainLegacyImport::importThatCannotBeSavedIsReportedAndMarkedUnsaved() {
+    QFETCH(QString, trouble);
+    QFETCH(QString, notice);
     placeLegacyFile(QStringLiteral("small-seed0.v3"));
     Main::firstSetup = true;
-    // The database's name is taken by a folder: the save after the import fails.
-    QVERIFY(QFile::remove(Globale::DataPath));
-    QVERIFY(QDir().mkpath(Globale::DataPath));
+    if (trouble == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(Globale::DataPath));
+        QVERIFY(QDir().mkpath(Globale::DataPath));
+    } else {
+        Globale::SetSharedDatabaseGuard([] { return false; });
+    }
     ScriptedMessages messages;
     messages.then(ScriptedMessages::Reply::Yes);
     Main* m = MainKit::open(Globale::ListData);
     QCOMPARE(messages.shown.size(), 2);
-    QCOMPARE(messages.shown.at(1).title, QStringLiteral("Les données n'ont pas pu être enregistrées!"));
+    QCOMPARE(messages.shown.at(1).title, notice);
     QCOMPARE(messages.shown.at(1).icon, Pictures::PicWarning());
     QCOMPARE(MainKit::listedDesignations(m), (QStringList{" Bravo", "Alpha", "Alpha"}));
     QVERIFY(m->needToSave());
