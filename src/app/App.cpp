@@ -49,19 +49,21 @@ void App::Event_Open() {
     // Nothing may end the program between the first-run and login windows; the
     // automatic quit is switched on once the main window stands.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (m_paintingThreads != PaintingThreads::Kept::Enough) {
+        // A window that painted without the threads would wait for them for ever, holding
+        // the data folder: better to say so and leave the folder to the next start. Said
+        // before anything asks the session bus (the program's colours, the watch on the
+        // desktop's appearance), whose thread may be the one the system refuses.
+        AppServices::PlainMessage(Globale::Cons_TooFewThreads());
+        AppServices::Quit(1);
+        return;
+    }
     AppActivity::install();
     AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
     QVColor::Init();
     FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
-    if (m_paintingThreads != PaintingThreads::Kept::Enough) {
-        // A window that painted without the threads would wait for them for ever, holding
-        // the data folder: better to say so and leave the folder to the next start.
-        AppServices::PlainMessage(Globale::Cons_TooFewThreads());
-        AppServices::Quit(1);
-        return;
-    }
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {

@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is
     // read first; later changes reach the program as signals of the bus, which it keeps.
-    Appearance::portalPrefersDark();
+    // Without the threads the program only says so, and never asks the bus: its thread
+    // may be the one the system refuses, and the bus then waits for it for ever.
+    if (threads == PaintingThreads::Kept::Enough)
+        Appearance::portalPrefersDark();
     CoreDumps::forbidDumping();
     // Start-up runs inside the event loop, so that a quit during it also ends the
     // loops of its modal windows.
