@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -98,6 +100,31 @@ bool launchAs(DesktopSession& desktop, const QString& program, uid_t user, std::
                                   args);
     return desktop.launch(QStringLiteral("setpriv"), args);
 }
+
+// Another program in the same control group, of tasks processes that each run one task
+// until the test ends.
+class OtherProgram {
+public:
+    OtherProgram(const TaskGroup& group, int tasks) {
+        for (int i = 0; i < tasks; ++i) {
+            m_processes.push_back(std::make_unique<QProcess>());
+            m_processes.back()->start(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\" && exec sleep 600"), group.procsFile()});
+        }
+    }
+    ~OtherProgram() {
+        for (const std::unique_ptr<QProcess>& process : m_processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
 
 // Closes the main window with its close box: with nothing to save, that ends the program,
 // which only a window that answers does.
@@ -237,19 +264,25 @@ void tst_EndToEndThreadLimit::idleWindowAnswersOnceNoThreadCanStart() {
 // for a thread that could not start.
 void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs_data() {
     QTest::addColumn<int>("tasks");
+    // Tasks another program in the same group runs: they count against the same limit.
+    QTest::addColumn<int>("others");
     QTest::addColumn<QString>("outcome");
     const QString line = QStringLiteral("line"), notice = QStringLiteral("notice"), login = QStringLiteral("login");
     // The window's thread, then Qt's reader of the display: no window can be shown.
-    QTest::newRow("1 task") << 1 << line;
-    QTest::newRow("2 tasks") << 2 << line;
+    QTest::newRow("1 task") << 1 << 0 << line;
+    QTest::newRow("2 tasks") << 2 << 0 << line;
     // Room for one thread more: a notice, but no painting.
-    QTest::newRow("3 tasks") << 3 << notice;
+    QTest::newRow("3 tasks") << 3 << 0 << notice;
     for (const int tasks : {4, 6, 10, 12, 16})
-        QTest::addRow("%d tasks", tasks) << tasks << login;
+        QTest::addRow("%d tasks", tasks) << tasks << 0 << login;
+    QTest::newRow("10 tasks, 8 of another program's") << 10 << 8 << line;
+    QTest::newRow("11 tasks, 8 of another program's") << 11 << 8 << notice;
+    QTest::newRow("12 tasks, 8 of another program's") << 12 << 8 << login;
 }
 
 void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
     QFETCH(int, tasks);
+    QFETCH(int, others);
     QFETCH(QString, outcome);
     const QString line = QStringLiteral("line"), login = QStringLiteral("login");
     // The user of its own keeps the test's files apart from root's.
@@ -262,6 +295,9 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
         QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit the program's tasks here: ") +
                          group.whyNot()));
     QVERIFY(group.setMax(tasks));
+    // One task each, in the group before the program starts.
+    OtherProgram otherProgram(group, others);
+    QVERIFY(DesktopSession::waitUntil([&] { return TaskGroup::readNumber(group.currentFile()) == others; }, kWait));
 
     DesktopSession desktop;
     desktop.setEnvironmentValue(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
