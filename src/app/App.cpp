@@ -6,6 +6,7 @@
 #include "core/QVConfig.h"
 #include "ui/AppActivity.h"
 #include "ui/AppServices.h"
+#include "ui/Appearance.h"
 #include "ui/AppearanceWatcher.h"
 #include "ui/FocusRingStyle.h"
 #include "ui/GlobaleTexts.h"
@@ -49,19 +50,26 @@ void App::Event_Open() {
     // Nothing may end the program between the first-run and login windows; the
     // automatic quit is switched on once the main window stands.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    const bool threadsKept = m_paintingThreads == PaintingThreads::Kept::Enough;
+    // Without the threads, nothing may ask the session bus, whose thread may be the one the
+    // system refuses (the bus then waits for it for ever): the desktop's palette alone tells
+    // the notice's colours, as where no portal states a preference.
+    if (!threadsKept)
+        Appearance::setPortalColorScheme(0u);
     AppActivity::install();
-    AppearanceWatcher::install();
     QVMsg::InstallCoreNotices();
     QVColor::Init();
     FocusRingStyle::Install();
     BundleID = QString::fromLatin1(BuildInfo::BundleID);
-    if (m_paintingThreads != PaintingThreads::Kept::Enough) {
+    if (!threadsKept) {
         // A window that painted without the threads would wait for them for ever, holding
         // the data folder: better to say so and leave the folder to the next start.
         AppServices::PlainMessage(Globale::Cons_TooFewThreads());
         AppServices::Quit(1);
         return;
     }
+    // From now on the bus tells of the desktop's changes of appearance.
+    AppearanceWatcher::install();
 
     const std::optional<QString> folder = Globale::SubDataFolder();
     if (!folder) {

@@ -5,6 +5,7 @@
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
+#include "ui/SessionBusThread.h"
 
 #include <QTimer>
 
@@ -28,7 +29,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
     // Before the session bus starts its thread, and before anything is painted.
-    const PaintingThreads::Kept threads = PaintingThreads::Keep();
+    PaintingThreads::Kept threads = PaintingThreads::Keep();
+    // The room kept for the session bus's thread may be gone already (other programs in the
+    // same control group, or of the same user): the thread starts now, or the program goes
+    // no further than its notice.
+    if (threads == PaintingThreads::Kept::Enough && !SessionBusThread::start())
+        threads = PaintingThreads::Kept::TooFew;
     if (threads != PaintingThreads::Kept::Enough) {
         // The terminal or the session's log keeps the reason too; it is the only place left
         // when not even the session bus can start, since every window needs it.
@@ -39,7 +45,10 @@ int main(int argc, char** argv) {
     app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is
     // read first; later changes reach the program as signals of the bus, which it keeps.
-    Appearance::portalPrefersDark();
+    // Without the threads the program only says so, and never asks the bus: its thread
+    // may be the one the system refuses, and the bus then waits for it for ever.
+    if (threads == PaintingThreads::Kept::Enough)
+        Appearance::portalPrefersDark();
     CoreDumps::forbidDumping();
     // Start-up runs inside the event loop, so that a quit during it also ends the
     // loops of its modal windows.

@@ -1,5 +1,6 @@
 #include "core/PaintingThreads.h"
 
+#include "core/TaskLimits.h"
 #include "core/WorkerThread.h"
 
 #include <QFile>
@@ -18,23 +19,29 @@
 
 namespace {
 
-// The process limit counts this user's threads, which are never more than the whole
-// system's (the fourth figure of /proc/loadavg); with the limit far above those, there is
-// room without trying a thread, as on almost every machine.
-bool farBelowThreadLimit(std::size_t needed) {
+// Without trying a thread, whether there is room for needed more under every limit that
+// counts this process's threads, by far, as on almost every machine; anything that can't
+// be read means trying. The process limit counts this user's threads, which are never more
+// than the whole system's (the fourth figure of /proc/loadavg); a control group's limit
+// counts the tasks in it, and in each group above it, whatever their user.
+bool farBelowThreadLimits(std::size_t needed) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NPROC, &limit) != 0)
         return false;
-    if (limit.rlim_cur == RLIM_INFINITY)
-        return true;
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> fields = loadavg.readAll().split(' ');
-    const QList<QByteArray> tasks = fields.size() > 3 ? fields[3].split('/') : QList<QByteArray>();
-    bool counted = false;
-    const qulonglong threads = tasks.size() == 2 ? tasks[1].toULongLong(&counted) : 0;
-    return counted && threads + needed < limit.rlim_cur;
+    if (limit.rlim_cur != RLIM_INFINITY) {
+        QFile loadavg(QStringLiteral("/proc/loadavg"));
+        if (!loadavg.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> fields = loadavg.readAll().split(' ');
+        const QList<QByteArray> tasks = fields.size() > 3 ? fields[3].split('/') : QList<QByteArray>();
+        bool counted = false;
+        const qulonglong threads = tasks.size() == 2 ? tasks[1].toULongLong(&counted) : 0;
+        if (!counted || threads + needed >= limit.rlim_cur)
+            return false;
+    }
+    // Other processes of the group start threads too, unseen: only a wide margin is far.
+    const TaskLimits::Room groups = TaskLimits::ofControlGroups();
+    return groups.known && (!groups.left || *groups.left >= qint64(needed) * 2);
 }
 
 // Holds the pool's first tasks until each has a thread of its own.
@@ -95,7 +102,7 @@ Kept Keep() {
     const int wanted = std::clamp(pool->maxThreadCount(), 1, 16);
     // One more for the session bus's thread, which starts after these.
     const std::size_t needed = std::size_t(wanted) + 1;
-    const bool roomy = farBelowThreadLimit(needed);
+    const bool roomy = farBelowThreadLimits(needed);
     const std::size_t room = roomy ? needed : ThreadsThatCanStart(needed);
     if (room == 0)
         return Kept::None;

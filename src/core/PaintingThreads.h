@@ -12,9 +12,10 @@ enum class Kept {
     // Qt's pool holds its threads for the rest of the run.
     Enough,
     // No thread can start for painting besides the one left for the session bus, which
-    // every window needs: the program can say so in a notice, and must go no further.
+    // the program's windows need: the program can say so in a notice, which asks nothing
+    // of the bus, and must go no further.
     TooFew,
-    // Not even the session bus's thread can start: no window can be shown at all.
+    // Not even the session bus's thread can start: no window is shown at all.
     None,
 };
 

@@ -2,24 +2,30 @@
 
 #include "support/DesktopSession.h"
 #include "support/EndToEndKit.h"
+#include "support/OwnUser.h"
+#include "support/TaskGroup.h"
 #include "support/WorkerFailures.h"
 #include "ui/GlobaleTexts.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
-// The real program under a limit on the user's threads (a process limit set by the
-// administrator or a container): the record checks, the window's thread and Qt's own
-// painting share the few threads there are, and the login still reaches a main window
-// that answers. The limit counts every thread of the user and binds no one with root's
-// rights, so the program runs as the user nobody, on a desktop of the test's own.
+// The real program under a limit on its threads (a process limit set by the administrator,
+// or a control group's limit on tasks set by systemd or a container): the record checks,
+// the window's thread and Qt's own painting share the few threads there are, and the
+// login still reaches a main window that answers. A process limit counts every thread of
+// the user and binds no one with root's rights, so the program runs as a user of the
+// test's own, whom nothing else on the machine runs as, on a desktop of the test's own.
 class tst_EndToEndThreadLimit : public QObject {
     Q_OBJECT
 private slots:
@@ -28,13 +34,14 @@ private slots:
     void tooFewThreadsEndTheStartWithANotice_data();
     void tooFewThreadsEndTheStartWithANotice();
     void idleWindowAnswersOnceNoThreadCanStart();
+    void startUnderAControlGroupNeverHangs_data();
+    void startUnderAControlGroupNeverHangs();
 };
 
 namespace {
 
 using namespace EndToEndKit;
 
-constexpr uid_t kNobody = 65534;
 const QString kPassword = QStringLiteral("Cloture 83");
 
 // Enough records for several batches of checks, so that they ask for every core.
@@ -60,31 +67,64 @@ bool giveTo(const QString& path, uid_t uid) {
     return true;
 }
 
-// Makes a vault in desktop's home and a copy of the program that nobody may run, and gives
-// the home to nobody; the copy's path, or empty.
-QString prepareForNobody(DesktopSession& desktop) {
+// Makes a vault in desktop's home and a copy of the program that user may run, and gives
+// the home to user; the copy's path, or empty.
+QString prepareFor(DesktopSession& desktop, uid_t user) {
     if (!makeVaultWith(desktop, kPassword, records(5000), {{QStringLiteral("CheckForUpdates"), false}}))
         return {};
-    // A copy nobody can run wherever the build lies (a folder closed to other users).
+    // A copy the user can run wherever the build lies (a folder closed to other users).
     const QString program =
         desktop.home() + QStringLiteral("/bin/") + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName();
     if (!QDir().mkpath(desktop.home() + QStringLiteral("/bin")) ||
-        !QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) || !giveTo(desktop.home(), kNobody))
+        !QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) || !giveTo(desktop.home(), user))
         return {};
     return program;
 }
 
-// Starts program as nobody; with threads, under a limit of that many threads more than
-// nobody already runs elsewhere, which count against the same limit.
-bool launchAsNobody(DesktopSession& desktop, const QString& program, std::optional<int> threads) {
-    const QString nobody = QString::number(kNobody);
-    QStringList args{QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody,
-                     QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")};
+// Starts program as user; with threads, under a limit of that many threads more than user
+// already runs elsewhere, which count against the same limit; with group, in that control
+// group, which root moves it into first.
+bool launchAs(DesktopSession& desktop, const QString& program, uid_t user, std::optional<int> threads,
+              const TaskGroup* group = nullptr) {
+    const QString id = QString::number(user);
+    QStringList args{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
+                     QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")};
     if (threads)
-        args << QStringLiteral("prlimit") << QStringLiteral("--nproc=%1").arg(threadsOfUser(kNobody) + *threads)
+        args << QStringLiteral("prlimit") << QStringLiteral("--nproc=%1").arg(threadsOfUser(user) + *threads)
              << QStringLiteral("--");
-    return desktop.launch(QStringLiteral("setpriv"), args << program);
+    args << program;
+    if (group)
+        return desktop.launch(QStringLiteral("sh"),
+                              QStringList{QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\" && exec \"$@\""),
+                                          group->procsFile(), QStringLiteral("setpriv")} +
+                                  args);
+    return desktop.launch(QStringLiteral("setpriv"), args);
 }
+
+// Another program in the same control group, of tasks processes that each run one task
+// until the test ends.
+class OtherProgram {
+public:
+    OtherProgram(const TaskGroup& group, int tasks) {
+        for (int i = 0; i < tasks; ++i) {
+            m_processes.push_back(std::make_unique<QProcess>());
+            m_processes.back()->start(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\" && exec sleep 600"), group.procsFile()});
+        }
+    }
+    ~OtherProgram() {
+        for (const std::unique_ptr<QProcess>& process : m_processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
 
 // Closes the main window with its close box: with nothing to save, that ends the program,
 // which only a window that answers does.
@@ -108,15 +148,16 @@ void tst_EndToEndThreadLimit::loginReachesTheMainWindow_data() {
 
 void tst_EndToEndThreadLimit::loginReachesTheMainWindow() {
     QFETCH(int, threads);
-    if (::geteuid() != 0)
-        QSKIP("a limit of a few threads binds only a user who runs nothing else: the test runs the program as "
-              "nobody, which takes root");
+    const std::optional<uid_t> user = ownUserId();
+    if (!user)
+        QSKIP("a limit of a few threads binds only a user who runs nothing else: the test runs the program as a "
+              "user of its own, which takes root");
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    const QString program = prepareForNobody(desktop);
+    const QString program = prepareFor(desktop, *user);
     QVERIFY(!program.isEmpty());
-    QVERIFY2(launchAsNobody(desktop, program, threads), qPrintable(desktop.lastError()));
+    QVERIFY2(launchAs(desktop, program, *user, threads), qPrintable(desktop.lastError()));
 
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
@@ -144,16 +185,17 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
     QFETCH(QString, language);
     QFETCH(QString, text);
     QFETCH(bool, notice);
-    if (::geteuid() != 0)
-        QSKIP("a limit of a few threads binds only a user who runs nothing else: the test runs the program as "
-              "nobody, which takes root");
+    const std::optional<uid_t> user = ownUserId();
+    if (!user)
+        QSKIP("a limit of a few threads binds only a user who runs nothing else: the test runs the program as a "
+              "user of its own, which takes root");
 
     DesktopSession desktop;
     desktop.setEnvironmentValue(QStringLiteral("LANGUAGE"), language);
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    const QString program = prepareForNobody(desktop);
+    const QString program = prepareFor(desktop, *user);
     QVERIFY(!program.isEmpty());
-    QVERIFY2(launchAsNobody(desktop, program, threads), qPrintable(desktop.lastError()));
+    QVERIFY2(launchAs(desktop, program, *user, threads), qPrintable(desktop.lastError()));
 
     if (notice) {
         // The notice has the program's name for its title, as every plain message has.
@@ -172,7 +214,7 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
 
     // The start took nothing of the folder: the next one, with room, is the user's, where a
     // program left hanging would have it told "already running".
-    QVERIFY2(launchAsNobody(desktop, program, std::nullopt), qPrintable(desktop.lastError()));
+    QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));
     QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
     QVERIFY(desktop.killProgram());
 }
@@ -181,27 +223,29 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
 // user's other programs holding the last threads for a moment) must not freeze the
 // window at its next large paint.
 void tst_EndToEndThreadLimit::idleWindowAnswersOnceNoThreadCanStart() {
-    if (::geteuid() != 0)
-        QSKIP("the limit counts every thread of the user: the test runs the program as nobody, which takes root");
+    const std::optional<uid_t> user = ownUserId();
+    if (!user)
+        QSKIP("the limit counts every thread of the user: the test runs the program as a user of its own, which "
+              "takes root");
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    const QString program = prepareForNobody(desktop);
+    const QString program = prepareFor(desktop, *user);
     QVERIFY(!program.isEmpty());
-    QVERIFY2(launchAsNobody(desktop, program, std::nullopt), qPrintable(desktop.lastError()));
+    QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
 
     QTest::qWait(35000);
-    // Set by nobody itself: lowering a limit of one's own process takes no privilege, and
+    // Set by the user itself: lowering a limit of one's own process takes no privilege, and
     // root may lack the one that changing another user's takes.
-    const QString nobody = QString::number(kNobody);
+    const QString id = QString::number(*user);
     const auto limited = desktop.runTool(
         QStringLiteral("setpriv"),
-        {QStringLiteral("--reuid=") + nobody, QStringLiteral("--regid=") + nobody, QStringLiteral("--clear-groups"),
+        {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
          QStringLiteral("--"), QStringLiteral("prlimit"), QStringLiteral("--pid"), QString::number(desktop.programId()),
-         QStringLiteral("--nproc=%1:%1").arg(threadsOfUser(kNobody))});
+         QStringLiteral("--nproc=%1:%1").arg(threadsOfUser(*user))});
     QVERIFY2(limited, qPrintable(desktop.lastError()));
 
     QVERIFY2(searchFor(desktop, main, QStringLiteral("Compte 4242")), qPrintable(desktop.lastError()));
@@ -212,6 +256,88 @@ void tst_EndToEndThreadLimit::idleWindowAnswersOnceNoThreadCanStart() {
         QTest::qWait(500);
     }
     closeAndExpectTheEnd(desktop, main, QStringLiteral("the window froze once no thread could start"));
+}
+
+// A control group's limit on tasks binds whatever user the program runs as, root too, and
+// leaves the process limit as it was, unlimited as a rule: whatever room the group leaves,
+// the start shows the login, or says it can't start, within a few seconds, and never waits
+// for a thread that could not start.
+void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs_data() {
+    QTest::addColumn<int>("tasks");
+    // Tasks another program in the same group runs: they count against the same limit.
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QString>("outcome");
+    const QString line = QStringLiteral("line"), notice = QStringLiteral("notice"), login = QStringLiteral("login");
+    // The window's thread, then Qt's reader of the display: no window can be shown.
+    QTest::newRow("1 task") << 1 << 0 << line;
+    QTest::newRow("2 tasks") << 2 << 0 << line;
+    // Room for one thread more: a notice, but no painting.
+    QTest::newRow("3 tasks") << 3 << 0 << notice;
+    for (const int tasks : {4, 6, 10, 12, 16})
+        QTest::addRow("%d tasks", tasks) << tasks << 0 << login;
+    QTest::newRow("10 tasks, 8 of another program's") << 10 << 8 << line;
+    QTest::newRow("11 tasks, 8 of another program's") << 11 << 8 << notice;
+    QTest::newRow("12 tasks, 8 of another program's") << 12 << 8 << login;
+}
+
+void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
+    QFETCH(int, tasks);
+    QFETCH(int, others);
+    QFETCH(QString, outcome);
+    const QString line = QStringLiteral("line"), login = QStringLiteral("login");
+    // The user of its own keeps the test's files apart from root's.
+    const std::optional<uid_t> user = ownUserId();
+    if (!user)
+        QSKIP("a control group of the test's own takes root, and so does a user of its own");
+    // Made before the desktop, so that it is removed after the program has ended.
+    TaskGroup group;
+    if (!group.made())
+        QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit the program's tasks here: ") +
+                         group.whyNot()));
+    QVERIFY(group.setMax(tasks));
+    // One task each, in the group before the program starts.
+    OtherProgram otherProgram(group, others);
+    QVERIFY(DesktopSession::waitUntil([&] { return TaskGroup::readNumber(group.currentFile()) == others; }, kWait));
+
+    DesktopSession desktop;
+    desktop.setEnvironmentValue(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    const QString program = prepareFor(desktop, *user);
+    QVERIFY(!program.isEmpty());
+    QElapsedTimer started;
+    started.start();
+    QVERIFY2(launchAs(desktop, program, *user, std::nullopt, &group), qPrintable(desktop.lastError()));
+
+    // A few seconds at most, even for a program built with sanitizers on a busy machine.
+    constexpr int kFewSeconds = 15000;
+    const QString windows = outcome == login ? kLoginTitle : kMainTitle;
+    if (outcome != line) {
+        const QString window = desktop.waitForWindow(windows, kFewSeconds);
+        QVERIFY2(!window.isEmpty(),
+                 qPrintable(QStringLiteral("no window after %1 ms; windows: %2\n%3")
+                                .arg(started.elapsed())
+                                .arg(desktop.windows(QStringLiteral(".")).join(u' '), desktop.programOutput())));
+        if (outcome == login) {
+            QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
+            const QString main = desktop.waitForWindow(kMainTitle, kWait);
+            QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
+            closeAndExpectTheEnd(desktop, main, QStringLiteral("the program hangs after the login"));
+            return;
+        }
+        QVERIFY(desktop.windows(kLoginTitle).isEmpty());
+        QVERIFY(desktop.activate(window));
+        QVERIFY(desktop.key(QStringLiteral("Return")));
+    }
+    QVERIFY2(desktop.waitForExit(kFewSeconds),
+             qPrintable(QStringLiteral("the start hangs:\n") + desktop.programOutput()));
+    QCOMPARE(desktop.exitCode(), 1);
+    QVERIFY2(desktop.programOutput().contains(QStringLiteral("your account's process limit has been reached")),
+             qPrintable(desktop.programOutput()));
+
+    // The start took nothing of the folder: the next one, out of the group, reaches the login.
+    QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
+    QVERIFY(desktop.killProgram());
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndThreadLimit)

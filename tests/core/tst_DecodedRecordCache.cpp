@@ -6,10 +6,6 @@
 
 #include <optional>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 class tst_DecodedRecordCache : public QObject {
     Q_OBJECT
 
@@ -142,40 +138,17 @@ void tst_DecodedRecordCache::recordsAgreeUnderTheSystemsThreadLimit() {
     for (int i = 0; i < 700; ++i)
         elements.append(QVCrypto::Encode("record " + QByteArray::number(i), {}));
     const std::vector<QByteArray> plain = DecodedRecordCache().records(elements);
-    enum Outcome { Agreed = 0, Disagreed = 1, Threw = 2, NoLimit = 3 };
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        // A process limit binds only a user without the right to pass it: root becomes nobody.
-        const rlimit none{0, 0};
-        if ((geteuid() == 0 && setuid(65534) != 0) || setrlimit(RLIMIT_NPROC, &none) != 0)
-            _exit(NoLimit);
-        std::thread probe;
-        try {
-            probe = std::thread([] {});
-        } catch (const std::system_error&) {
-        }
-        if (probe.joinable()) {
-            probe.join();
-            _exit(NoLimit);
-        }
-        // Nothing may leave the child but its outcome: the test's own machinery is the parent's.
-        try {
-            DecodedRecordCache cache;
-            for (qsizetype at = 0; at < elements.size(); at += 256)
-                cache.decodeInBackground(elements.mid(at, 256));
-            _exit(cache.records(elements) == plain ? Agreed : Disagreed);
-        } catch (...) {
-            _exit(Threw);
-        }
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status), "the child ended by a signal");
-    if (WEXITSTATUS(status) == NoLimit)
-        QSKIP("this system sets no thread limit for the test");
-    QVERIFY2(WEXITSTATUS(status) != Threw, "the checks threw");
-    QCOMPARE(WEXITSTATUS(status), int(Agreed));
+    enum Outcome { Agreed = 0, Disagreed = 1 };
+    const int outcome = runWhereNoThreadStarts([&] {
+        DecodedRecordCache cache;
+        for (qsizetype at = 0; at < elements.size(); at += 256)
+            cache.decodeInBackground(elements.mid(at, 256));
+        return cache.records(elements) == plain ? Agreed : Disagreed;
+    });
+    if (outcome == kNoThreadLimit)
+        QSKIP("this system sets no thread limit for the test (it takes root, to run as a user of its own)");
+    QVERIFY2(outcome != kBodyThrew, "the checks threw");
+    QCOMPARE(outcome, int(Agreed));
 }
 
 CORVANE_CORE_TEST_MAIN(tst_DecodedRecordCache)

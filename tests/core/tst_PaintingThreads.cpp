@@ -5,7 +5,10 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include <sys/resource.h>
+#include <system_error>
+#include <thread>
+
+Q_DECLARE_METATYPE(ThreadLimit)
 
 // Qt's painting hands pieces of a large fill to its global pool and waits for all of
 // them: after start-up, the pool must never need a thread the system may refuse.
@@ -19,8 +22,10 @@ private slots:
 
 namespace {
 
-// What a child reports: the verdict in the low bits, and whether a paint-like job of many
-// pieces then finished with no thread left to start.
+// What a child reports: the verdict in the low bits; whether the thread kept for the
+// session bus could start after the pool took its threads; whether a paint-like job of
+// many pieces then finished with no thread left to start.
+constexpr int kBusStarted = 4;
 constexpr int kPainted = 8;
 
 int verdictCode(PaintingThreads::Kept kept) {
@@ -43,39 +48,68 @@ bool paintInPieces(int pieces) {
     return done.tryAcquire(pieces, 10000);
 }
 
+bool oneThreadStarts() {
+    try {
+        std::thread([] {}).join();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void tst_PaintingThreads::keepsWhatTheLimitAllows_data() {
     QTest::addColumn<int>("room");
+    QTest::addColumn<ThreadLimit>("limit");
+    QTest::addColumn<int>("alreadyRunning");
     QTest::addColumn<int>("verdict");
-    QTest::addRow("no room") << 0 << verdictCode(PaintingThreads::Kept::None);
-    // The one thread there is stays for the session bus.
-    QTest::addRow("room for the session bus alone") << 1 << verdictCode(PaintingThreads::Kept::TooFew);
-    QTest::addRow("room for one painter") << 2 << verdictCode(PaintingThreads::Kept::Enough);
-    QTest::addRow("room for a few") << 4 << verdictCode(PaintingThreads::Kept::Enough);
-    QTest::addRow("room for all") << 40 << verdictCode(PaintingThreads::Kept::Enough);
+    const int none = verdictCode(PaintingThreads::Kept::None);
+    const int tooFew = verdictCode(PaintingThreads::Kept::TooFew);
+    const int enough = verdictCode(PaintingThreads::Kept::Enough);
+    for (const auto& [limit, name] :
+         {std::pair{ThreadLimit::User, "process limit"}, std::pair{ThreadLimit::ControlGroup, "control group"}}) {
+        QTest::addRow("%s, no room", name) << 0 << limit << 0 << none;
+        // The one thread there is stays for the session bus.
+        QTest::addRow("%s, room for the session bus alone", name) << 1 << limit << 0 << tooFew;
+        QTest::addRow("%s, room for one painter", name) << 2 << limit << 0 << enough;
+        QTest::addRow("%s, room for a few", name) << 4 << limit << 0 << enough;
+        QTest::addRow("%s, room for all", name) << 40 << limit << 0 << enough;
+        // A limit far above what the pool wants is no room when other threads already
+        // fill most of it.
+        QTest::addRow("%s, room for one painter beside many threads", name) << 2 << limit << 40 << enough;
+    }
 }
 
 void tst_PaintingThreads::keepsWhatTheLimitAllows() {
     QFETCH(int, room);
+    QFETCH(ThreadLimit, limit);
+    QFETCH(int, alreadyRunning);
     QFETCH(int, verdict);
-    const int outcome = runWithThreadRoom(room, [] {
+    const int outcome = runWithThreadRoom(ThreadRoom{room, limit, alreadyRunning}, [] {
         const PaintingThreads::Kept kept = PaintingThreads::Keep();
         int code = verdictCode(kept);
         if (kept == PaintingThreads::Kept::Enough) {
+            if (oneThreadStarts())
+                code |= kBusStarted;
             // Whatever the room was, from now on no thread can start, as when the limit
             // is tightened or the user's other programs take the last threads.
-            const rlimit none{0, 0};
-            if (::setrlimit(RLIMIT_NPROC, &none) == 0 && paintInPieces(64) && paintInPieces(64))
+            if (closeThreadRoom() && paintInPieces(64) && paintInPieces(64))
                 code |= kPainted;
         }
         return code;
     });
     if (outcome == kNoThreadLimit)
-        QSKIP("this system sets no limit on a user's threads for the test");
-    QCOMPARE(outcome & ~kPainted, verdict);
-    if (verdict == verdictCode(PaintingThreads::Kept::Enough))
+        QSKIP("this system sets no limit on a user's threads for the test (it takes root, to run as a user of "
+              "its own)");
+    if (outcome == kNoTaskGroup)
+        QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit its tasks here: ") +
+                         TaskGroup().whyNot()));
+    QCOMPARE(outcome & ~(kPainted | kBusStarted), verdict);
+    if (verdict == verdictCode(PaintingThreads::Kept::Enough)) {
+        QVERIFY2(outcome & kBusStarted, "the pool took the thread the session bus needs");
         QVERIFY2(outcome & kPainted, "a paint waited for a thread that could not start");
+    }
 }
 
 CORVANE_CORE_TEST_MAIN(tst_PaintingThreads)

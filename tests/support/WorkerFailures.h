@@ -3,6 +3,8 @@
 #include "core/DecodedRecordCache.h"
 #include "core/QVCrypto.h"
 #include "core/WorkerThread.h"
+#include "support/OwnUser.h"
+#include "support/TaskGroup.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,8 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -146,26 +151,97 @@ inline int threadsOfUser(uid_t uid) {
     return count;
 }
 
-// Runs body in a child process whose user the system lets start room threads more than
-// it runs now, and no more, as it does a user near their process limit; returns what
-// body returned (a number below 125; -1 when the child ended by a signal). The limit
-// binds no one with root's rights: root's child becomes nobody. Nothing may leave the
-// child but that number: the test's own machinery is the parent's.
-inline int runWithThreadRoom(int room, const std::function<int()>& body) {
+// What runWithThreadRoom returns when no control group of the test's own can be made.
+constexpr int kNoTaskGroup = 124;
+
+// The kinds of limit on threads that a system sets: on a user's threads (the process
+// limit), or on the tasks of a control group (systemd's TasksMax=, a container's).
+enum class ThreadLimit { User, ControlGroup };
+
+struct ThreadRoom {
+    // How many threads more than the child runs the system lets it start.
+    int room = 0;
+    ThreadLimit limit = ThreadLimit::User;
+    // Threads the child starts before the limit is set, and that run on meanwhile, as a
+    // user's other programs do: they count against the same limit.
+    int alreadyRunning = 0;
+};
+
+namespace WorkerFailuresDetail {
+inline TaskGroup*& childGroup() {
+    static TaskGroup* group = nullptr;
+    return group;
+}
+} // namespace WorkerFailuresDetail
+
+// In the child of runWithThreadRoom: makes the limit leave no room from now on, as when
+// it is tightened or another program takes the last threads. False when it can't.
+inline bool closeThreadRoom() {
+    if (TaskGroup* group = WorkerFailuresDetail::childGroup()) {
+        const qint64 current = TaskGroup::readNumber(group->currentFile());
+        return current > 0 && group->setMax(current);
+    }
+    const rlimit none{0, 0};
+    return ::setrlimit(RLIMIT_NPROC, &none) == 0;
+}
+
+// Runs body in a child process that the system lets start plan.room threads more than it
+// runs now, and no more, as it does a user near their process limit or a process in a
+// control group near its task limit; returns what body returned (a number below 124; -1
+// when the child ended by a signal). A process limit binds no one with root's rights:
+// root's child becomes a user of its own, whom nothing else on the machine runs as, so
+// that no other program eats the room. Nothing may leave the child but that number: the
+// test's own machinery is the parent's.
+inline int runWithThreadRoom(const ThreadRoom& plan, const std::function<int()>& body) {
+    std::optional<TaskGroup> group;
+    std::optional<uid_t> user;
+    if (plan.limit == ThreadLimit::ControlGroup) {
+        group.emplace();
+        if (!group->made())
+            return kNoTaskGroup;
+    } else if (::geteuid() == 0) {
+        user = ownUserId();
+        if (!user)
+            return kNoThreadLimit;
+    }
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        if (::geteuid() == 0 && ::setuid(65534) != 0)
+        if (user && !becomeUser(*user))
             ::_exit(kNoThreadLimit);
-        const rlimit limit{rlim_t(threadsOfUser(::geteuid()) + room), rlim_t(threadsOfUser(::geteuid()) + room)};
-        if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+        if (group && !TaskGroup::writeTo(group->procsFile(), "0"))
+            ::_exit(kNoTaskGroup);
+        WorkerFailuresDetail::childGroup() = group ? &*group : nullptr;
+        std::mutex lock;
+        std::condition_variable released;
+        bool done = false;
+        std::vector<std::thread> others;
+        try {
+            while (others.size() < std::size_t(plan.alreadyRunning))
+                others.emplace_back([&] {
+                    std::unique_lock<std::mutex> hold(lock);
+                    released.wait(hold, [&] { return done; });
+                });
+        } catch (const std::system_error&) {
             ::_exit(kNoThreadLimit);
+        }
+        if (group) {
+            const qint64 current = TaskGroup::readNumber(group->currentFile());
+            if (current <= 0 || !group->setMax(current + plan.room))
+                ::_exit(kNoTaskGroup);
+        } else {
+            const rlimit limit{rlim_t(threadsOfUser(::geteuid()) + plan.room),
+                               rlim_t(threadsOfUser(::geteuid()) + plan.room)};
+            if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+                ::_exit(kNoThreadLimit);
+        }
         // Each probe waits for the last to be tried, so that none makes room by ending.
+        const int before = ThreadsOfThisProcess();
         std::atomic<bool> tried{false};
         std::vector<std::thread> probes;
         try {
-            while (probes.size() <= std::size_t(room))
+            while (probes.size() <= std::size_t(plan.room))
                 probes.emplace_back([&tried] {
                     while (!tried)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -173,22 +249,34 @@ inline int runWithThreadRoom(int room, const std::function<int()>& body) {
         } catch (const std::system_error&) {
         }
         tried = true;
-        const bool bound = probes.size() == std::size_t(room);
+        const bool bound = probes.size() == std::size_t(plan.room);
         for (std::thread& probe : probes)
             probe.join();
-        WaitUntilThreadsGone(1);
+        WaitUntilThreadsGone(before);
         if (!bound)
-            ::_exit(kNoThreadLimit);
+            ::_exit(group ? kNoTaskGroup : kNoThreadLimit);
+        int outcome = kBodyThrew;
         try {
-            ::_exit(body());
+            outcome = body();
         } catch (...) {
-            ::_exit(kBodyThrew);
         }
+        {
+            const std::lock_guard<std::mutex> release(lock);
+            done = true;
+        }
+        released.notify_all();
+        for (std::thread& other : others)
+            other.join();
+        ::_exit(outcome);
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+inline int runWithThreadRoom(int room, const std::function<int()>& body) {
+    return runWithThreadRoom(ThreadRoom{room}, body);
 }
 
 // Runs body in a child process that the system itself lets start no thread, as it does a
