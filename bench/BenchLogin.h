@@ -54,13 +54,22 @@ inline QString makeHome(const QTemporaryDir& home, int n) {
     return Globale::DataPath;
 }
 
-// The environment of a run: the program finds its data folder and settings under home.
+// The environment of a run: the program finds its data folder and settings under home,
+// and leaves its socket, its address's lock and anything else it makes in folders of
+// home, which go with it; a run ends with _Exit and removes nothing itself.
 inline QProcessEnvironment environment(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    for (const char* folder : {"runtime", "tmp"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(folder);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
