@@ -8,15 +8,14 @@
 
 #include "BenchRecords.h"
 
-#include "app/App.h"
+#include "app/Start.h"
 #include "controls/QVListBox.h"
-#include "core/CorvaneFileType.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
-#include "ui/Localisation.h"
 #include "windows/login/WinLogin.h"
 #include "windows/main/Main.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,13 +54,22 @@ inline QString makeHome(const QTemporaryDir& home, int n) {
     return Globale::DataPath;
 }
 
-// The environment of a run: the program finds its data folder and settings under home.
+// The environment of a run: the program finds its data folder and settings under home,
+// and leaves its socket, its address's lock and anything else it makes in folders of
+// home, which go with it; a run ends with _Exit and removes nothing itself.
 inline QProcessEnvironment environment(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    for (const char* folder : {"runtime", "tmp"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(folder);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMPDIR"), home.path() + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
 }
@@ -78,13 +86,15 @@ inline long peakKilobytes() {
     return 0;
 }
 
-// Types into the login window once it has been painted, presses Return, and stops the
-// clock when the main window's list, settled with every record, has been painted; then
-// runs after (a save, for the peak of a session) and prints the milliseconds and the
-// peak memory in kilobytes.
+// Notes how long the start took until the login window was first painted, types into
+// that window, presses Return, and stops the clock when the main window's list, settled
+// with every record, has been painted; then runs after (a save, for the peak of a
+// session) and prints the milliseconds from Return, the peak memory in kilobytes and the
+// milliseconds of the start.
 class Driver : public QObject {
 public:
-    Driver(int records, std::function<bool()> after) : m_records(records), m_after(std::move(after)) {
+    Driver(int records, std::function<bool()> after, const QElapsedTimer& started)
+        : m_records(records), m_after(std::move(after)), m_started(started) {
         qApp->installEventFilter(this);
         // A run that hangs fails instead of holding the benchmark up.
         QTimer::singleShot(600000, this, [] { std::_Exit(2); });
@@ -97,6 +107,7 @@ protected:
         const QWidget* widget = static_cast<QWidget*>(watched);
         if (!m_typed && WinLogin::existing() && widget->window() == WinLogin::existing()) {
             m_typed = true;
+            m_startMs = double(m_started.nsecsElapsed()) / 1e6;
             QTimer::singleShot(0, this, &Driver::typePassword);
         }
         const Main* main = Main::existing();
@@ -136,28 +147,27 @@ private:
         const double ms = double(m_clock.nsecsElapsed()) / 1e6;
         if (m_after && !m_after())
             std::_Exit(4);
-        std::printf("%.3f %ld\n", ms, peakKilobytes());
+        std::printf("%.3f %ld %.3f\n", ms, peakKilobytes(), m_startMs);
         std::fflush(stdout);
         std::_Exit(0); // what is measured is over; tearing the windows down is not part of it
     }
 
     const int m_records;
     const std::function<bool()> m_after;
+    const QElapsedTimer m_started;
+    double m_startMs = 0;
     bool m_typed = false;
     bool m_done = false;
     QElapsedTimer m_clock;
 };
 
-// The body of a run: the program's own main() with the driver beside it. Call before
-// any application object exists.
+// The body of a run: the program's own start (Start::run, what main() runs) with the
+// driver beside it, from the first line of the process on. Call before any application
+// object exists.
 inline int run(int argc, char** argv, int records, std::function<bool()> after = {}) {
-    CorvaneFileType::_Initialize();
-    App app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QV Corvane"));
-    Localisation::installTranslator(app);
-    Driver driver(records, std::move(after));
-    QTimer::singleShot(0, &app, &App::Event_Open);
-    app.exec();
+    QElapsedTimer started;
+    started.start();
+    Start::run(argc, argv, [&] { (new Driver(records, std::move(after), started))->setParent(qApp); });
     return 5; // the program ended without showing the list
 }
 

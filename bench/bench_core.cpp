@@ -122,7 +122,7 @@ void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         const QList<double> values =
             BenchRecords::runFreshValues({QStringLiteral("--peak-scenario"), QString::number(n)}, environment);
-        if (values.size() != 2) {
+        if (values.size() != 3) {
             state.SkipWithError("the scenario failed");
             break;
         }

@@ -177,7 +177,8 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, designation, true)->Arg(1000)->Arg(10000)-
 // The real program's path from Return in the login window to the main window painted
 // with its list settled, in a fresh process (BenchLogin), beside a fresh-process SubOpen
 // of the same file run right after it, so that their ratio holds on a busy machine too;
-// with the peak memory of that process.
+// with the peak memory of that process and the time its start took, from its first line
+// to the login window painted.
 void BM_LoginReturnToList(benchmark::State& state) {
     const int n = int(state.range(0));
     QTemporaryDir dir;
@@ -187,7 +188,7 @@ void BM_LoginReturnToList(benchmark::State& state) {
         const QList<double> login =
             BenchRecords::runFreshValues({QStringLiteral("--login"), QString::number(n)}, environment);
         const double open = BenchRecords::runFresh({QStringLiteral("--open"), path});
-        if (login.size() != 2 || open <= 0) {
+        if (login.size() != 3 || open <= 0) {
             state.SkipWithError("the scenario failed");
             break;
         }
@@ -195,6 +196,7 @@ void BM_LoginReturnToList(benchmark::State& state) {
         state.counters["open_ms"] = open;
         state.counters["ratio_to_open"] = login[0] / open;
         state.counters["peak_MB"] = login[1] / 1024.0;
+        state.counters["start_ms"] = login[2];
     }
 }
 BENCHMARK(BM_LoginReturnToList)->Apply(BenchRecords::freshProcessRuns);

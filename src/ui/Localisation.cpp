@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -11,6 +12,7 @@ namespace Localisation {
 namespace {
 
 QPointer<QTranslator> installed;
+QPointer<QTranslator> installedForQt;
 
 // "en-GB", "en_GB" and "EN" all name the English table.
 QString languageCode(const QString& uiLanguage) {
@@ -18,7 +20,57 @@ QString languageCode(const QString& uiLanguage) {
     return (cut < 0 ? uiLanguage : uiLanguage.left(cut)).toLower();
 }
 
+void removeTranslator(QPointer<QTranslator>& translator) {
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+}
+
+// Qt's table of language, for the dialogs Qt draws itself. A system without Qt's
+// translations installed has none: its dialogs then speak English, as Qt's sources do.
+void installQtTable(QCoreApplication& app, const QString& language, const QString& folder) {
+    removeTranslator(installedForQt);
+    const QString path = folder + QStringLiteral("/qtbase_%1.qm").arg(language);
+    if (folder.isEmpty() || !QFile::exists(path))
+        return;
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(path)) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installedForQt = translator;
+}
+
+// The bundled table of the first preferred language that has one, installed; its
+// language code, or an empty text when the program speaks French.
+QString installProgramTable(QCoreApplication& app, const QStringList& uiLanguages) {
+    removeTranslator(installed);
+    for (const QString& uiLanguage : uiLanguages) {
+        const QString language = languageCode(uiLanguage);
+        if (language == QLatin1String("fr"))
+            return QString();
+        const QString path = tablePath(language);
+        if (path.isEmpty())
+            continue;
+        auto* translator = new QTranslator(&app);
+        if (!translator->load(path)) {
+            delete translator;
+            continue;
+        }
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+        return language;
+    }
+    return QString();
+}
+
 } // namespace
+
+QString qtTranslationsFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
 
 QString tablePath(const QString& language) {
     if (language.isEmpty())
@@ -39,28 +91,10 @@ QString ModuleTexts::operator()(const char* key, const QString& frenchDefault) c
     return found == QLatin1String(key) ? frenchDefault : found;
 }
 
-QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages) {
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
-    for (const QString& uiLanguage : uiLanguages) {
-        const QString language = languageCode(uiLanguage);
-        if (language == QLatin1String("fr"))
-            return QString();
-        const QString path = tablePath(language);
-        if (path.isEmpty())
-            continue;
-        auto* translator = new QTranslator(&app);
-        if (!translator->load(path)) {
-            delete translator;
-            continue;
-        }
-        QCoreApplication::installTranslator(translator);
-        installed = translator;
-        return language;
-    }
-    return QString();
+QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages, const QString& qtTranslations) {
+    const QString language = installProgramTable(app, uiLanguages);
+    installQtTable(app, language.isEmpty() ? QStringLiteral("fr") : language, qtTranslations);
+    return language;
 }
 
 } // namespace Localisation

@@ -9,12 +9,19 @@ class QCoreApplication;
 // Chooses the translation table of the program's texts for the user's language.
 namespace Localisation {
 
+// Where the system keeps Qt's own translation tables.
+QString qtTranslationsFolder();
+
 // Walks the preferred languages in order and installs the bundled table
 // (":/l10n/corvane_<lang>.qm") of the first one that has a table. French is the
 // language of the built-in defaults, so reaching French, or no language with a table,
 // leaves no table installed. A later call replaces the table of an earlier one.
+// Qt's own texts (the file and print dialogs, their questions and buttons) follow the
+// language the program shows, French when no table was installed, from Qt's table of
+// that language in qtTranslations; without one they stay in English, and nothing fails.
 // Returns the language code of the installed table, or an empty text.
-QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages = QLocale().uiLanguages());
+QString installTranslator(QCoreApplication& app, const QStringList& uiLanguages = QLocale().uiLanguages(),
+                          const QString& qtTranslations = qtTranslationsFolder());
 
 // The bundled table for a language code ("en"), or an empty text when there is none.
 QString tablePath(const QString& language);

@@ -3,8 +3,10 @@
 #include "app/App.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
+#include "support/OpenWatch.h"
 #include "support/ProgramLock.h"
 #include "support/ScriptedMessages.h"
+#include "support/SpecialEntries.h"
 #include "ui/AppServices.h"
 #include "ui/GlobaleTexts.h"
 #include "windows/login/PasswordField.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 // The start-up: which windows it shows in which order for each state of the data
 // folder, when it ends the program, what it takes from the settings file, and that a
@@ -134,8 +138,10 @@ void tst_App::cleanup() {
 }
 
 void tst_App::startupPaths_data() {
-    QTest::addColumn<QString>("folder"); // "missing", "blocked" or a database size in bytes
-    QTest::addColumn<QString>("setup");  // how the first-run window is left
+    // "missing", "blocked", a database size in bytes, or what else than a file stands at
+    // the vault's name
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("setup"); // how the first-run window is left
     QTest::addColumn<bool>("rightPassword");
     QTest::addColumn<QStringList>("windows");
     QTest::addColumn<int>("quits");
@@ -165,6 +171,13 @@ void tst_App::startupPaths_data() {
     QTest::newRow("set-up left by cancel on the password page")
         << "4"
         << "back3Cancel" << false << QStringList{QStringLiteral("WinSetup page 3")} << 1 << false;
+    // No readable vault is the first run, whatever stands at its name: nothing is opened.
+    for (const char* entry : {"pipe", "socket", "link to a pipe", "character device", "folder", "dangling link"})
+        QTest::addRow("%s at the vault's name: set-up", entry)
+            << entry << "close" << false << QStringList{QStringLiteral("WinSetup page 0")} << 1 << false;
+    QTest::newRow("pipe at the vault's name: set-up finished, then login")
+        << "pipe"
+        << "finish" << true << setupThenLogin << 0 << true;
 }
 
 void tst_App::startupPaths() {
@@ -175,10 +188,26 @@ void tst_App::startupPaths() {
     QFETCH(int, quits);
     QFETCH(bool, mainShown);
 
+    const bool noFile = !folder.isEmpty() && !folder.front().isDigit() && folder != QLatin1String("missing") &&
+                        folder != QLatin1String("blocked");
     if (folder == QLatin1String("blocked")) {
         // A file where the program's folder should go.
         QFile block(m_home->path() + QStringLiteral("/QuilorSoftware"));
         QVERIFY(block.open(QIODevice::WriteOnly));
+    } else if (noFile) {
+        QVERIFY(QDir().mkpath(dataFolder()));
+        const QString vault = dataFolder() + QStringLiteral("/CorvaneDB");
+        const QMap<QString, SpecialEntries::Kind> kinds{
+            {QStringLiteral("pipe"), SpecialEntries::Kind::Pipe},
+            {QStringLiteral("socket"), SpecialEntries::Kind::Socket},
+            {QStringLiteral("link to a pipe"), SpecialEntries::Kind::LinkToPipe},
+            {QStringLiteral("character device"), SpecialEntries::Kind::Device}};
+        if (folder == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(vault));
+        else if (folder == QLatin1String("dangling link"))
+            QCOMPARE(::symlink("CorvaneDB-gone", QFile::encodeName(vault).constData()), 0);
+        else
+            SPECIAL_ENTRY_MAKE(kinds.value(folder), vault);
     } else if (folder != QLatin1String("missing")) {
         QVERIFY(QDir().mkpath(dataFolder()));
         QFile db(dataFolder() + QStringLiteral("/CorvaneDB"));
@@ -193,8 +222,15 @@ void tst_App::startupPaths() {
         w.ButtonOk->click();
     };
 
+    const QString vault = dataFolder() + QStringLiteral("/CorvaneDB");
+    const QFileInfo before(vault);
+    const OpenWatch watch(vault);
+    // A start that opened a pipe there would wait for ever: freed, it fails instead.
+    SpecialEntries::StuckReaderRelease release(vault);
+
     ScriptedMessages messages;
     app()->Event_Open();
+    QVERIFY2(!release.finish(), "the start-up opened the pipe at the vault's name");
 
     QCOMPARE(m_windowsShown, windows);
     QCOMPARE(m_quits, QList<int>(quits, 0));
@@ -223,6 +259,12 @@ void tst_App::startupPaths() {
         Globale::UserPass = Globale::KeyTextOf(kPassword);
         QVERIFY(Globale::SubOpen());
         QCOMPARE(Globale::ListData.size(), 2);
+    } else if (noFile) {
+        // Left as it was, and never opened.
+        QVERIFY(!watch.touched());
+        QCOMPARE(QFileInfo(vault).isSymLink(), before.isSymLink());
+        QCOMPARE(QFileInfo(vault).isDir(), before.isDir());
+        QVERIFY(!QFileInfo(vault).isFile());
     } else if (!windows.contains(QStringLiteral("WinLogin"))) {
         QVERIFY(QFileInfo(dataFolder() + QStringLiteral("/CorvaneDB")).size() <= 10);
     }

@@ -94,6 +94,10 @@ void tst_EndToEndBackupRestore::backUpChangeRestore() {
 
     // ---- Backup ----
     QVERIFY(openFileItem(desktop, main, kBackupItem));
+    // Qt's file dialog, in the program's language.
+    QVERIFY2(!desktop.waitForWindow(kBackupTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+    QTest::qWait(300);
+    desktop.saveScreenshot(shot(QStringLiteral("backup_file_dialog")));
     QVERIFY2(chooseFile(desktop, kBackupTitle, backup), qPrintable(desktop.lastError()));
     QVERIFY2(DesktopSession::waitUntil([&] { return QFileInfo::exists(backup); }, kWait), "no backup written");
     QCOMPARE(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());

@@ -175,7 +175,7 @@ void tst_EndToEndDamagedVault::aVaultEndedByALineBreakOpensWhole() {
     QVERIFY2(!warning.isEmpty(), "no print question");
     QVERIFY(desktop.activate(warning));
     QVERIFY(desktop.key(QStringLiteral("Return")));
-    const QString dialog = desktop.waitForWindow(QStringLiteral("^Print"), kWait);
+    const QString dialog = desktop.waitForWindow(kPrintTitle, kWait);
     QVERIFY2(!dialog.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.activate(dialog));
     QVERIFY(desktop.key(QStringLiteral("Return")));

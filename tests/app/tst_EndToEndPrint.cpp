@@ -43,7 +43,7 @@ QString openPrintDialog(DesktopSession& desktop, const QString& main) {
     if (warning.isEmpty() || !desktop.activate(warning) || !desktop.key(QStringLiteral("Return")) ||
         !waitForMessageGone(desktop, main))
         return {};
-    const QString dialog = desktop.waitForWindow(QStringLiteral("^Print"), kWait);
+    const QString dialog = desktop.waitForWindow(kPrintTitle, kWait);
     return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
 }
 
@@ -100,7 +100,7 @@ void tst_EndToEndPrint::aPipeNamedInThePrintDialogIsRefused() {
 
     const QString dialog = openPrintDialog(desktop, main);
     QVERIFY2(!dialog.isEmpty(), qPrintable(desktop.lastError()));
-    // The field's label is "Output &file:"; the name is pasted, as a user may type it.
+    // The field's label is "&Fichier de sortie :"; the name is pasted, as a user may type it.
     QVERIFY(desktop.key(QStringLiteral("alt+f")));
     QVERIFY(desktop.key(QStringLiteral("ctrl+a")));
     QVERIFY(desktop.setClipboard(pipe));
@@ -110,7 +110,7 @@ void tst_EndToEndPrint::aPipeNamedInThePrintDialogIsRefused() {
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
         QVERIFY(desktop.key(QStringLiteral("Return")));
-        closed = DesktopSession::waitUntil([&] { return !desktop.windows(QStringLiteral("^Print")).contains(dialog); },
+        closed = DesktopSession::waitUntil([&] { return !desktop.windows(kPrintTitle).contains(dialog); },
                                            5000);
     }
     QVERIFY2(closed, "the print dialog still waits on the pipe");
@@ -158,7 +158,7 @@ void tst_EndToEndPrint::aBareNameAsksBeforeReplacingTheFileInTheHome() {
     // Qt's question has the dialog's title; it comes, or the dialog closes without one.
     QString question;
     const auto questionOrClosed = [&] {
-        QStringList open = desktop.windows(QStringLiteral("^Print"));
+        QStringList open = desktop.windows(kPrintTitle);
         const bool closed = !open.removeAll(dialog);
         question = open.value(0);
         return closed || !question.isEmpty();
@@ -171,7 +171,8 @@ void tst_EndToEndPrint::aBareNameAsksBeforeReplacingTheFileInTheHome() {
             QStringLiteral("no question before %1 was replaced; it holds now: %2").arg(mine, textOf(mine).left(60))));
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_print_overwrite_question.png"));
     QVERIFY(desktop.activate(question));
-    QVERIFY(desktop.key(QStringLiteral("alt+y")));
+    // Qt's question is in French too: its Yes is "&Oui".
+    QVERIFY(desktop.key(QStringLiteral("alt+o")));
     QVERIFY2(DesktopSession::waitUntil([&] { return textOf(mine).contains(QStringLiteral("Page 1")); }, kWait),
              "the report did not replace the file in the home");
     struct stat st {};

@@ -57,6 +57,8 @@ constexpr int kTitleBand = 22;
 // dialog's title.
 inline const QString kBackupTitle = QStringLiteral("^Backup \\.\\.\\.$");
 inline const QString kRestoreTitle = QStringLiteral("^Restore \\.\\.\\.$");
+// Qt's print dialog, which speaks the program's language.
+inline const QString kPrintTitle = QStringLiteral("^Imprimer$");
 // Items of the File menu reached with Down while no record is selected (edit, duplicate
 // and delete are then disabled and skipped): add, backup, restore. A search that finds
 // nothing keeps the list without a selection throughout.

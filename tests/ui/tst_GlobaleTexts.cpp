@@ -3,7 +3,16 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QHash>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 namespace {
@@ -165,7 +174,80 @@ private slots:
     void installTranslatorFollowsPreferredLanguages();
     void licenceAgreementKeepsItsForm_data();
     void licenceAgreementKeepsItsForm();
+    void qtDialogsSpeakTheProgramsLanguage_data();
+    void qtDialogsSpeakTheProgramsLanguage();
+    void withoutQtTablesQtDialogsStayEnglish_data();
+    void withoutQtTablesQtDialogsStayEnglish();
 };
+
+namespace {
+
+// What Qt's own dialogs show, read from the real dialogs the program opens: the save
+// dialog of a backup or an export, its overwrite and not-found questions, the question's
+// Yes, and the print dialog.
+struct QtDialogTexts {
+    QString save, cancel, fileName, replace, notFound, yes, print, printOverwrite;
+};
+
+QtDialogTexts qtDialogTexts() {
+    QtDialogTexts t;
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    if (const auto* buttons = files.findChild<QDialogButtonBox*>()) {
+        t.save = buttons->button(QDialogButtonBox::Save) ? buttons->button(QDialogButtonBox::Save)->text() : QString();
+        t.cancel =
+            buttons->button(QDialogButtonBox::Cancel) ? buttons->button(QDialogButtonBox::Cancel)->text() : QString();
+    }
+    if (const auto* label = files.findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+        t.fileName = label->text();
+    // Qt asks these in message boxes of its own, with the texts of these keys.
+    t.replace = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+    t.notFound = QCoreApplication::translate("QFileDialog",
+                                             "%1\nFile not found.\nPlease verify the correct file name was given.");
+    QMessageBox question(QMessageBox::Warning, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    t.yes = question.button(QMessageBox::Yes)->text();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog print(&printer);
+    t.print = print.windowTitle();
+    t.printOverwrite = QCoreApplication::translate("QPrintDialog", "%1 already exists.\nDo you want to overwrite it?");
+    return t;
+}
+
+void compareQtDialogTexts(const QtDialogTexts& shown, const QtDialogTexts& expected) {
+    QCOMPARE(shown.save, expected.save);
+    QCOMPARE(shown.cancel, expected.cancel);
+    QCOMPARE(shown.fileName, expected.fileName);
+    QCOMPARE(shown.replace, expected.replace);
+    QCOMPARE(shown.notFound, expected.notFound);
+    QCOMPARE(shown.yes, expected.yes);
+    QCOMPARE(shown.print, expected.print);
+    QCOMPARE(shown.printOverwrite, expected.printOverwrite);
+}
+
+const QtDialogTexts kQtFrench{
+    QStringLiteral("&Enregistrer"),
+    QStringLiteral("Annuler"),
+    QStringLiteral("&Nom de fichier :"),
+    QStringLiteral("Le fichier %1 existe d\u00e9j\u00e0\nVoulez-vous l'\u00e9craser ?"),
+    QStringLiteral("%1\nFichier introuvable.\nVeuillez v\u00e9rifier que le nom du fichier est correct."),
+    QStringLiteral("&Oui"),
+    QStringLiteral("Imprimer"),
+    QStringLiteral("%1 existe.\nVoulez-vous l'\u00e9craser\u00a0?"),
+};
+
+const QtDialogTexts kQtEnglish{
+    QStringLiteral("&Save"),
+    QStringLiteral("Cancel"),
+    QStringLiteral("File &name:"),
+    QStringLiteral("%1 already exists.\nDo you want to replace it?"),
+    QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given."),
+    QStringLiteral("&Yes"),
+    QStringLiteral("Print"),
+    QStringLiteral("%1 already exists.\nDo you want to overwrite it?"),
+};
+
+} // namespace
 
 void tst_GlobaleTexts::frenchDefaultsAreExact_data() {
     QTest::addColumn<TextFunction>("function");
@@ -377,6 +459,69 @@ void tst_GlobaleTexts::licenceAgreementKeepsItsForm() {
             QVERIFY2(--depth >= 0, "unbalanced braces");
     }
     QCOMPARE(depth, 0);
+}
+
+// Qt's dialogs speak the language the program shows: French wherever the program's own
+// texts are French, English with the English table.
+void tst_GlobaleTexts::qtDialogsSpeakTheProgramsLanguage_data() {
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<bool>("french");
+    QTest::newRow("French") << QStringList{"fr-FR"} << true;
+    QTest::newRow("C locale") << QStringList{"C"} << true;
+    QTest::newRow("no table for German") << QStringList{"de-DE"} << true;
+    QTest::newRow("English") << QStringList{"en-GB"} << false;
+    QTest::newRow("no table for German, then English") << QStringList{"de", "en"} << false;
+}
+
+void tst_GlobaleTexts::qtDialogsSpeakTheProgramsLanguage() {
+    QFETCH(QStringList, languages);
+    QFETCH(bool, french);
+    QVERIFY2(QFile::exists(Localisation::qtTranslationsFolder() + QStringLiteral("/qtbase_fr.qm")),
+             "Qt's own translations are not installed (Debian package qt6-translations-l10n)");
+
+    // Start from the other language, so that each row also shows the replacement.
+    Localisation::installTranslator(*QCoreApplication::instance(),
+                                    {french ? QStringLiteral("en") : QStringLiteral("fr")});
+    Localisation::installTranslator(*QCoreApplication::instance(), languages);
+    QCOMPARE(Globale::Cons_Add(), french ? QStringLiteral("Ajouter") : QStringLiteral("Add"));
+    compareQtDialogTexts(qtDialogTexts(), french ? kQtFrench : kQtEnglish);
+}
+
+// A system without Qt's translations, or with a damaged table, starts as usual: the
+// program's own texts are in place and Qt's dialogs speak English.
+void tst_GlobaleTexts::withoutQtTablesQtDialogsStayEnglish_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("French, no folder") << QStringLiteral("fr") << QStringLiteral("missing");
+    QTest::newRow("French, empty folder") << QStringLiteral("fr") << QStringLiteral("empty");
+    QTest::newRow("French, damaged table") << QStringLiteral("fr") << QStringLiteral("damaged");
+    QTest::newRow("French, no folder named") << QStringLiteral("fr") << QString();
+    QTest::newRow("English, no folder") << QStringLiteral("en") << QStringLiteral("missing");
+}
+
+void tst_GlobaleTexts::withoutQtTablesQtDialogsStayEnglish() {
+    QFETCH(QString, language);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path;
+    if (folder == QLatin1String("missing")) {
+        path = dir.path() + QStringLiteral("/translations");
+    } else if (!folder.isEmpty()) {
+        path = dir.path();
+        if (folder == QLatin1String("damaged")) {
+            QFile table(path + QStringLiteral("/qtbase_fr.qm"));
+            QVERIFY(table.open(QIODevice::WriteOnly));
+            QVERIFY(table.write(QByteArray(64, 'x')) == 64);
+        }
+    }
+
+    // From Qt's French table, so that a table left in place would show.
+    Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("fr")});
+    const QString installed = Localisation::installTranslator(*QCoreApplication::instance(), {language}, path);
+    QCOMPARE(installed, language == QLatin1String("en") ? language : QString());
+    QCOMPARE(Globale::Cons_Add(), language == QLatin1String("en") ? QStringLiteral("Add") : QStringLiteral("Ajouter"));
+    compareQtDialogTexts(qtDialogTexts(), kQtEnglish);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_GlobaleTexts)

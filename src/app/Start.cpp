@@ -1,3 +1,5 @@
+#include "app/Start.h"
+
 #include "app/App.h"
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
@@ -12,7 +14,7 @@
 #include <csignal>
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int Start::run(int& argc, char** argv, const std::function<void()>& beforeEventLoop) {
     // Before anything can hold a secret.
     CoreDumps::limitToNothing();
     // Under a file-size limit the kernel ends a process that writes past it, unsaved
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     if (threads == PaintingThreads::Kept::Enough)
         Appearance::portalPrefersDark();
     CoreDumps::forbidDumping();
+    if (beforeEventLoop)
+        beforeEventLoop();
     // Start-up runs inside the event loop, so that a quit during it also ends the
     // loops of its modal windows.
     QTimer::singleShot(0, &app, &App::Event_Open);
