@@ -1,0 +1,184 @@
+#include "ConnectTestProxy.h"
+#include "HttpsTestServer.h"
+#include "TestMain.h"
+#include "UpdateFixtures.h"
+#include "support/ScriptedMessages.h"
+#include "support/WorkerFailures.h"
+
+#include "update/QVUpdate.h"
+#include "update/WinUpdates.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+// The update check of a program whose user is at, or near, their limit on threads (a
+// process limit set by the administrator, a container's): Qt's network access starts
+// threads of its own for a request, and the check must fail the ordinary way when they
+// can't start, never end the program. The check runs in a process of its own, as a user
+// id nothing else on the machine uses, so that the limit counts that process alone; it
+// reaches the test's feed through a proxy given the usual way, so the system's proxy
+// settings are looked up as in the field.
+class tst_UpdateThreadLimit : public QObject {
+    Q_OBJECT
+private slots:
+    void checkUnderThreadLimit_data();
+    void checkUnderThreadLimit();
+};
+
+namespace {
+
+const char* const kHelperOption = "--check-with-thread-room";
+const QString kFeedPath = QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).path();
+
+// A user id in a range no account takes, that no process runs as now.
+std::optional<uid_t> unusedUserId() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const uid_t uid = 200000 + QRandomGenerator::global()->bounded(100000);
+        if (threadsOfUser(uid) == 0)
+            return uid;
+    }
+    return std::nullopt;
+}
+
+bool giveTo(const QString& path, uid_t uid) {
+    return ::chown(QFile::encodeName(path).constData(), uid, uid) == 0;
+}
+
+// In the helper process: one check, started by the user or by the weekly timer, with
+// room threads more than the process runs now; prints what came of it.
+int checkWithThreadRoom(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 5)
+        return 2;
+    const bool userAsked = qstrcmp(argv[2], "user") == 0;
+    const int room = QByteArray(argv[3]).toInt();
+    QVUpdate::Init(UpdateFixtures::kBundle);
+    QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
+    ScriptedMessages messages;
+
+    const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
+    const rlimit limit{threads, threads};
+    if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+        return kNoThreadLimit;
+    QVUpdate::CheckUpdate(userAsked);
+    // A request on its way; a check that could not start has already failed.
+    const bool started = QVUpdate::Checking();
+    const QDeadlineTimer deadline(90000);
+    while (QVUpdate::Checking() && !deadline.hasExpired())
+        QTest::qWait(20);
+
+    QStringList shown;
+    for (const ScriptedMessages::Shown& s : messages.shown)
+        shown << s.method;
+    std::printf("started=%d checking=%d window=%d shown=%s\n", int(started), int(QVUpdate::Checking()),
+                int(WinUpdates::existing() && WinUpdates::existing()->isVisible()), qPrintable(shown.join(u',')));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
+    QTest::addColumn<bool>("userAsked");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("outcome");
+
+    // Without room for the threads of a request, the user hears that the check failed and
+    // the weekly check says nothing; the program goes on either way.
+    QTest::newRow("user, no thread") << true << 0 << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("user, one thread") << true << 1 << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("weekly, no thread") << false << 0 << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("weekly, one thread") << false << 1 << "started=0 checking=0 window=0 shown=";
+    // With room, the same check reaches the feed through the proxy and offers the release.
+    QTest::newRow("user, room") << true << 8 << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("weekly, room") << false << 8 << "started=1 checking=0 window=1 shown=";
+}
+
+void tst_UpdateThreadLimit::checkUnderThreadLimit() {
+    QFETCH(bool, userAsked);
+    QFETCH(int, room);
+    QFETCH(QString, outcome);
+    if (::geteuid() != 0)
+        QSKIP("a limit of a few threads binds only a user who runs nothing else: the check runs as a user id of its "
+              "own, which takes root");
+
+    HttpsTestServer server;
+    QVERIFY2(server.ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
+    HttpsTestServer::Response newer;
+    newer.body = UpdateFixtures::feed({UpdateFixtures::release(QStringLiteral("040301"))});
+    server.serve(kFeedPath, newer);
+    ConnectTestProxy proxy(server.port());
+    QVERIFY(proxy.ok());
+
+    const std::optional<uid_t> uid = unusedUserId();
+    QVERIFY2(uid, "no free user id found");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString program = home.filePath(QStringLiteral("check"));
+    const QString authority = home.filePath(QStringLiteral("authority.pem"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QFile pem(authority);
+    QVERIFY(pem.open(QIODevice::WriteOnly));
+    for (const QSslCertificate& certificate : server.authority())
+        pem.write(certificate.toPem());
+    pem.close();
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString& path : {home.path(), program, authority, runtime})
+        QVERIFY(giveTo(path, *uid));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name.contains(QLatin1String("proxy"), Qt::CaseInsensitive) ||
+            name.startsWith(QLatin1String("DBUS_")) || name == QLatin1String("DISPLAY"))
+            env.remove(name);
+    }
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("https_proxy"), proxy.address());
+    QProcess check;
+    check.setProcessEnvironment(env);
+    check.setWorkingDirectory(home.path());
+    const QString user = QString::number(*uid);
+    check.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"),
+                 QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--"), program, QString::fromLatin1(kHelperOption),
+                 userAsked ? QStringLiteral("user") : QStringLiteral("weekly"), QString::number(room), authority});
+    QVERIFY2(check.waitForStarted(), qPrintable(check.errorString()));
+    // The server and the proxy answer from this process's event loop meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(check.state() == QProcess::NotRunning, 120000);
+
+    const QString output = QString::fromLocal8Bit(check.readAllStandardOutput()).trimmed();
+    const QString errors = QString::fromLocal8Bit(check.readAllStandardError());
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == kNoThreadLimit)
+        QSKIP("this system sets no limit on the threads of a user");
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             qPrintable(QStringLiteral("the check ended the program (%1 %2): %3")
+                            .arg(check.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
+                                                                           : QStringLiteral("exit code"))
+                            .arg(check.exitCode())
+                            .arg(errors)));
+    QCOMPARE(output, outcome);
+    const bool reached = outcome.startsWith(QLatin1String("started=1"));
+    QCOMPARE(server.requests, reached ? QStringList{kFeedPath} : QStringList());
+    // The system's proxy settings were followed to the build's feed host.
+    QCOMPARE(proxy.tunnels,
+             reached ? QStringList{QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host() + QStringLiteral(":443")}
+                     : QStringList());
+}
+
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_UpdateThreadLimit, kHelperOption, checkWithThreadRoom)
+#include "tst_UpdateThreadLimit.moc"
