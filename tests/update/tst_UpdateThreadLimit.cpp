@@ -5,6 +5,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/WorkerFailures.h"
 
+#include "ui/GlobaleTexts.h"
+#include "ui/UrlOpener.h"
 #include "update/QVUpdate.h"
 #include "update/WinUpdates.h"
 
@@ -12,7 +14,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -55,8 +60,36 @@ bool giveTo(const QString& path, uid_t uid) {
     return ::chown(QFile::encodeName(path).constData(), uid, uid) == 0;
 }
 
-// In the helper process: one check, started by the user or by the weekly timer, with
-// room threads more than the process runs now; prints what came of it.
+// The installer's address, on the feed's host.
+QString installerLink() {
+    QUrl link(QStringLiteral(CORVANE_UPDATE_FEED_URL));
+    link.setPath(QStringLiteral("/corvane/c.deb"));
+    return link.toString();
+}
+
+// In the helper process: the release-notes window's Install with room threads more than
+// the process runs now; prints what the window says and whether a file was left.
+int installWithThreadRoom(int room) {
+    UrlOpener::setForTests([](const QString&) { return false; });
+    WinUpdates* window = WinUpdates::instance();
+    window->Display(UpdateFixtures::release(QStringLiteral("040301"), installerLink()), 0);
+    const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
+    const rlimit limit{threads, threads};
+    if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+        return kNoThreadLimit;
+    window->ButtonInstall->click();
+    const QDeadlineTimer deadline(90000);
+    while (window->LabelInfo->text() == Globale::Cons_Downloading() && !deadline.hasExpired())
+        QTest::qWait(20);
+    std::printf("info=%s file=%d\n", qPrintable(window->LabelInfo->text()),
+                int(!window->InstallerFile().isEmpty() && QFile::exists(window->InstallerFile())));
+    std::fflush(stdout);
+    return 0;
+}
+
+// In the helper process: one check, started by the user or by the weekly timer, or the
+// installer's download, with room threads more than the process runs now; prints what
+// came of it.
 int checkWithThreadRoom(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 5)
@@ -66,6 +99,8 @@ int checkWithThreadRoom(int argc, char** argv) {
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
     ScriptedMessages messages;
+    if (qstrcmp(argv[2], "install") == 0)
+        return installWithThreadRoom(room);
 
     const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
     const rlimit limit{threads, threads};
@@ -90,23 +125,32 @@ int checkWithThreadRoom(int argc, char** argv) {
 } // namespace
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
-    QTest::addColumn<bool>("userAsked");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("room");
     QTest::addColumn<QString>("outcome");
 
     // Without room for the threads of a request, the user hears that the check failed and
     // the weekly check says nothing; the program goes on either way.
-    QTest::newRow("user, no thread") << true << 0 << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("user, one thread") << true << 1 << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("weekly, no thread") << false << 0 << "started=0 checking=0 window=0 shown=";
-    QTest::newRow("weekly, one thread") << false << 1 << "started=0 checking=0 window=0 shown=";
+    const QString user = QStringLiteral("user");
+    const QString weekly = QStringLiteral("weekly");
+    const QString install = QStringLiteral("install");
+    QTest::newRow("user, no thread") << user << 0 << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("user, one thread") << user << 1 << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("weekly, no thread") << weekly << 0 << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("weekly, one thread") << weekly << 1 << "started=0 checking=0 window=0 shown=";
     // With room, the same check reaches the feed through the proxy and offers the release.
-    QTest::newRow("user, room") << true << 8 << "started=1 checking=0 window=1 shown=";
-    QTest::newRow("weekly, room") << false << 8 << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("user, room") << user << 8 << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("weekly, room") << weekly << 8 << "started=1 checking=0 window=1 shown=";
+    // The installer's download says that the network failed, as for any network error,
+    // and leaves no file behind.
+    const QString failed =
+        QStringLiteral("info=Error: %1 file=0").arg(int(QNetworkReply::TemporaryNetworkFailureError));
+    QTest::newRow("install, no thread") << install << 0 << failed;
+    QTest::newRow("install, one thread") << install << 1 << failed;
 }
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit() {
-    QFETCH(bool, userAsked);
+    QFETCH(QString, kind);
     QFETCH(int, room);
     QFETCH(QString, outcome);
     if (::geteuid() != 0)
@@ -156,7 +200,7 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     check.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"),
                  QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--"), program, QString::fromLatin1(kHelperOption),
-                 userAsked ? QStringLiteral("user") : QStringLiteral("weekly"), QString::number(room), authority});
+                 kind, QString::number(room), authority});
     QVERIFY2(check.waitForStarted(), qPrintable(check.errorString()));
     // The server and the proxy answer from this process's event loop meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(check.state() == QProcess::NotRunning, 120000);
@@ -166,13 +210,14 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == kNoThreadLimit)
         QSKIP("this system sets no limit on the threads of a user");
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
-             qPrintable(QStringLiteral("the check ended the program (%1 %2): %3")
+             qPrintable(QStringLiteral("the program ended (%1 %2): %3")
                             .arg(check.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
                                                                            : QStringLiteral("exit code"))
                             .arg(check.exitCode())
                             .arg(errors)));
     QCOMPARE(output, outcome);
     const bool reached = outcome.startsWith(QLatin1String("started=1"));
+    // Nothing was asked of the network where its threads could not start.
     QCOMPARE(server.requests, reached ? QStringList{kFeedPath} : QStringList());
     // The system's proxy settings were followed to the build's feed host.
     QCOMPARE(proxy.tunnels,
