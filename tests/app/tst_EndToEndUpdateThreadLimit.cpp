@@ -153,6 +153,8 @@ void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram_data
     // finds few threads or none for its request.
     for (const int threads : {4, 6, 10})
         QTest::addRow("%d threads", threads) << threads;
+    // Without a limit the check goes out, through the proxy the desktop gives.
+    QTest::newRow("no limit") << 0;
 }
 
 void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram() {
@@ -163,7 +165,8 @@ void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram() {
     Stage stage;
     QVERIFY2(stage.prepare(true), qPrintable(stage.desktop.lastError()));
     const double before = stage.lastCheck();
-    QVERIFY2(stage.launch(threads), qPrintable(stage.desktop.lastError()));
+    QVERIFY2(stage.launch(threads > 0 ? std::optional<int>(threads) : std::nullopt),
+             qPrintable(stage.desktop.lastError()));
     DesktopSession& desktop = stage.desktop;
 
     QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
@@ -183,6 +186,9 @@ void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram() {
     stage.closeSavingTheChange(main);
     // Only a check that went out counts as the last one; one that could not start is due
     // again at the next start.
+    qInfo("the weekly check %s", stage.proxy.tunnels.isEmpty() ? "could not start" : "went out");
+    if (threads == 0)
+        QCOMPARE(stage.proxy.tunnels.size(), 1);
     if (stage.proxy.tunnels.isEmpty())
         QCOMPARE(stage.lastCheck(), before);
     else
