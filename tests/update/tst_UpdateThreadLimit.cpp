@@ -5,6 +5,8 @@
 #include "support/ScriptedMessages.h"
 #include "support/WorkerFailures.h"
 
+#include "core/WorkerThread.h"
+
 #include "ui/GlobaleTexts.h"
 #include "ui/UrlOpener.h"
 #include "update/QVUpdate.h"
@@ -31,9 +33,10 @@
 // process limit set by the administrator, a container's): Qt's network access starts
 // threads of its own for a request, and the check must fail the ordinary way when they
 // can't start, never end the program. The check runs in a process of its own, as a user
-// id nothing else on the machine uses, so that the limit counts that process alone; it
-// reaches the test's feed through a proxy given the usual way, so the system's proxy
-// settings are looked up as in the field.
+// id nothing else on the machine uses, so that the process limit counts that process
+// alone, or alone in a control group under a task limit; it reaches the test's feed
+// through a proxy given the usual way, so the system's proxy settings are looked up as
+// in the field.
 class tst_UpdateThreadLimit : public QObject {
     Q_OBJECT
 private slots:
@@ -67,15 +70,31 @@ QString installerLink() {
     return link.toString();
 }
 
+// Lets this process start room threads more than it runs now, and no more: under the
+// process limit of its user (who runs nothing else), or, with group, as the only member of
+// that control group, under its task limit.
+bool limitThreads(int room, const QString& group) {
+    if (group.isEmpty()) {
+        const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
+        const rlimit limit{threads, threads};
+        return ::setrlimit(RLIMIT_NPROC, &limit) == 0;
+    }
+    QFile members(group + QStringLiteral("/cgroup.procs"));
+    if (!members.open(QIODevice::WriteOnly) || members.write(QByteArray::number(::getpid())) <= 0 || !members.flush())
+        return false;
+    members.close();
+    QFile tasks(group + QStringLiteral("/pids.max"));
+    return tasks.open(QIODevice::WriteOnly) && tasks.write(QByteArray::number(ThreadsOfThisProcess() + room)) > 0 &&
+           tasks.flush();
+}
+
 // In the helper process: the release-notes window's Install with room threads more than
 // the process runs now; prints what the window says and whether a file was left.
-int installWithThreadRoom(int room) {
+int installWithThreadRoom(int room, const QString& group) {
     UrlOpener::setForTests([](const QString&) { return false; });
     WinUpdates* window = WinUpdates::instance();
     window->Display(UpdateFixtures::release(QStringLiteral("040301"), installerLink()), 0);
-    const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
-    const rlimit limit{threads, threads};
-    if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+    if (!limitThreads(room, group))
         return kNoThreadLimit;
     window->ButtonInstall->click();
     const QDeadlineTimer deadline(90000);
@@ -96,15 +115,14 @@ int checkWithThreadRoom(int argc, char** argv) {
         return 2;
     const bool userAsked = qstrcmp(argv[2], "user") == 0;
     const int room = QByteArray(argv[3]).toInt();
+    const QString group = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
     ScriptedMessages messages;
     if (qstrcmp(argv[2], "install") == 0)
-        return installWithThreadRoom(room);
+        return installWithThreadRoom(room, group);
 
-    const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
-    const rlimit limit{threads, threads};
-    if (::setrlimit(RLIMIT_NPROC, &limit) != 0)
+    if (!limitThreads(room, group))
         return kNoThreadLimit;
     QVUpdate::CheckUpdate(userAsked);
     // A request on its way; a check that could not start has already failed.
@@ -122,11 +140,42 @@ int checkWithThreadRoom(int argc, char** argv) {
     return 0;
 }
 
+// A control group of the test's own under the pids controller (version 1 or 2), removed
+// again when this goes; empty path where the system lets the test make none.
+class TaskLimitGroup {
+public:
+    TaskLimitGroup() {
+        const QString name =
+            QStringLiteral("corvane-test-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate());
+        for (const char* root : {"/sys/fs/cgroup/pids", "/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
+            const QString path = QString::fromLatin1(root) + QLatin1Char('/') + name;
+            if (!QDir().mkdir(path))
+                continue;
+            if (QFile::exists(path + QStringLiteral("/pids.max"))) {
+                m_path = path;
+                return;
+            }
+            QDir().rmdir(path);
+        }
+    }
+    ~TaskLimitGroup() {
+        if (!m_path.isEmpty())
+            QDir().rmdir(m_path);
+    }
+    TaskLimitGroup(const TaskLimitGroup&) = delete;
+    TaskLimitGroup& operator=(const TaskLimitGroup&) = delete;
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 } // namespace
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("room");
+    QTest::addColumn<bool>("taskLimit");
     QTest::addColumn<QString>("outcome");
 
     // Without room for the threads of a request, the user hears that the check failed and
@@ -134,24 +183,32 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
     const QString user = QStringLiteral("user");
     const QString weekly = QStringLiteral("weekly");
     const QString install = QStringLiteral("install");
-    QTest::newRow("user, no thread") << user << 0 << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("user, one thread") << user << 1 << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("weekly, no thread") << weekly << 0 << "started=0 checking=0 window=0 shown=";
-    QTest::newRow("weekly, one thread") << weekly << 1 << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("user, no thread") << user << 0 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("user, one thread") << user << 1 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("weekly, no thread") << weekly << 0 << false << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("weekly, one thread") << weekly << 1 << false << "started=0 checking=0 window=0 shown=";
     // With room, the same check reaches the feed through the proxy and offers the release.
-    QTest::newRow("user, room") << user << 8 << "started=1 checking=0 window=1 shown=";
-    QTest::newRow("weekly, room") << weekly << 8 << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("user, room") << user << 8 << false << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("weekly, room") << weekly << 8 << false << "started=1 checking=0 window=1 shown=";
     // The installer's download says that the network failed, as for any network error,
     // and leaves no file behind.
     const QString failed =
         QStringLiteral("info=Error: %1 file=0").arg(int(QNetworkReply::TemporaryNetworkFailureError));
-    QTest::newRow("install, no thread") << install << 0 << failed;
-    QTest::newRow("install, one thread") << install << 1 << failed;
+    QTest::newRow("install, no thread") << install << 0 << false << failed;
+    QTest::newRow("install, one thread") << install << 1 << false << failed;
+    // The same under a control group's task limit (as systemd's TasksMax= and container
+    // runtimes set), which the process limit knows nothing of.
+    QTest::newRow("task limit: user, no thread")
+        << user << 0 << true << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("task limit: weekly, one thread") << weekly << 1 << true << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("task limit: install, no thread") << install << 0 << true << failed;
+    QTest::newRow("task limit: user, room") << user << 8 << true << "started=1 checking=0 window=1 shown=";
 }
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     QFETCH(QString, kind);
     QFETCH(int, room);
+    QFETCH(bool, taskLimit);
     QFETCH(QString, outcome);
     if (::geteuid() != 0)
         QSKIP("a limit of a few threads binds only a user who runs nothing else: the check runs as a user id of its "
@@ -179,8 +236,14 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     pem.close();
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    for (const QString& path : {home.path(), program, authority, runtime})
-        QVERIFY(giveTo(path, *uid));
+    // A task limit binds root too: the check then runs as root, in a group of its own.
+    TaskLimitGroup group;
+    if (taskLimit && group.path().isEmpty())
+        QSKIP("this system lets the test make no control group with a task limit (no writable pids controller)");
+    if (!taskLimit) {
+        for (const QString& path : {home.path(), program, authority, runtime})
+            QVERIFY(giveTo(path, *uid));
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : env.keys()) {
@@ -197,10 +260,16 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     check.setProcessEnvironment(env);
     check.setWorkingDirectory(home.path());
     const QString user = QString::number(*uid);
-    check.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user, QStringLiteral("--clear-groups"),
-                 QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--"), program, QString::fromLatin1(kHelperOption),
-                 kind, QString::number(room), authority});
+    const QStringList helper{program, QString::fromLatin1(kHelperOption), kind, QString::number(room), authority};
+    if (taskLimit)
+        check.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")} +
+                                                   helper + QStringList{group.path()});
+    else
+        check.start(QStringLiteral("setpriv"),
+                    QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                                QStringLiteral("--clear-groups"), QStringLiteral("--pdeathsig=KILL"),
+                                QStringLiteral("--")} +
+                        helper);
     QVERIFY2(check.waitForStarted(), qPrintable(check.errorString()));
     // The server and the proxy answer from this process's event loop meanwhile.
     QTRY_VERIFY_WITH_TIMEOUT(check.state() == QProcess::NotRunning, 120000);
