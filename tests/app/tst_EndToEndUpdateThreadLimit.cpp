@@ -41,7 +41,7 @@ namespace {
 
 using namespace EndToEndKit;
 
-const QString kPassword = QStringLiteral("Genêt 52");
+const QString kPassword = QStringLiteral("Genet 52");
 const QString kSettingsTitle = QStringLiteral("^Pr.+f.+rences$");
 constexpr int kRowHeight = 52;
 
