@@ -6,6 +6,7 @@
 #include "core/QVConfig.h"
 #include "core/SecretFile.h"
 #include "core/UpdateFeed.h"
+#include "core/WorkerThread.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 #include "update/WinUpdates.h"
@@ -21,7 +22,15 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
 #include <unistd.h>
 
 namespace QVUpdate {
@@ -54,6 +63,58 @@ void abandonCheck() {
     reply->deleteLater();
 }
 
+// Whether a thread of this process has the name Qt gave it (the system keeps 15 bytes).
+bool threadNamed(const QByteArray& name) {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(entry->d_name)));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return found;
+}
+
+// Whether count threads can run at once besides those running now: starts them, each
+// waiting for the others, and ends them again. A refusal here leaves the rest of the
+// program free to try its own threads later, when the user's other programs may have
+// let some go.
+bool threadsCanStart(int count) {
+    const int before = ThreadsOfThisProcess();
+    std::mutex lock;
+    std::condition_variable released;
+    bool done = false;
+    std::vector<std::thread> held;
+    try {
+        held.reserve(std::size_t(count));
+        while (int(held.size()) < count) {
+            held.emplace_back([&] {
+                std::unique_lock<std::mutex> hold(lock);
+                released.wait(hold, [&] { return done; });
+            });
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    {
+        const std::lock_guard<std::mutex> release(lock);
+        done = true;
+    }
+    released.notify_all();
+    for (std::thread& t : held)
+        t.join();
+    if (!held.empty())
+        WaitUntilThreadsGone(before);
+    return int(held.size()) == count;
+}
+
 void reportFailure() {
     if (displayMSG)
         QVMsg::UpdateFailed();
@@ -79,18 +140,22 @@ void StampLastCheck() {
     QVConfig::Write();
 }
 
-void CheckUpdate(bool userAsked) {
+bool CheckUpdate(bool userAsked) {
     displayMSG = userAsked;
     abandonCheck();
     if (!myHTTPS)
-        return;
+        return false;
     const std::optional<QString> folder = DownloadFolder();
     if (!folder) {
         reportFailure();
-        return;
+        return false;
     }
     QFile::remove(*folder + QStringLiteral("/updates.xml"));
 
+    if (!NetworkThreadsCanStart()) {
+        reportFailure();
+        return false;
+    }
     QNetworkReply* reply = myHTTPS->get(SecureRequest(QUrl(FeedAddress())));
     sFeedReply = reply;
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
@@ -98,6 +163,7 @@ void CheckUpdate(bool userAsked) {
             reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { DownloadComplete(reply); });
+    return true;
 }
 
 void DownloadComplete(QNetworkReply* reply) {
@@ -196,6 +262,19 @@ QNetworkAccessManager* Network() {
     if (!myHTTPS)
         Init(myBundleID);
     return myHTTPS;
+}
+
+// Qt's network access starts threads while a request is made, and none of them may be
+// refused: the one that looks the system's proxy settings up (made on first use and kept
+// for the run) leaves, when refused, the lookup to run on what that thread never made,
+// and the program dies; a refused transfer thread or host-name lookup leaves the
+// request waiting for its stall timeout, and a lookup pool that lost a thread waits for
+// it for ever at the program's end. So a request is made only while all of them can
+// start: the transfer thread of the network access, the proxy lookup's unless it runs
+// already, and one for a host-name lookup.
+bool NetworkThreadsCanStart() {
+    const int proxyLookup = threadNamed(QByteArrayLiteral("QLibProxyWrapper")) ? 0 : 1;
+    return threadsCanStart(2 + proxyLookup);
 }
 
 QNetworkRequest SecureRequest(const QUrl& url) {

@@ -24,9 +24,10 @@ namespace QVUpdate {
 void Init(const QString& bundleId);
 // Starts a check and returns at once; a check still running is abandoned. userAsked
 // says the user chose it: only then is the user told that nothing newer exists, or
-// that the check failed.
-void CheckUpdate(bool userAsked);
-// Notes in the settings file that a check starts now, so the weekly check counts from
+// that the check failed. False when the check could not even be started (no private
+// folder, or the threads the network needs can't start now): it has failed already.
+bool CheckUpdate(bool userAsked);
+// Notes in the settings file that a check started now, so the weekly check counts from
 // here. A note that can't be written only makes the next start check again.
 void StampLastCheck();
 // Evaluates the finished feed download (connected by CheckUpdate).
@@ -61,6 +62,10 @@ bool WriteDownloadFile(const QString& path, const QByteArray& bytes);
 // less safe address.
 QNetworkAccessManager* Network();
 QNetworkRequest SecureRequest(const QUrl& url);
+// Whether every thread Qt may start for a request on that network access can start now.
+// A request made without them may end the program (a user's process limit, a control
+// group's task limit): the caller fails the ordinary way instead, and makes none.
+bool NetworkThreadsCanStart();
 
 // Tests point the checker at a server of their own and trust its certificate
 // authority, in addition to the system's. Empty values restore the build's.

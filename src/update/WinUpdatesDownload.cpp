@@ -37,6 +37,11 @@ void WinUpdates::ButtonInstall_Action() {
         return;
     }
     abortDownload();
+    // Checked before the file is made, so that a download that can't start leaves none.
+    if (!QVUpdate::NetworkThreadsCanStart()) {
+        myHTTPS_Error(QNetworkReply::TemporaryNetworkFailureError);
+        return;
+    }
     m_installerFile = *folder + QLatin1Char('/') + *name;
     QFile::remove(m_installerFile);
     m_download = new QFile(m_installerFile, this);

@@ -18,6 +18,7 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 
@@ -33,8 +34,9 @@ public:
         bool hang = false;
     };
 
-    // Makes the authority and the server's certificate (for 127.0.0.1 and localhost)
-    // and listens on a free port. ok() says whether all of it worked.
+    // Makes the authority and the server's certificate (for 127.0.0.1, localhost and the
+    // host of the build's feed address, which a test proxy leads here) and listens on a
+    // free port. ok() says whether all of it worked.
     HttpsTestServer() {
         if (!m_dir.isValid() || !makeCertificates())
             return;
@@ -55,6 +57,7 @@ public:
     QList<QSslCertificate> authority() const { return load(QStringLiteral("ca.pem")); }
     QList<QSslCertificate> otherAuthority() const { return load(QStringLiteral("other.pem")); }
 
+    quint16 port() const { return m_server.serverPort(); }
     QString url(const QString& path) const {
         return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
@@ -95,7 +98,8 @@ private:
         if (!ext.open(QIODevice::WriteOnly))
             return false;
         ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                  "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+                  "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:" +
+                  QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host().toLatin1() + "\n");
         ext.close();
         return authority(QStringLiteral("ca"), QStringLiteral("Update Test CA")) &&
                authority(QStringLiteral("other"), QStringLiteral("Unrelated CA")) &&

@@ -142,7 +142,8 @@ void Main::TimerQuit_Action() {
 }
 
 void Main::TimerCheckUpdate_Action() {
-    QVUpdate::StampLastCheck();
-    QVUpdate::CheckUpdate(false);
+    // A check that could not start is tried again at the next start.
+    if (QVUpdate::CheckUpdate(false))
+        QVUpdate::StampLastCheck();
     TimerCheckUpdate->stop();
 }

@@ -270,8 +270,9 @@ void WinSettings::ButtonCancel_Action() {
 }
 
 void WinSettings::ButtonSearchUpdate_Action() {
-    QVUpdate::StampLastCheck();
-    QVUpdate::CheckUpdate(true);
+    // A check that could not start leaves the weekly one due.
+    if (QVUpdate::CheckUpdate(true))
+        QVUpdate::StampLastCheck();
 }
 
 // ---- Painting -------------------------------------------------------------------------

@@ -11,15 +11,18 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/UrlOpener.h"
+#include "update/QVUpdate.h"
 #include "windows/main/Main.h"
 #include "windows/main/TabCopyWorkflow.h"
 #include "windows/record/WinAdd.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -391,6 +394,13 @@ private slots:
     }
 
     void updateTimerStampsTheCheckAndStops() {
+        // A check that starts, and then fails at once on a closed local port.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QVUpdate::Init(QStringLiteral("com.quilorsoftware.corvane"));
+        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(port));
         Main* main = open();
         const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));
         QFile::remove(file);
@@ -400,6 +410,31 @@ private slots:
         const double stamp = QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck"));
         QVERIFY(stamp >= before && stamp <= Clock::NowSeconds());
         QVERIFY2(QFile::exists(file), "the stamp is written to the settings file");
+        QVERIFY(!main->TimerCheckUpdate->isActive());
+        QTRY_VERIFY(!QVUpdate::Checking());
+        QVUpdate::setFeedAddressForTests({});
+    }
+
+    // A weekly check that could not even start (here the feed has no private folder to go
+    // to; threads that can't start end it the same way) is due again at the next start:
+    // the last check stays where it was.
+    void updateTimerThatCannotCheckLeavesTheCheckDue() {
+        QVUpdate::Init(QStringLiteral("com.quilorsoftware.corvane"));
+        Main* main = open();
+        const std::optional<QString> folder = QVUpdate::DownloadFolder();
+        QVERIFY(folder);
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(*folder).removeRecursively());
+        QVERIFY(QFile::link(elsewhere.path(), *folder));
+        const double due = double(Clock::NowSeconds() - 8 * 24 * 3600);
+        QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), due);
+        ScriptedMessages quiet;
+        main->TimerCheckUpdate->start();
+        main->TimerCheckUpdate_Action();
+        const double stamp = QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck"));
+        QFile::remove(*folder);
+        QCOMPARE(stamp, due);
+        QVERIFY(quiet.shown.isEmpty());
         QVERIFY(!main->TimerCheckUpdate->isActive());
     }
 };

@@ -7,6 +7,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/Pictures.h"
+#include "update/QVUpdate.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
 #include "windows/tools/WinDrag.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -280,6 +282,14 @@ private slots:
     }
 
     void updateButtonWritesTheStampAndTheShowPasswordToggleOnly() {
+        // A check that starts, and then fails at once on a closed local port.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QVUpdate::Init(QStringLiteral("com.quilorsoftware.corvane"));
+        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(port));
+        ScriptedMessages messages;
         const double before = double(QDateTime::currentSecsSinceEpoch());
         WinSettings::ShowPlain(m);
         WinSettings* w = WinSettings::existing();
@@ -287,6 +297,8 @@ private slots:
         w->CheckInfoPass->click();
         w->ButtonSearchUpdate->click();
         QCOMPARE(WinSettings::existing(), w);
+        QTRY_VERIFY(!QVUpdate::Checking());
+        QVUpdate::setFeedAddressForTests({});
         w->ButtonCancel->click();
         const auto stored = fileValues(settingsPath(), {"LastUpdateCheck", "TABCopy", "ShowInfoPass"});
         QVERIFY(stored.value("LastUpdateCheck").toDouble() >= before);
