@@ -11,14 +11,15 @@
 
 #include <functional>
 
-// The real program on a private desktop, with every thread it asks for after the login
-// refused, as a process limit or a control group's task limit refuses it when another
-// program of the user has taken the last ones. One row per command or window: after the
-// login the refusal starts, a record is added in the editor, and the command runs; it
-// must answer (its window comes and goes, or its notice says what failed), and the main
-// window must still save the new record and quit. The threads are refused by a small
-// library the test loads into the program, so that no other user and no real limit is
-// needed; what asked for each refused thread is printed with the row.
+// The real program on a private desktop, with every thread it asks for refused from the
+// login window on, as a process limit or a control group's task limit refuses it when
+// another program of the user has taken the last ones. One row per command or window: a
+// record is added in the editor, and the command runs; it must answer (its window comes
+// and goes, its file is written), and where something could not be done its notice says
+// so (a file dialog that can't list files, an update check that can't reach its feed).
+// The main window must still save the new record and quit. The threads are refused by a
+// small library the test loads into the program, so that no other user and no real limit
+// is needed; what asked for each refused thread is printed with the row.
 class tst_EndToEndRefusedThreads : public QObject {
     Q_OBJECT
 private slots:
@@ -160,7 +161,7 @@ QString exportCsv(Sweep& s) {
     const QString question = waitForMessage(s.desktop, s.main);
     if (question.isEmpty() || !s.desktop.activate(question) || !s.desktop.key(QStringLiteral("Return")))
         return QStringLiteral("no question before the export");
-    if (!waitForMessageGone(s.desktop, s.main))
+    if (!DesktopSession::waitUntil([&] { return !s.desktop.windows(kMainTitle).contains(question); }, kWait))
         return QStringLiteral("the question before the export stayed");
     if (const QString failed = fileListNotice(s, {}); !failed.isEmpty())
         return failed;
@@ -360,23 +361,23 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers() {
     s.main = logInAndSearch(desktop, kPassword, QStringLiteral("zzzz"));
     QVERIFY2(!s.main.isEmpty(), qPrintable(QStringLiteral("login: ") + desktop.lastError() + desktop.programOutput() +
                                            fileText(refusals)));
-    const auto check = [&](const QString& step, const QString& failed) {
-        const QString log = fileText(refusals);
-        return failed.isEmpty() ? true
-                                : (QTest::qVerify(false, "step", qPrintable(describe(step, failed, desktop, log)),
-                                                  __FILE__, __LINE__),
-                                   false);
-    };
+// A step that went wrong ends the row with what it says, the refused threads and the
+// program's output.
+#define SWEEP_STEP(step, failure)                                                                                      \
+    do {                                                                                                               \
+        const QString failed = (failure);                                                                              \
+        if (!failed.isEmpty())                                                                                         \
+            QFAIL(qPrintable(describe(step, failed, desktop, fileText(refusals))));                                    \
+    } while (false)
 
-    const QString name = QStringLiteral("Ajout ") + QString::fromUtf8(QTest::currentDataTag());
-    // The weekly check comes by itself, soon after the login: it is waited for before the edit.
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
-    if (weeklyCheck && !check(tag, command(s)))
-        return;
-    if (!check(QStringLiteral("editing"), addRecord(s, name)))
-        return;
-    if (!weeklyCheck && !check(tag, command(s)))
-        return;
+    const QString name = QStringLiteral("Ajout ") + tag;
+    // The weekly check comes by itself, soon after the login: it is waited for before the edit.
+    if (weeklyCheck)
+        SWEEP_STEP(tag, command(s));
+    SWEEP_STEP(QStringLiteral("editing"), addRecord(s, name));
+    if (!weeklyCheck)
+        SWEEP_STEP(tag, command(s));
 
     QStringList expected = QStringList{QStringLiteral("Banque"), QStringLiteral("Courrier"), name} + added;
     expected.sort();
@@ -386,25 +387,22 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers() {
         return names == expected;
     };
     if (saveFirst) {
-        if (!check(QStringLiteral("saving"), desktop.activate(s.main) && desktop.key(QStringLiteral("ctrl+s"))
+        SWEEP_STEP(QStringLiteral("saving"), desktop.activate(s.main) && desktop.key(QStringLiteral("ctrl+s"))
                                                  ? QString()
-                                                 : QStringLiteral("the main window took no key")))
-            return;
-        if (!check(QStringLiteral("saving"),
+                                                 : QStringLiteral("the main window took no key"));
+        SWEEP_STEP(QStringLiteral("saving"),
                    DesktopSession::waitUntil(saved, kWait)
                        ? QString()
-                       : QStringLiteral("the vault holds ") + designationsInFile().join(u',')))
-            return;
+                       : QStringLiteral("the vault holds ") + designationsInFile().join(u','));
     }
-    if (!check(QStringLiteral("quitting"), desktop.activate(s.main) && desktop.key(QStringLiteral("ctrl+q"))
+    SWEEP_STEP(QStringLiteral("quitting"), desktop.activate(s.main) && desktop.key(QStringLiteral("ctrl+q"))
                                                ? QString()
-                                               : QStringLiteral("the main window took no key")))
-        return;
-    if (!saveFirst && !check(QStringLiteral("quitting"), closeNotice(s, QStringLiteral("the quit"))))
-        return;
-    if (!check(QStringLiteral("quitting"),
-               desktop.waitForExit(kWait) ? QString() : QStringLiteral("the program still runs after the quit")))
-        return;
+                                               : QStringLiteral("the main window took no key"));
+    if (!saveFirst)
+        SWEEP_STEP(QStringLiteral("quitting"), closeNotice(s, QStringLiteral("the quit")));
+    SWEEP_STEP(QStringLiteral("quitting"),
+               desktop.waitForExit(kWait) ? QString() : QStringLiteral("the program still runs after the quit"));
+#undef SWEEP_STEP
     QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
     QCOMPARE(desktop.exitCode(), 0);
     QVERIFY2(saved(), qPrintable(QStringLiteral("the vault holds ") + designationsInFile().join(u',')));
