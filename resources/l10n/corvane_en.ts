@@ -288,6 +288,14 @@
         <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, because your account&apos;s process limit has been reached. Close other programs or ask your administrator to raise that limit, then open QV Corvane again.</translation>
     </message>
     <message>
+        <source>Cons_FileListRefused</source>
+        <translation>The list of files can&apos;t be shown.</translation>
+    </message>
+    <message>
+        <source>Cons_FileListRefusedInfo</source>
+        <translation>The system refuses QV Corvane the thread that fills the list, because your account&apos;s process limit has been reached: the window that follows shows it empty. You can type the file&apos;s path there; close other programs to get the list back.</translation>
+    </message>
+    <message>
         <source>Cons_Welcome</source>
         <translation>Welcome to QV Corvane</translation>
     </message>

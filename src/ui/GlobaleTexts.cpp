@@ -330,6 +330,17 @@ QString Cons_TooFewThreads() {
                                "atteinte. Fermez d'autres programmes ou demandez à votre administrateur de relever "
                                "cette limite, puis ouvrez QV Corvane à nouveau."));
 }
+QString Cons_FileListRefused() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_FileListRefused"),
+                QStringLiteral("La liste des fichiers ne peut pas être affichée."));
+}
+QString Cons_FileListRefusedInfo() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_FileListRefusedInfo"),
+                QStringLiteral("Le système refuse à QV Corvane le fil d'exécution qui remplit la liste, car la limite "
+                               "de processus de votre compte est atteinte: la fenêtre qui suit la montre vide. Vous "
+                               "pouvez y taper le chemin du fichier; fermez d'autres programmes pour retrouver la "
+                               "liste."));
+}
 
 // Login and first-run windows
 

@@ -88,6 +88,9 @@ QString Cons_LoginErrorQuit();
 // Shown by a start of the program while another one has its data folder.
 QString Cons_AlreadyRunning();
 QString Cons_TooFewThreads();
+// Shown before a file dialog whose list of files can't be filled.
+QString Cons_FileListRefused();
+QString Cons_FileListRefusedInfo();
 
 // Login and first-run windows
 QString Cons_Welcome();

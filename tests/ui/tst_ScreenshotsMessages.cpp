@@ -3,6 +3,7 @@
 
 #include "core/Globale.h"
 #include "ui/Appearance.h"
+#include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 #include "ui/QVColor.h"
 #include "ui/QVMsg.h"
@@ -48,6 +49,7 @@ void tst_ScreenshotsMessages::everyMessage_data() {
         QTest::addRow("DamagedKept %s", look) << "DamagedKept" << 0;
         QTest::addRow("AskPrint %s", look) << "AskPrint" << 0;
         QTest::addRow("SaveRefused %s", look) << "SaveRefused" << 0;
+        QTest::addRow("FileListRefused %s", look) << "FileListRefused" << 0;
     }
 }
 
@@ -104,6 +106,8 @@ void tst_ScreenshotsMessages::everyMessage() {
         QVMsg::AskPrint();
     else if (method == QLatin1String("SaveRefused"))
         Main::saveFailureNotice(Globale::SaveResult::Refused, nullptr);
+    else if (method == QLatin1String("FileListRefused"))
+        QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo());
     QVERIFY(shot);
     Globale::TotalError = 0;
 }
