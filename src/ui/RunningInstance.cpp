@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -27,6 +28,9 @@ namespace {
 
 // What the holder answers once its window is in front.
 constexpr char kBroughtForward = '1';
+
+// How long a later start looks for a holder that does not answer, in milliseconds.
+constexpr int kPatienceMs = 1000;
 
 // The folder's lock file while this program holds it, locked with flock() (which a
 // network file system passes on as a record lock); it goes at a normal end.
@@ -194,28 +198,33 @@ bool sameUser(const QLocalSocket& socket) {
            peer.uid == ::geteuid();
 }
 
-// Asks the holder at address to bring its window forward; true once it has. patient
-// waits for a holder that has just started and may not listen yet.
-bool reachHolder(const QString& address, bool patient) {
+enum class Answer { BroughtForward, None, HolderGone };
+
+// Asks the holder at address to bring its window forward. When guard is given, the holder
+// is the one that holds the address guard: a holder that is ending may take the call and
+// let go of the guard without answering, and then HolderGone says that *guard is this
+// program's now.
+Answer askHolder(const QString& address, int* guard) {
     if (address.isEmpty())
-        return false;
-    const int attempts = patient ? 10 : 1;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(address);
-        if (socket.waitForConnected(1000)) {
-            // Only a program of this user's counts, whatever else answers there.
-            if (!sameUser(socket))
-                return false;
-            // A holder busy with a long save answers late.
-            if (!socket.waitForReadyRead(10000))
-                return false;
-            return socket.read(1) == QByteArray(1, kBroughtForward);
-        }
-        if (attempt + 1 < attempts)
-            QThread::msleep(100);
+        return Answer::None;
+    QLocalSocket socket;
+    socket.connectToServer(address);
+    if (!socket.waitForConnected(1000))
+        return Answer::None;
+    // Only a program of this user's counts, whatever else answers there.
+    if (!sameUser(socket))
+        return Answer::None;
+    // A holder busy with a long save answers late.
+    const QDeadlineTimer late(10000);
+    while (!late.hasExpired()) {
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(100))
+            return socket.read(1) == QByteArray(1, kBroughtForward) ? Answer::BroughtForward : Answer::None;
+        if (guard && takeAddressGuard(address, guard) == Guard::Taken)
+            return Answer::HolderGone;
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Answer::None;
     }
-    return false;
+    return Answer::None;
 }
 
 void listen(Held& h, const QString& address) {
@@ -356,28 +365,43 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow) {
     release(h);
 
     const QString address = serverName(folder);
+    // A holder that does not answer is looked for again for a while before the start
+    // gives way: one that has just started may not listen yet, and one that is ending
+    // lets go of the folder a moment later.
+    const QDeadlineTimer patience(kPatienceMs);
     int guard = -1;
-    switch (takeAddressGuard(address, &guard)) {
-    case Guard::HeldByOther:
-        // A program on this folder runs here; it may have only just started.
-        return reachHolder(address, true) ? Start::OtherBroughtForward : Start::OtherRunning;
-    case Guard::Unavailable:
-        // Without the guard the address itself is asked first, before any lock file counts.
-        if (reachHolder(address, false))
+    std::unique_ptr<LockFile> lock;
+    for (;;) {
+        Guard state = takeAddressGuard(address, &guard);
+        if (state == Guard::HeldByOther) {
+            // A program on this folder runs here.
+            switch (askHolder(address, &guard)) {
+            case Answer::BroughtForward:
+                return Start::OtherBroughtForward;
+            case Answer::HolderGone:
+                state = Guard::Taken;
+                break;
+            case Answer::None:
+                break;
+            }
+        } else if (state == Guard::Unavailable && askHolder(address, nullptr) == Answer::BroughtForward) {
+            // Without the guard the address itself is asked first, before any lock file counts.
             return Start::OtherBroughtForward;
-        break;
-    case Guard::Taken:
-        break;
-    }
-
-    bool heldByOther = false;
-    std::unique_ptr<LockFile> lock = takeLockFile(folder, &heldByOther);
-    if (heldByOther) {
-        // A live process holds it: a program that did not answer (busy, or on another
-        // machine sharing the folder).
-        if (guard >= 0)
-            ::close(guard);
-        return Start::OtherRunning;
+        }
+        if (state != Guard::HeldByOther) {
+            bool heldByOther = false;
+            lock = takeLockFile(folder, &heldByOther);
+            if (!heldByOther)
+                break;
+            // A live process holds it: a program that did not answer (busy, ending, or on
+            // another machine sharing the folder).
+            if (guard >= 0)
+                ::close(guard);
+            guard = -1;
+        }
+        if (patience.hasExpired())
+            return Start::OtherRunning;
+        QThread::msleep(100);
     }
     // With or without the lock file (a full or read-only folder), this program listens,
     // so that a later start finds it.

@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
@@ -61,6 +62,8 @@ private slots:
     void placeThatOthersControlIsNeverUsed();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
+    void startWhileTheFirstEndsIsLetIn_data();
+    void startWhileTheFirstEndsIsLetIn();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -146,7 +149,7 @@ QString kindOf(const QString& path) {
 
 // The helper (arguments: the data folder, the gate file): waits until the test opens the
 // gate, claims the folder and prints how; the first program then answers later starts
-// until its standard input closes.
+// until its standard input closes, and ends a moment later.
 int claimAtTheGate(int argc, char** argv) {
     if (argc != 4)
         return 2;
@@ -168,7 +171,11 @@ int claimAtTheGate(int argc, char** argv) {
         if (::read(STDIN_FILENO, &byte, 1) <= 0)
             app.quit();
     });
-    return app.exec();
+    const int code = app.exec();
+    // A program that ends stops answering a moment before it lets go of the folder, as
+    // the program does while it closes its windows and waits for its threads.
+    QThread::msleep(150);
+    return code;
 }
 
 // Starts the helper on folder; it claims it once the gate is open.
@@ -650,6 +657,68 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
                                             .arg(first)
                                             .arg(outcomes.join(u' '))));
     }
+}
+
+void tst_RunningInstance::startWhileTheFirstEndsIsLetIn_data() {
+    // How long after the first program begins to end the second claims the folder, and
+    // whether both share a runtime folder (the second then meets the first's address
+    // guard) or not (it meets only the lock file, which the first holds to its end).
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("sameRuntimeFolder");
+    for (const int delay : {0, 10, 25, 50}) {
+        QTest::addRow("%d ms later, same runtime folder", delay) << delay << true;
+        QTest::addRow("%d ms later, another runtime folder", delay) << delay << false;
+    }
+}
+
+void tst_RunningInstance::startWhileTheFirstEndsIsLetIn() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, sameRuntimeFolder);
+    constexpr int kRounds = 6;
+    const QString openGate = m_dirs.back()->filePath(QStringLiteral("open gate"));
+    const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(openGate, {}) && writeFile(gatePath, {}));
+    const QString otherRuntime = m_dirs.back()->filePath(QStringLiteral("other runtime"));
+    QCOMPARE(::mkdir(QFile::encodeName(otherRuntime).constData(), 0700), 0);
+    QStringList outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString roundFolder = m_dirs.back()->filePath(QStringLiteral("round%1/Corvane").arg(round));
+        QVERIFY(QDir().mkpath(roundFolder));
+        QProcess first;
+        QProcess second;
+        const auto end = qScopeGuard([&] {
+            for (QProcess* p : {&first, &second}) {
+                p->closeWriteChannel();
+                p->waitForFinished(20000);
+            }
+        });
+        QCOMPARE(claimInHelper(first, roundFolder, openGate), int(RunningInstance::Start::First));
+        const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
+        if (!sameRuntimeFolder) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+            second.setProcessEnvironment(environment);
+        }
+        startHelper(second, roundFolder, gatePath);
+        QVERIFY(second.waitForReadyRead(20000) && second.readLine() == "waiting\n");
+        QTest::qWait(50);
+
+        // The first begins to end; the second goes through its gate a moment later.
+        first.closeWriteChannel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::close(gate);
+        QVERIFY(second.canReadLine() || second.waitForReadyRead(20000));
+        const int start = second.readLine().trimmed().toInt();
+        outcomes << QString::number(start);
+        QVERIFY(first.waitForFinished(20000));
+    }
+    // Never told that another copy runs once the first is gone.
+    const qsizetype keptOut = outcomes.count(QString::number(int(RunningInstance::Start::OtherRunning)));
+    QVERIFY2(
+        keptOut == 0,
+        qPrintable(
+            QStringLiteral("kept out in %1 of %2 rounds (%3)").arg(keptOut).arg(kRounds).arg(outcomes.join(u' '))));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)
