@@ -301,20 +301,30 @@ bool writeLockContents(int fd) {
     return true;
 }
 
+enum class LeftLock { Removed, Replaced, Held, Stays };
+
 // Removes the lock file at path when no live program of this user can hold it: nobody
 // holds its lock, or others could have opened it and so may be the ones who lock it.
-// False when it stays: held, not a file, or in a folder that keeps it.
-bool removeLeftLockFile(const QByteArray& path) {
+// Replaced when another start at the same work removed it, and maybe made its own,
+// meanwhile; Held while a live process of this user holds it; Stays when it is no file
+// or in a folder that keeps it.
+LeftLock removeLeftLockFile(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT;
+        return errno == ENOENT ? LeftLock::Replaced : LeftLock::Stays;
     struct stat file {};
-    const bool left =
-        ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && (!onlyUsersOwn(fd) || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
-    // Another start may have removed it and made its own meanwhile.
-    const bool removed = left && stillAt(path, fd) && ::unlink(path.constData()) == 0;
+    LeftLock result = LeftLock::Stays;
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        const bool held = onlyUsersOwn(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (held)
+            result = errno == EWOULDBLOCK ? LeftLock::Held : LeftLock::Stays;
+        else if (!stillAt(path, fd))
+            result = LeftLock::Replaced;
+        else if (::unlink(path.constData()) == 0 || errno == ENOENT)
+            result = LeftLock::Removed;
+    }
     ::close(fd);
-    return removed;
+    return result;
 }
 
 // The folder's lock file, made owner-only from the start (whoever else opened it even
@@ -327,15 +337,24 @@ std::unique_ptr<LockFile> takeLockFile(const QString& folder, bool* heldByOther)
     *heldByOther = false;
     if (!removeUnlessFileOrFolder(path))
         return nullptr;
-    // Each round makes the file, or removes one that was left; another start that is at
-    // the same work may take the file in between, so there are a few.
-    for (int round = 0; round < 3; ++round) {
+    // Each round makes the file, or removes one that was left; other starts at the same
+    // work may take the file, or remove it, in between, so there are a few. A file that
+    // went from under this start was another start's: the next round looks at what
+    // stands there now, never takes the folder for one that can't hold a lock file.
+    for (int round = 0; round < 10; ++round) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return nullptr; // no lock file can be made here
         if (fd < 0) {
-            if (!removeLeftLockFile(native))
-                break;
+            const LeftLock left = removeLeftLockFile(native);
+            if (left == LeftLock::Held) {
+                *heldByOther = true;
+                return nullptr;
+            }
+            if (left == LeftLock::Stays) {
+                *heldByOther = lockHeldByLiveProcess(path);
+                return nullptr;
+            }
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillAt(native, fd)) {
@@ -349,7 +368,8 @@ std::unique_ptr<LockFile> takeLockFile(const QString& folder, bool* heldByOther)
         ::close(fd);
         return nullptr;
     }
-    *heldByOther = lockHeldByLiveProcess(path);
+    // Other starts are still at it: one of them is about to hold the file.
+    *heldByOther = true;
     return nullptr;
 }
 

@@ -612,15 +612,25 @@ void tst_RunningInstance::placeThatOthersControlIsNeverUsed() {
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
     QTest::addColumn<bool>("folderTakesALockFile");
-    QTest::newRow("folder with a lock file") << true;
+    // Each start from a runtime folder of its own (another login, a sandbox, a second
+    // machine sharing the home folder): only the lock file keeps a second copy out, and
+    // the starts make it, or take over the one left behind, at the same moment.
+    QTest::addColumn<bool>("ownRuntimeFolders");
+    QTest::addColumn<bool>("lockFileLeft");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("folder with a lock file") << true << false << false << 3;
     // Full or read-only: only the address keeps a second copy out.
-    QTest::newRow("folder that takes no lock file") << false;
+    QTest::newRow("folder that takes no lock file") << false << false << false << 3;
+    QTest::newRow("runtime folders of their own") << true << true << false << 6;
+    QTest::newRow("runtime folders of their own, a lock file left") << true << true << true << 6;
 }
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
     QFETCH(bool, folderTakesALockFile);
+    QFETCH(bool, ownRuntimeFolders);
+    QFETCH(bool, lockFileLeft);
+    QFETCH(int, starts);
     constexpr int kRounds = 12;
-    constexpr int kStarts = 3;
     const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
     QVERIFY(writeFile(gatePath, {}));
     QStringList outcomes;
@@ -629,26 +639,40 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
             QStringLiteral("%1%2/Corvane").arg(folderTakesALockFile ? "round" : "absent").arg(round));
         if (folderTakesALockFile)
             QVERIFY(QDir().mkpath(roundFolder));
+        if (lockFileLeft) {
+            const QString left = roundFolder + QStringLiteral("/Corvane.lock");
+            QVERIFY(writeFile(left, "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
+            QVERIFY(QFile::setPermissions(left, QFile::ReadOwner | QFile::WriteOwner));
+        }
         const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
-        std::vector<std::unique_ptr<QProcess>> starts;
-        for (int i = 0; i < kStarts; ++i)
-            startHelper(*starts.emplace_back(std::make_unique<QProcess>()), roundFolder, gatePath);
-        for (auto& p : starts)
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        for (int i = 0; i < starts; ++i) {
+            QProcess& p = *helpers.emplace_back(std::make_unique<QProcess>());
+            if (ownRuntimeFolders) {
+                const QString runtime = m_dirs.back()->filePath(QStringLiteral("runtime%1-%2").arg(round).arg(i));
+                QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+                p.setProcessEnvironment(environment);
+            }
+            startHelper(p, roundFolder, gatePath);
+        }
+        for (auto& p : helpers)
             QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
         // Each waits at the gate now; opening it lets them all go at once.
         QTest::qWait(100);
         ::close(gate);
         int first = 0;
         QString line;
-        for (auto& p : starts) {
+        for (auto& p : helpers) {
             QVERIFY(p->canReadLine() || p->waitForReadyRead(20000));
             const int start = p->readLine().trimmed().toInt();
             first += start == int(RunningInstance::Start::First);
             line += QString::number(start);
         }
         outcomes << line;
-        for (auto& p : starts) {
+        for (auto& p : helpers) {
             p->closeWriteChannel();
             QVERIFY(p->waitForFinished(20000));
         }
