@@ -3,7 +3,9 @@
 #include "core/CorvaneFileType.h"
 #include "core/PrivateFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -62,6 +64,36 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
     return run({Request::Kind::Open, title, suggestedName, filterText, parent});
 }
 
+namespace {
+
+// Qt's file dialog writes its state as it is destroyed, after it is hidden: from its hide
+// to its end nothing but that is made, and the umask takes everything from others for
+// that time only. While it is shown, what the user makes in it (a new folder) is made
+// under the user's own umask.
+class ClosingDialogs : public QObject {
+public:
+    explicit ClosingDialogs(mode_t usersUmask) : m_usersUmask(usersUmask) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && qobject_cast<QFileDialog*>(watched)) {
+            if (event->type() == QEvent::Show) {
+                ::umask(m_usersUmask);
+            } else {
+                ::umask(m_usersUmask | S_IRWXG | S_IRWXO);
+                connect(
+                    watched, &QObject::destroyed, this, [this] { ::umask(m_usersUmask); }, Qt::UniqueConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const mode_t m_usersUmask;
+};
+
+} // namespace
+
 PrivateState::PrivateState() {
     const QString file = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     if (QDir::isAbsolutePath(file)) {
@@ -71,10 +103,15 @@ PrivateState::PrivateState() {
     // Qt replaces the state file through a temporary one and a lock file, both made with
     // whatever the umask leaves of 0666, and gives a state file it made no more than that.
     m_umask = ::umask(S_IRWXG | S_IRWXO);
-    ::umask(m_umask | S_IRWXG | S_IRWXO);
+    ::umask(m_umask);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_closings = std::make_unique<ClosingDialogs>(m_umask);
+        app->installEventFilter(m_closings.get());
+    }
 }
 
 PrivateState::~PrivateState() {
+    m_closings.reset();
     ::umask(m_umask);
 }
 
