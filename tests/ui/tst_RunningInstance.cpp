@@ -20,6 +20,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
@@ -63,6 +65,8 @@ private slots:
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
     void startWhileTheFirstEndsIsLetIn_data();
+    void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data();
+    void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn();
     void startWhileTheFirstEndsIsLetIn();
 
 private:
@@ -146,6 +150,45 @@ QString kindOf(const QString& path) {
         return QStringLiteral("socket");
     return QStringLiteral("other");
 }
+
+// The name of a lock file that, in a helper started with it in kTakenFirstVariable, another
+// start takes the first time the helper locks the file there: it removes it and makes and
+// holds its own, as a start at the same moment may between this one's open and its lock.
+constexpr char kTakenFirstVariable[] = "CORVANE_LOCK_FILE_TAKEN_FIRST";
+
+int (*realFlock())(int, int) {
+    static const auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+    return real;
+}
+
+void anotherStartTakesTheFileFirst(int fd, int operation) {
+    static bool taken = false;
+    const char* path = std::getenv(kTakenFirstVariable);
+    if (!path || taken || !(operation & LOCK_EX))
+        return;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::lstat(path, &named) != 0 || open.st_dev != named.st_dev ||
+        open.st_ino != named.st_ino)
+        return;
+    taken = true;
+    ::unlink(path);
+    // The other start's descriptor stays open, and locked, for the rest of the helper's run.
+    const int other = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (other < 0 || realFlock()(other, LOCK_EX | LOCK_NB) != 0 || ::write(other, "another start\n", 14) != 14)
+        std::fprintf(stderr, "the other start could not take the lock file\n");
+}
+
+} // namespace
+
+// Every flock() of the test and its helpers goes through here; only a helper told to
+// does anything more.
+extern "C" int flock(int fd, int operation) {
+    anotherStartTakesTheFileFirst(fd, operation);
+    return realFlock()(fd, operation);
+}
+
+namespace {
 
 // The helper (arguments: the data folder, the gate file): waits until the test opens the
 // gate, claims the folder and prints how; the first program then answers later starts
@@ -743,6 +786,37 @@ void tst_RunningInstance::startWhileTheFirstEndsIsLetIn() {
         keptOut == 0,
         qPrintable(
             QStringLiteral("kept out in %1 of %2 rounds (%3)").arg(keptOut).arg(kRounds).arg(outcomes.join(u' '))));
+}
+
+void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data() {
+    // The lock file this start locks when another start takes the name: the one it has
+    // just made, or one a killed program left that it is about to remove.
+    QTest::addColumn<bool>("leftBehind");
+    QTest::newRow("made by this start") << false;
+    QTest::newRow("left by a killed program") << true;
+}
+
+void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn() {
+    QFETCH(bool, leftBehind);
+    if (leftBehind)
+        QVERIFY(writeFile(lockPath(), "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
+    QVERIFY(QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner) || !leftBehind);
+    const QString gate = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gate, {}));
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kTakenFirstVariable), lockPath());
+    start.setProcessEnvironment(environment);
+    const auto end = qScopeGuard([&] {
+        start.closeWriteChannel();
+        start.waitForFinished(20000);
+    });
+
+    const int claimed = claimInHelper(start, folder(), gate);
+
+    // The other start holds the folder: its file stays, and this start gives way.
+    QCOMPARE(readAll(lockPath()), QByteArray("another start\n"));
+    QCOMPARE(claimed, int(RunningInstance::Start::OtherRunning));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)
