@@ -35,7 +35,11 @@ QString run(const Request& r) {
     dialog.setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (!r.suggestedName.isEmpty())
         dialog.selectFile(r.suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    // Hidden also when a quit ended its loop, so that the state it writes as it is
+    // destroyed is the user's alone.
+    dialog.hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -81,8 +85,7 @@ protected:
                 ::umask(m_usersUmask);
             } else {
                 ::umask(m_usersUmask | S_IRWXG | S_IRWXO);
-                connect(
-                    watched, &QObject::destroyed, this, [this] { ::umask(m_usersUmask); }, Qt::UniqueConnection);
+                connect(watched, &QObject::destroyed, this, [this] { ::umask(m_usersUmask); });
             }
         }
         return QObject::eventFilter(watched, event);
