@@ -6,7 +6,9 @@ class QFile;
 
 // Opens the program's own files by their names without waiting on what else may stand
 // there: a pipe would hold the open until some writer came, and a device or a socket is
-// no file of ours. A link to a regular file is followed, as for any file.
+// no file of ours. A link to a regular file is followed, as for any file, and a regular
+// file that a file server or a sync tool holds under a lease is waited for, as any open
+// of it waits.
 namespace RegularFile {
 
 // What a name stands for, through links.

@@ -5,7 +5,9 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -54,7 +56,11 @@ QString run(const Request& r) {
     // path still works.
     if (!threadCanStart())
         QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo(), r.parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    // Hidden also when a quit ended its loop, so that the state it writes as it is
+    // destroyed is the user's alone.
+    dialog.hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
@@ -83,6 +89,35 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
     return run({Request::Kind::Open, title, suggestedName, filterText, parent});
 }
 
+namespace {
+
+// Qt's file dialog writes its state as it is destroyed, after it is hidden: from its hide
+// to its end nothing but that is made, and the umask takes everything from others for
+// that time only. While it is shown, what the user makes in it (a new folder) is made
+// under the user's own umask.
+class ClosingDialogs : public QObject {
+public:
+    explicit ClosingDialogs(mode_t usersUmask) : m_usersUmask(usersUmask) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && qobject_cast<QFileDialog*>(watched)) {
+            if (event->type() == QEvent::Show) {
+                ::umask(m_usersUmask);
+            } else {
+                ::umask(m_usersUmask | S_IRWXG | S_IRWXO);
+                connect(watched, &QObject::destroyed, this, [this] { ::umask(m_usersUmask); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const mode_t m_usersUmask;
+};
+
+} // namespace
+
 PrivateState::PrivateState() {
     const QString file = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     if (QDir::isAbsolutePath(file)) {
@@ -92,10 +127,15 @@ PrivateState::PrivateState() {
     // Qt replaces the state file through a temporary one and a lock file, both made with
     // whatever the umask leaves of 0666, and gives a state file it made no more than that.
     m_umask = ::umask(S_IRWXG | S_IRWXO);
-    ::umask(m_umask | S_IRWXG | S_IRWXO);
+    ::umask(m_umask);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_closings = std::make_unique<ClosingDialogs>(m_umask);
+        app->installEventFilter(m_closings.get());
+    }
 }
 
 PrivateState::~PrivateState() {
+    m_closings.reset();
     ::umask(m_umask);
 }
 

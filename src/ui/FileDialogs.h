@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
+class QObject;
 class QWidget;
 
 // The program's modal save and open dialogs, with the filters of CorvaneFileType.
@@ -29,8 +31,9 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
 // PrivateState lives, what they leave there is the user's alone whatever the umask: a
 // configuration folder that does not exist yet is made for the user alone, and the state
 // file, with the files Qt makes beside it on the way, is its owner's alone. Another user
-// who could change it would choose the folders the dialogs offer. Made before such a
-// dialog, it is kept until the dialog is gone.
+// who could change it would choose the folders the dialogs offer. What the user makes
+// with the dialog open (a new folder) keeps the user's umask. Made before such a dialog,
+// it is kept until the dialog is gone.
 class PrivateState {
 public:
     PrivateState();
@@ -40,6 +43,7 @@ public:
 
 private:
     mode_t m_umask;
+    std::unique_ptr<QObject> m_closings; // narrows the umask while a closed dialog writes its state
 };
 
 // Tests answer the dialogs instead of the user; an empty function restores the dialogs.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -27,6 +28,9 @@ namespace {
 
 // What the holder answers once its window is in front.
 constexpr char kBroughtForward = '1';
+
+// How long a later start looks for a holder that does not answer, in milliseconds.
+constexpr int kPatienceMs = 1000;
 
 // The folder's lock file while this program holds it, locked with flock() (which a
 // network file system passes on as a record lock); it goes at a normal end.
@@ -194,28 +198,33 @@ bool sameUser(const QLocalSocket& socket) {
            peer.uid == ::geteuid();
 }
 
-// Asks the holder at address to bring its window forward; true once it has. patient
-// waits for a holder that has just started and may not listen yet.
-bool reachHolder(const QString& address, bool patient) {
+enum class Answer { BroughtForward, None, HolderGone };
+
+// Asks the holder at address to bring its window forward. When guard is given, the holder
+// is the one that holds the address guard: a holder that is ending may take the call and
+// let go of the guard without answering, and then HolderGone says that *guard is this
+// program's now.
+Answer askHolder(const QString& address, int* guard) {
     if (address.isEmpty())
-        return false;
-    const int attempts = patient ? 10 : 1;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(address);
-        if (socket.waitForConnected(1000)) {
-            // Only a program of this user's counts, whatever else answers there.
-            if (!sameUser(socket))
-                return false;
-            // A holder busy with a long save answers late.
-            if (!socket.waitForReadyRead(10000))
-                return false;
-            return socket.read(1) == QByteArray(1, kBroughtForward);
-        }
-        if (attempt + 1 < attempts)
-            QThread::msleep(100);
+        return Answer::None;
+    QLocalSocket socket;
+    socket.connectToServer(address);
+    if (!socket.waitForConnected(1000))
+        return Answer::None;
+    // Only a program of this user's counts, whatever else answers there.
+    if (!sameUser(socket))
+        return Answer::None;
+    // A holder busy with a long save answers late.
+    const QDeadlineTimer late(10000);
+    while (!late.hasExpired()) {
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(100))
+            return socket.read(1) == QByteArray(1, kBroughtForward) ? Answer::BroughtForward : Answer::None;
+        if (guard && takeAddressGuard(address, guard) == Guard::Taken)
+            return Answer::HolderGone;
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Answer::None;
     }
-    return false;
+    return Answer::None;
 }
 
 void listen(Held& h, const QString& address) {
@@ -292,20 +301,30 @@ bool writeLockContents(int fd) {
     return true;
 }
 
+enum class LeftLock { Removed, Replaced, Held, Stays };
+
 // Removes the lock file at path when no live program of this user can hold it: nobody
 // holds its lock, or others could have opened it and so may be the ones who lock it.
-// False when it stays: held, not a file, or in a folder that keeps it.
-bool removeLeftLockFile(const QByteArray& path) {
+// Replaced when another start at the same work removed it, and maybe made its own,
+// meanwhile; Held while a live process of this user holds it; Stays when it is no file
+// or in a folder that keeps it.
+LeftLock removeLeftLockFile(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT;
+        return errno == ENOENT ? LeftLock::Replaced : LeftLock::Stays;
     struct stat file {};
-    const bool left =
-        ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && (!onlyUsersOwn(fd) || ::flock(fd, LOCK_EX | LOCK_NB) == 0);
-    // Another start may have removed it and made its own meanwhile.
-    const bool removed = left && stillAt(path, fd) && ::unlink(path.constData()) == 0;
+    LeftLock result = LeftLock::Stays;
+    if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
+        const bool held = onlyUsersOwn(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (held)
+            result = errno == EWOULDBLOCK ? LeftLock::Held : LeftLock::Stays;
+        else if (!stillAt(path, fd))
+            result = LeftLock::Replaced;
+        else if (::unlink(path.constData()) == 0 || errno == ENOENT)
+            result = LeftLock::Removed;
+    }
     ::close(fd);
-    return removed;
+    return result;
 }
 
 // The folder's lock file, made owner-only from the start (whoever else opened it even
@@ -318,15 +337,24 @@ std::unique_ptr<LockFile> takeLockFile(const QString& folder, bool* heldByOther)
     *heldByOther = false;
     if (!removeUnlessFileOrFolder(path))
         return nullptr;
-    // Each round makes the file, or removes one that was left; another start that is at
-    // the same work may take the file in between, so there are a few.
-    for (int round = 0; round < 3; ++round) {
+    // Each round makes the file, or removes one that was left; other starts at the same
+    // work may take the file, or remove it, in between, so there are a few. A file that
+    // went from under this start was another start's: the next round looks at what
+    // stands there now, never takes the folder for one that can't hold a lock file.
+    for (int round = 0; round < 10; ++round) {
         const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return nullptr; // no lock file can be made here
         if (fd < 0) {
-            if (!removeLeftLockFile(native))
-                break;
+            const LeftLock left = removeLeftLockFile(native);
+            if (left == LeftLock::Held) {
+                *heldByOther = true;
+                return nullptr;
+            }
+            if (left == LeftLock::Stays) {
+                *heldByOther = lockHeldByLiveProcess(path);
+                return nullptr;
+            }
             continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillAt(native, fd)) {
@@ -340,7 +368,8 @@ std::unique_ptr<LockFile> takeLockFile(const QString& folder, bool* heldByOther)
         ::close(fd);
         return nullptr;
     }
-    *heldByOther = lockHeldByLiveProcess(path);
+    // Other starts are still at it: one of them is about to hold the file.
+    *heldByOther = true;
     return nullptr;
 }
 
@@ -356,28 +385,43 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow) {
     release(h);
 
     const QString address = serverName(folder);
+    // A holder that does not answer is looked for again for a while before the start
+    // gives way: one that has just started may not listen yet, and one that is ending
+    // lets go of the folder a moment later.
+    const QDeadlineTimer patience(kPatienceMs);
     int guard = -1;
-    switch (takeAddressGuard(address, &guard)) {
-    case Guard::HeldByOther:
-        // A program on this folder runs here; it may have only just started.
-        return reachHolder(address, true) ? Start::OtherBroughtForward : Start::OtherRunning;
-    case Guard::Unavailable:
-        // Without the guard the address itself is asked first, before any lock file counts.
-        if (reachHolder(address, false))
+    std::unique_ptr<LockFile> lock;
+    for (;;) {
+        Guard state = takeAddressGuard(address, &guard);
+        if (state == Guard::HeldByOther) {
+            // A program on this folder runs here.
+            switch (askHolder(address, &guard)) {
+            case Answer::BroughtForward:
+                return Start::OtherBroughtForward;
+            case Answer::HolderGone:
+                state = Guard::Taken;
+                break;
+            case Answer::None:
+                break;
+            }
+        } else if (state == Guard::Unavailable && askHolder(address, nullptr) == Answer::BroughtForward) {
+            // Without the guard the address itself is asked first, before any lock file counts.
             return Start::OtherBroughtForward;
-        break;
-    case Guard::Taken:
-        break;
-    }
-
-    bool heldByOther = false;
-    std::unique_ptr<LockFile> lock = takeLockFile(folder, &heldByOther);
-    if (heldByOther) {
-        // A live process holds it: a program that did not answer (busy, or on another
-        // machine sharing the folder).
-        if (guard >= 0)
-            ::close(guard);
-        return Start::OtherRunning;
+        }
+        if (state != Guard::HeldByOther) {
+            bool heldByOther = false;
+            lock = takeLockFile(folder, &heldByOther);
+            if (!heldByOther)
+                break;
+            // A live process holds it: a program that did not answer (busy, ending, or on
+            // another machine sharing the folder).
+            if (guard >= 0)
+                ::close(guard);
+            guard = -1;
+        }
+        if (patience.hasExpired())
+            return Start::OtherRunning;
+        QThread::msleep(100);
     }
     // With or without the lock file (a full or read-only folder), this program listens,
     // so that a later start finds it.

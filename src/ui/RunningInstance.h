@@ -16,7 +16,9 @@ class QWidget;
 // not a file (a FIFO, a link) is removed, and one that can't be taken away (a read-only
 // folder) is passed by.
 // A folder where no lock file can be written (full, read-only) lets no second copy in
-// either, since the socket, not the lock file, is what a later start asks.
+// either, since the socket, not the lock file, is what a later start asks. A holder that
+// does not answer is looked for again for a moment before a later start gives way: a
+// program that is ending stops answering just before it lets go of the folder.
 namespace RunningInstance {
 
 enum class Start {

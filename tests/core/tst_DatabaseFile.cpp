@@ -7,6 +7,7 @@
 #include "core/SharedDecodedRecords.h"
 #include "core/VaultRecord.h"
 #include "core/Vectors.h"
+#include "support/LeaseHolder.h"
 #include "support/OpenWatch.h"
 #include "support/RecordFixtures.h"
 #include "support/SpecialEntries.h"
@@ -101,6 +102,7 @@ private slots:
     void unreadableTargetsFailCleanly();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
+    void vaultBehindALeaseIsWaitedFor();
     void damagedFilesNeverLoadSilently_data();
     void damagedFilesNeverLoadSilently();
     void failedSaveLeavesOldFile();
@@ -282,6 +284,25 @@ void tst_DatabaseFile::notAFileIsNeverOpened() {
     QVERIFY(!opened);
     QVERIFY(!Globale::SubCheckDB());
     QCOMPARE(Globale::ListData.size(), 1);
+}
+
+// A file server or a sync tool holding a lease on the vault makes an open wait until it
+// lets go: the login then reads the vault, never takes it for unreadable.
+void tst_DatabaseFile::vaultBehindALeaseIsWaitedFor() {
+    Globale::ListData = {element("b"), element("a")};
+    const QByteArrayList saved = Globale::ListData;
+    QVERIFY(Globale::SubSave());
+    Globale::ListData.clear();
+    LeaseHolder holder;
+    if (!holder.start(Globale::DataPath, 500))
+        QSKIP(qPrintable(QStringLiteral("the kernel grants no lease here (%1)").arg(holder.error())));
+
+    const bool opened = Globale::SubOpen(Globale::RecordChecks::WhileReading);
+
+    QVERIFY2(opened, "the vault behind the lease was taken for unreadable");
+    QVERIFY(holder.asked());
+    QCOMPARE(Globale::ListData, saved);
+    QCOMPARE(m_notices, 0);
 }
 
 void tst_DatabaseFile::damagedFilesNeverLoadSilently_data() {

@@ -1,10 +1,12 @@
 #include "TestMain.h"
 #include "core/QVBundleVersion.h"
 #include "core/QVConfig.h"
+#include "support/LeaseHolder.h"
 #include "support/OpenWatch.h"
 #include "support/SpecialEntries.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -40,6 +42,8 @@ private slots:
     void oversizedFileIsDamage();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
+    void fileBehindALeaseIsWaitedFor_data();
+    void fileBehindALeaseIsWaitedFor();
     void failedWriteKeepsOldFile();
     void writeCutShortLeavesTheOldFileWhole();
 };
@@ -273,6 +277,56 @@ void tst_QVConfig::notAFileIsNeverOpened() {
     QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
     QCOMPARE(QVConfig::Read(), !throughLink);
     QCOMPARE(QVConfig::Value("MainWidth"), throughLink ? QVariant(qint64(860)) : QVariant(900.0));
+}
+
+void tst_QVConfig::fileBehindALeaseIsWaitedFor_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("settings file") << false;
+    QTest::newRow("link to the settings file") << true;
+}
+
+// A file server or a sync tool holding a lease on the settings makes an open wait until
+// it lets go: the settings are read once it has, never left at the defaults, which the
+// save at the end would then write over the user's.
+void tst_QVConfig::fileBehindALeaseIsWaitedFor() {
+    QFETCH(bool, throughLink);
+    const QString real = m_dir.path() + QStringLiteral("/served.plist");
+    const auto removeEntries = qScopeGuard([&] {
+        QFile::remove(file());
+        QFile::remove(real);
+    });
+    QVConfig::Init(real);
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVConfig::SetValue("MainWidth", qint64(900));
+    QVConfig::SetValue("TABCopy", false);
+    QVERIFY(QVConfig::Write());
+    if (throughLink)
+        QVERIFY(QFile::link(real, file()));
+    else
+        QVERIFY(QFile::rename(real, file()));
+    LeaseHolder holder;
+    if (!holder.start(throughLink ? real : file(), 500))
+        QSKIP(qPrintable(QStringLiteral("the kernel grants no lease here (%1)").arg(holder.error())));
+
+    QVConfig::Init(file());
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QElapsedTimer clock;
+    clock.start();
+    const bool read = QVConfig::Read();
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(read, qPrintable(QStringLiteral("the settings were not read (after %1 ms)").arg(waited)));
+    QVERIFY(holder.asked());
+    QVERIFY2(waited >= 300, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(900.0));
+    QVERIFY(!QVConfig::BoolValue("TABCopy"));
+
+    // What the end of the run writes back is the user's.
+    QVERIFY(QVConfig::Write());
+    QVConfig::Init(file());
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::Value("MainWidth"), QVariant(900.0));
+    QVERIFY(!QVConfig::BoolValue("TABCopy"));
 }
 
 void tst_QVConfig::failedWriteKeepsOldFile() {

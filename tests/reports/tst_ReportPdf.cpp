@@ -203,6 +203,16 @@ private:
             else
                 box->reject();
         } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            // A way "... after a new folder" makes one in the chooser first, in the
+            // folder of the name, with the chooser's own button.
+            if (m_way.contains(QLatin1String("new folder")) && !m_folderMade) {
+                m_folderMade = true;
+                chooser->setDirectory(QFileInfo(m_name).path());
+                if (auto* button = chooser->findChild<QAbstractButton*>(QStringLiteral("newFolderButton")))
+                    button->click();
+                else
+                    failure = QStringLiteral("the file chooser has no button for a new folder");
+            }
             if (auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
                 field->setText(m_name);
                 QTest::keyClick(field, Qt::Key_Return);
@@ -257,6 +267,7 @@ private:
     const QString m_way;
     const QString m_pipe;
     const bool m_overwrite;
+    bool m_folderMade = false;
     QPointer<QPrintDialog> m_dialog;
     QElapsedTimer m_started;
     QElapsedTimer m_accepted;
@@ -811,6 +822,44 @@ private slots:
         QCOMPARE(msgs.shown.size(), 1);
         QCOMPARE(modeOf(name), 0600);
         QVERIFY2(QFileInfo::exists(config + "/QtProject.conf"), "the file dialog kept no state");
+        const QStringList open = ConfigFolderKit::openToOthers(config);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
+    }
+
+    // A folder made with the print dialog's file chooser is the user's to share as the
+    // umask says; only the chooser's state is kept from others.
+    void folderMadeWithThePrintDialogsChooserFollowsTheUmask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("umask 022") << 0022 << 0755;
+        QTest::newRow("umask 002") << 0002 << 0775;
+    }
+    void folderMadeWithThePrintDialogsChooserFollowsTheUmask() {
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        ReportPrinter::setForTests({});
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString config = fresh.filePath("config");
+        const QString target = fresh.filePath("target");
+        QVERIFY(QDir().mkpath(target));
+        const ConfigFolderKit::Scope scope(config);
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        {
+            const mode_t umaskBefore = ::umask(mode_t(mask));
+            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+            PrintDialogWalk walk(target + "/report.pdf",
+                                 QStringLiteral("chosen with the file chooser after a new folder, Print clicked"),
+                                 QString(), false);
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+            QCOMPARE(::umask(0), mode_t(mask));
+        }
+        const QStringList made = QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(QString::number(modeOf(target + u'/' + made.constFirst()) & 07777, 8), QString::number(expected, 8));
+        QCOMPARE(modeOf(target + "/report.pdf"), 0600);
         const QStringList open = ConfigFolderKit::openToOthers(config);
         QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
     }

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -79,6 +81,59 @@ private slots:
             QVERIFY2((st.st_mode & (S_IWGRP | S_IWOTH)) == 0,
                      qPrintable(QStringLiteral("%1 %2").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(path)));
         }
+    }
+
+    // A folder the user makes with the dialog's own button is the user's to share as the
+    // umask says; only the dialog's state is kept from others.
+    void folderMadeInTheDialogFollowsTheUmask_data() {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("umask 022") << 0022 << 0755;
+        QTest::newRow("umask 002") << 0002 << 0775;
+    }
+    void folderMadeInTheDialogFollowsTheUmask() {
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString config = fresh.filePath(QStringLiteral("config"));
+        const QString home = fresh.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        const ConfigFolderKit::Scope scope(config);
+        // The dialogs open in the home folder.
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
+        QString failure = QStringLiteral("no dialog was shown");
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* newFolder = dialog ? dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton")) : nullptr;
+            if (newFolder) {
+                failure.clear();
+                newFolder->click();
+            } else if (dialog) {
+                failure = QStringLiteral("the dialog has no button for a new folder");
+            }
+            if (dialog)
+                dialog->reject();
+        });
+        {
+            const mode_t umaskBefore = ::umask(mode_t(mask));
+            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+            FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            QCOMPARE(::umask(0), mode_t(mask));
+        }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        const QStringList made = QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(home + u'/' + made.constFirst()).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expected, 8));
+        // The dialog's state stays the user's alone all the same.
+        QVERIFY2(QFileInfo::exists(config + QStringLiteral("/QtProject.conf")), "the dialog kept no state");
+        const QStringList open = ConfigFolderKit::openToOthers(config);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QStringLiteral(", "))));
     }
 };
 

@@ -15,10 +15,13 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
@@ -61,6 +64,10 @@ private slots:
     void placeThatOthersControlIsNeverUsed();
     void startsAtTheSameMomentLeaveOneProgram_data();
     void startsAtTheSameMomentLeaveOneProgram();
+    void startWhileTheFirstEndsIsLetIn_data();
+    void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data();
+    void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn();
+    void startWhileTheFirstEndsIsLetIn();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -144,9 +151,48 @@ QString kindOf(const QString& path) {
     return QStringLiteral("other");
 }
 
+// The name of a lock file that, in a helper started with it in kTakenFirstVariable, another
+// start takes the first time the helper locks the file there: it removes it and makes and
+// holds its own, as a start at the same moment may between this one's open and its lock.
+constexpr char kTakenFirstVariable[] = "CORVANE_LOCK_FILE_TAKEN_FIRST";
+
+int (*realFlock())(int, int) {
+    static const auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+    return real;
+}
+
+void anotherStartTakesTheFileFirst(int fd, int operation) {
+    static bool taken = false;
+    const char* path = std::getenv(kTakenFirstVariable);
+    if (!path || taken || !(operation & LOCK_EX))
+        return;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd, &open) != 0 || ::lstat(path, &named) != 0 || open.st_dev != named.st_dev ||
+        open.st_ino != named.st_ino)
+        return;
+    taken = true;
+    ::unlink(path);
+    // The other start's descriptor stays open, and locked, for the rest of the helper's run.
+    const int other = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (other < 0 || realFlock()(other, LOCK_EX | LOCK_NB) != 0 || ::write(other, "another start\n", 14) != 14)
+        std::fprintf(stderr, "the other start could not take the lock file\n");
+}
+
+} // namespace
+
+// Every flock() of the test and its helpers goes through here; only a helper told to
+// does anything more.
+extern "C" int flock(int fd, int operation) {
+    anotherStartTakesTheFileFirst(fd, operation);
+    return realFlock()(fd, operation);
+}
+
+namespace {
+
 // The helper (arguments: the data folder, the gate file): waits until the test opens the
 // gate, claims the folder and prints how; the first program then answers later starts
-// until its standard input closes.
+// until its standard input closes, and ends a moment later.
 int claimAtTheGate(int argc, char** argv) {
     if (argc != 4)
         return 2;
@@ -168,7 +214,11 @@ int claimAtTheGate(int argc, char** argv) {
         if (::read(STDIN_FILENO, &byte, 1) <= 0)
             app.quit();
     });
-    return app.exec();
+    const int code = app.exec();
+    // A program that ends stops answering a moment before it lets go of the folder, as
+    // the program does while it closes its windows and waits for its threads.
+    QThread::msleep(150);
+    return code;
 }
 
 // Starts the helper on folder; it claims it once the gate is open.
@@ -605,15 +655,25 @@ void tst_RunningInstance::placeThatOthersControlIsNeverUsed() {
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram_data() {
     QTest::addColumn<bool>("folderTakesALockFile");
-    QTest::newRow("folder with a lock file") << true;
+    // Each start from a runtime folder of its own (another login, a sandbox, a second
+    // machine sharing the home folder): only the lock file keeps a second copy out, and
+    // the starts make it, or take over the one left behind, at the same moment.
+    QTest::addColumn<bool>("ownRuntimeFolders");
+    QTest::addColumn<bool>("lockFileLeft");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("folder with a lock file") << true << false << false << 3;
     // Full or read-only: only the address keeps a second copy out.
-    QTest::newRow("folder that takes no lock file") << false;
+    QTest::newRow("folder that takes no lock file") << false << false << false << 3;
+    QTest::newRow("runtime folders of their own") << true << true << false << 6;
+    QTest::newRow("runtime folders of their own, a lock file left") << true << true << true << 6;
 }
 
 void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
     QFETCH(bool, folderTakesALockFile);
+    QFETCH(bool, ownRuntimeFolders);
+    QFETCH(bool, lockFileLeft);
+    QFETCH(int, starts);
     constexpr int kRounds = 12;
-    constexpr int kStarts = 3;
     const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
     QVERIFY(writeFile(gatePath, {}));
     QStringList outcomes;
@@ -622,26 +682,40 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
             QStringLiteral("%1%2/Corvane").arg(folderTakesALockFile ? "round" : "absent").arg(round));
         if (folderTakesALockFile)
             QVERIFY(QDir().mkpath(roundFolder));
+        if (lockFileLeft) {
+            const QString left = roundFolder + QStringLiteral("/Corvane.lock");
+            QVERIFY(writeFile(left, "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
+            QVERIFY(QFile::setPermissions(left, QFile::ReadOwner | QFile::WriteOwner));
+        }
         const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
         QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
-        std::vector<std::unique_ptr<QProcess>> starts;
-        for (int i = 0; i < kStarts; ++i)
-            startHelper(*starts.emplace_back(std::make_unique<QProcess>()), roundFolder, gatePath);
-        for (auto& p : starts)
+        std::vector<std::unique_ptr<QProcess>> helpers;
+        for (int i = 0; i < starts; ++i) {
+            QProcess& p = *helpers.emplace_back(std::make_unique<QProcess>());
+            if (ownRuntimeFolders) {
+                const QString runtime = m_dirs.back()->filePath(QStringLiteral("runtime%1-%2").arg(round).arg(i));
+                QCOMPARE(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+                p.setProcessEnvironment(environment);
+            }
+            startHelper(p, roundFolder, gatePath);
+        }
+        for (auto& p : helpers)
             QVERIFY(p->waitForReadyRead(20000) && p->readLine() == "waiting\n");
         // Each waits at the gate now; opening it lets them all go at once.
         QTest::qWait(100);
         ::close(gate);
         int first = 0;
         QString line;
-        for (auto& p : starts) {
+        for (auto& p : helpers) {
             QVERIFY(p->canReadLine() || p->waitForReadyRead(20000));
             const int start = p->readLine().trimmed().toInt();
             first += start == int(RunningInstance::Start::First);
             line += QString::number(start);
         }
         outcomes << line;
-        for (auto& p : starts) {
+        for (auto& p : helpers) {
             p->closeWriteChannel();
             QVERIFY(p->waitForFinished(20000));
         }
@@ -650,6 +724,99 @@ void tst_RunningInstance::startsAtTheSameMomentLeaveOneProgram() {
                                             .arg(first)
                                             .arg(outcomes.join(u' '))));
     }
+}
+
+void tst_RunningInstance::startWhileTheFirstEndsIsLetIn_data() {
+    // How long after the first program begins to end the second claims the folder, and
+    // whether both share a runtime folder (the second then meets the first's address
+    // guard) or not (it meets only the lock file, which the first holds to its end).
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("sameRuntimeFolder");
+    for (const int delay : {0, 10, 25, 50}) {
+        QTest::addRow("%d ms later, same runtime folder", delay) << delay << true;
+        QTest::addRow("%d ms later, another runtime folder", delay) << delay << false;
+    }
+}
+
+void tst_RunningInstance::startWhileTheFirstEndsIsLetIn() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, sameRuntimeFolder);
+    constexpr int kRounds = 6;
+    const QString openGate = m_dirs.back()->filePath(QStringLiteral("open gate"));
+    const QString gatePath = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(openGate, {}) && writeFile(gatePath, {}));
+    const QString otherRuntime = m_dirs.back()->filePath(QStringLiteral("other runtime"));
+    QCOMPARE(::mkdir(QFile::encodeName(otherRuntime).constData(), 0700), 0);
+    QStringList outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString roundFolder = m_dirs.back()->filePath(QStringLiteral("round%1/Corvane").arg(round));
+        QVERIFY(QDir().mkpath(roundFolder));
+        QProcess first;
+        QProcess second;
+        const auto end = qScopeGuard([&] {
+            for (QProcess* p : {&first, &second}) {
+                p->closeWriteChannel();
+                p->waitForFinished(20000);
+            }
+        });
+        QCOMPARE(claimInHelper(first, roundFolder, openGate), int(RunningInstance::Start::First));
+        const int gate = ::open(QFile::encodeName(gatePath).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(gate >= 0 && ::flock(gate, LOCK_EX) == 0);
+        if (!sameRuntimeFolder) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+            second.setProcessEnvironment(environment);
+        }
+        startHelper(second, roundFolder, gatePath);
+        QVERIFY(second.waitForReadyRead(20000) && second.readLine() == "waiting\n");
+        QTest::qWait(50);
+
+        // The first begins to end; the second goes through its gate a moment later.
+        first.closeWriteChannel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::close(gate);
+        QVERIFY(second.canReadLine() || second.waitForReadyRead(20000));
+        const int start = second.readLine().trimmed().toInt();
+        outcomes << QString::number(start);
+        QVERIFY(first.waitForFinished(20000));
+    }
+    // Never told that another copy runs once the first is gone.
+    const qsizetype keptOut = outcomes.count(QString::number(int(RunningInstance::Start::OtherRunning)));
+    QVERIFY2(
+        keptOut == 0,
+        qPrintable(
+            QStringLiteral("kept out in %1 of %2 rounds (%3)").arg(keptOut).arg(kRounds).arg(outcomes.join(u' '))));
+}
+
+void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data() {
+    // The lock file this start locks when another start takes the name: the one it has
+    // just made, or one a killed program left that it is about to remove.
+    QTest::addColumn<bool>("leftBehind");
+    QTest::newRow("made by this start") << false;
+    QTest::newRow("left by a killed program") << true;
+}
+
+void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn() {
+    QFETCH(bool, leftBehind);
+    if (leftBehind)
+        QVERIFY(writeFile(lockPath(), "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
+    QVERIFY(QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner) || !leftBehind);
+    const QString gate = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gate, {}));
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kTakenFirstVariable), lockPath());
+    start.setProcessEnvironment(environment);
+    const auto end = qScopeGuard([&] {
+        start.closeWriteChannel();
+        start.waitForFinished(20000);
+    });
+
+    const int claimed = claimInHelper(start, folder(), gate);
+
+    // The other start holds the folder: its file stays, and this start gives way.
+    QCOMPARE(readAll(lockPath()), QByteArray("another start\n"));
+    QCOMPARE(claimed, int(RunningInstance::Start::OtherRunning));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)
