@@ -266,6 +266,17 @@ inline int runWithThreadRoom(const ThreadRoom& plan, const std::function<int()>&
     return WEXITSTATUS(status);
 }
 
+// Why a test that ran its body through runWithThreadRoom is to be skipped: the reason when
+// outcome says that this system let it set no limit, empty otherwise.
+inline QString whyNoThreadRoom(int outcome) {
+    if (outcome == kNoThreadLimit)
+        return QStringLiteral("this system sets no limit on a user's threads for the test (it takes root, to run as a "
+                              "user of its own)");
+    if (outcome == kNoTaskGroup)
+        return QStringLiteral("no control group of the test's own can limit its tasks here: ") + TaskGroup().whyNot();
+    return {};
+}
+
 inline int runWithThreadRoom(int room, const std::function<int()>& body) {
     return runWithThreadRoom(ThreadRoom{room}, body);
 }
