@@ -114,6 +114,15 @@ struct Stage {
         QCOMPARE(designationsInFile(), QStringList{QStringLiteral("Beta")});
     }
 
+    // How the program ended and what it printed, for a test that finds it gone.
+    QString ending() {
+        return QStringLiteral("(%1 %2):\n")
+                   .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
+                                                                    : QStringLiteral("exit code"))
+                   .arg(desktop.exitCode()) +
+               desktop.programOutput();
+    }
+
     double lastCheck() const {
         QVConfig::Init(settings);
         QVConfig::SetDefaults(QRect(0, 0, 1280, 1024));
@@ -153,11 +162,7 @@ void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram() {
     // The weekly check starts two seconds after the main window opened.
     QTest::qWait(5000);
     QVERIFY2(desktop.programRunning(),
-             qPrintable(QStringLiteral("the program ended at the weekly update check (%1 %2):\n")
-                            .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
-                                                                             : QStringLiteral("exit code"))
-                            .arg(desktop.exitCode()) +
-                        desktop.programOutput()));
+             qPrintable(QStringLiteral("the program ended at the weekly update check ") + stage.ending()));
     // A quiet check: no notice, whatever came of it.
     QCOMPARE(desktop.windows(kMainTitle), QStringList{main});
     stage.closeSavingTheChange(main);
@@ -218,11 +223,7 @@ void tst_EndToEndUpdateThreadLimit::updateButtonWithoutThreadsShowsTheFailure() 
         },
         kWait);
     QVERIFY2(desktop.programRunning(),
-             qPrintable(QStringLiteral("the program ended at the update check (%1 %2):\n")
-                            .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
-                                                                             : QStringLiteral("exit code"))
-                            .arg(desktop.exitCode()) +
-                        desktop.programOutput()));
+             qPrintable(QStringLiteral("the program ended at the update check ") + stage.ending()));
     QVERIFY2(!notice.isEmpty(), "no notice after the update check");
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_update_check_without_threads.png"));
     QVERIFY(stage.proxy.tunnels.isEmpty());
