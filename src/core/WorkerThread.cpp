@@ -29,20 +29,20 @@ std::thread StartWorkerThread(std::function<void()> work) {
     return {};
 }
 
-std::size_t ThreadsThatCanStart(std::size_t upTo) {
+namespace {
+
+// Starts up to upTo threads through start, each waiting for the others so that they all
+// run at once, and ends them again; returns how many ran, once the system counts them as
+// gone. start gives a thread that is not joinable where the system refuses one.
+std::size_t holdThreads(std::size_t upTo, ThreadStart start) {
     const int before = ThreadsOfThisProcess();
     std::mutex lock;
     std::condition_variable released;
     bool done = false;
     std::vector<std::thread> held;
-    try {
-        held.reserve(upTo);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-        return 0;
-    }
+    held.reserve(upTo);
     while (held.size() < upTo) {
-        std::thread t = StartWorkerThread([&] {
+        std::thread t = start([&] {
             std::unique_lock<std::mutex> hold(lock);
             released.wait(hold, [&] { return done; });
         });
@@ -60,6 +60,32 @@ std::size_t ThreadsThatCanStart(std::size_t upTo) {
     if (!held.empty())
         WaitUntilThreadsGone(before);
     return held.size();
+}
+
+} // namespace
+
+std::size_t ThreadsThatCanStart(std::size_t upTo) {
+    try {
+        return holdThreads(upTo, &StartWorkerThread);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+        return 0;
+    }
+}
+
+bool SystemThreadsCanStart(std::size_t count) {
+    try {
+        return holdThreads(count, [](std::function<void()> work) {
+                   try {
+                       return std::thread(std::move(work));
+                   } catch (const std::system_error&) {
+                   } catch (const std::bad_alloc&) {
+                   }
+                   return std::thread();
+               }) == count;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void WaitUntilThreadsGone(int before) {

@@ -17,6 +17,13 @@ std::thread StartWorkerThread(std::function<void()> work);
 // counts as any other.
 std::size_t ThreadsThatCanStart(std::size_t upTo);
 
+// Whether count threads can run at once besides those running now, asked of the system
+// itself and counting as no refusal: a part of the program that lets a library start
+// threads of its own asks first, and a refusal here leaves the worker threads free to try
+// theirs later, when the user's other programs may have let some go. Returns once the
+// system counts the threads as gone.
+bool SystemThreadsCanStart(std::size_t count);
+
 // The threads this process runs now, as the system lists them; 0 where it can't tell.
 int ThreadsOfThisProcess();
 

@@ -27,6 +27,17 @@ void removeTranslator(QPointer<QTranslator>& translator) {
     delete translator;
 }
 
+// The table at path, installed; none where it can't be loaded (a damaged or foreign file).
+QTranslator* installTable(QCoreApplication& app, const QString& path) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(path)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 // Qt's table of language, for the dialogs Qt draws itself. A system without Qt's
 // translations installed has none: its dialogs then speak English, as Qt's sources do.
 void installQtTable(QCoreApplication& app, const QString& language, const QString& folder) {
@@ -34,13 +45,7 @@ void installQtTable(QCoreApplication& app, const QString& language, const QStrin
     const QString path = folder + QStringLiteral("/qtbase_%1.qm").arg(language);
     if (folder.isEmpty() || !QFile::exists(path))
         return;
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(path)) {
-        delete translator;
-        return;
-    }
-    QCoreApplication::installTranslator(translator);
-    installedForQt = translator;
+    installedForQt = installTable(app, path);
 }
 
 // The bundled table of the first preferred language that has one, installed; its
@@ -54,14 +59,9 @@ QString installProgramTable(QCoreApplication& app, const QStringList& uiLanguage
         const QString path = tablePath(language);
         if (path.isEmpty())
             continue;
-        auto* translator = new QTranslator(&app);
-        if (!translator->load(path)) {
-            delete translator;
-            continue;
-        }
-        QCoreApplication::installTranslator(translator);
-        installed = translator;
-        return language;
+        installed = installTable(app, path);
+        if (installed)
+            return language;
     }
     return QString();
 }

@@ -22,13 +22,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -80,39 +74,6 @@ bool threadNamed(const QByteArray& name) {
     }
     ::closedir(tasks);
     return found;
-}
-
-// Whether count threads can run at once besides those running now: starts them, each
-// waiting for the others, and ends them again. A refusal here leaves the rest of the
-// program free to try its own threads later, when the user's other programs may have
-// let some go.
-bool threadsCanStart(int count) {
-    const int before = ThreadsOfThisProcess();
-    std::mutex lock;
-    std::condition_variable released;
-    bool done = false;
-    std::vector<std::thread> held;
-    try {
-        held.reserve(std::size_t(count));
-        while (int(held.size()) < count) {
-            held.emplace_back([&] {
-                std::unique_lock<std::mutex> hold(lock);
-                released.wait(hold, [&] { return done; });
-            });
-        }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    {
-        const std::lock_guard<std::mutex> release(lock);
-        done = true;
-    }
-    released.notify_all();
-    for (std::thread& t : held)
-        t.join();
-    if (!held.empty())
-        WaitUntilThreadsGone(before);
-    return int(held.size()) == count;
 }
 
 void reportFailure() {
@@ -274,7 +235,7 @@ QNetworkAccessManager* Network() {
 // already, and one for a host-name lookup.
 bool NetworkThreadsCanStart() {
     const int proxyLookup = threadNamed(QByteArrayLiteral("QLibProxyWrapper")) ? 0 : 1;
-    return threadsCanStart(2 + proxyLookup);
+    return SystemThreadsCanStart(std::size_t(2 + proxyLookup));
 }
 
 QNetworkRequest SecureRequest(const QUrl& url) {

@@ -8,7 +8,6 @@
 #include "ui/GlobaleTexts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -53,20 +52,6 @@ QByteArrayList records(int count) {
     return out;
 }
 
-// Gives path and everything under it to uid, so that the program run as that user has
-// its HOME, data folder and runtime folder to itself.
-bool giveTo(const QString& path, uid_t uid) {
-    if (::lchown(QFile::encodeName(path).constData(), uid, uid) != 0)
-        return false;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (::lchown(QFile::encodeName(it.next()).constData(), uid, uid) != 0)
-            return false;
-    }
-    return true;
-}
-
 // Makes a vault in desktop's home and a copy of the program that user may run, and gives
 // the home to user; the copy's path, or empty.
 QString prepareFor(DesktopSession& desktop, uid_t user) {
@@ -76,7 +61,7 @@ QString prepareFor(DesktopSession& desktop, uid_t user) {
     const QString program =
         desktop.home() + QStringLiteral("/bin/") + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName();
     if (!QDir().mkpath(desktop.home() + QStringLiteral("/bin")) ||
-        !QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) || !giveTo(desktop.home(), user))
+        !QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) || !giveToUser(desktop.home(), user))
         return {};
     return program;
 }

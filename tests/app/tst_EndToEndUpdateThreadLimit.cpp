@@ -4,6 +4,7 @@
 #include "core/QVConfig.h"
 #include "support/DesktopSession.h"
 #include "support/EndToEndKit.h"
+#include "support/OwnUser.h"
 #include "support/RecordFixtures.h"
 #include "support/WorkerFailures.h"
 #include "update/ConnectTestProxy.h"
@@ -12,10 +13,8 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTest>
 
 #include <optional>
@@ -45,28 +44,6 @@ const QString kPassword = QStringLiteral("Genet 52");
 const QString kSettingsTitle = QStringLiteral("^Pr.+f.+rences$");
 constexpr int kRowHeight = 52;
 
-// A user id in a range no account takes, that no process runs as now.
-std::optional<uid_t> unusedUserId() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const uid_t uid = 200000 + QRandomGenerator::global()->bounded(100000);
-        if (threadsOfUser(uid) == 0)
-            return uid;
-    }
-    return std::nullopt;
-}
-
-bool giveTo(const QString& path, uid_t uid) {
-    if (::lchown(QFile::encodeName(path).constData(), uid, uid) != 0)
-        return false;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (::lchown(QFile::encodeName(it.next()).constData(), uid, uid) != 0)
-            return false;
-    }
-    return true;
-}
-
 // What each test sets up: a desktop whose programs reach the network through the proxy,
 // which leads to the test's feed; a vault of two records; a copy of the program that uid
 // may run, in a home that uid owns.
@@ -79,7 +56,7 @@ struct Stage {
     QString settings;
 
     bool prepare(bool weeklyDue) {
-        const std::optional<uid_t> free = unusedUserId();
+        const std::optional<uid_t> free = ownUserId();
         if (!free || !server.ok() || !proxy.ok())
             return false;
         uid = *free;
@@ -100,7 +77,7 @@ struct Stage {
         settings = dataFolder(desktop) + QStringLiteral("/Configurations.plist");
         program = desktop.home() + QStringLiteral("/bin/") + QFileInfo(QStringLiteral(CORVANE_PROGRAM)).fileName();
         return QDir().mkpath(desktop.home() + QStringLiteral("/bin")) &&
-               QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) && giveTo(desktop.home(), uid);
+               QFile::copy(QStringLiteral(CORVANE_PROGRAM), program) && giveToUser(desktop.home(), uid);
     }
 
     // Starts the program as uid; with threads, under a limit of that many threads.
@@ -135,6 +112,15 @@ struct Stage {
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
         QCOMPARE(desktop.exitCode(), 0);
         QCOMPARE(designationsInFile(), QStringList{QStringLiteral("Beta")});
+    }
+
+    // How the program ended and what it printed, for a test that finds it gone.
+    QString ending() {
+        return QStringLiteral("(%1 %2):\n")
+                   .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
+                                                                    : QStringLiteral("exit code"))
+                   .arg(desktop.exitCode()) +
+               desktop.programOutput();
     }
 
     double lastCheck() const {
@@ -176,11 +162,7 @@ void tst_EndToEndUpdateThreadLimit::weeklyCheckAfterTheLoginKeepsTheProgram() {
     // The weekly check starts two seconds after the main window opened.
     QTest::qWait(5000);
     QVERIFY2(desktop.programRunning(),
-             qPrintable(QStringLiteral("the program ended at the weekly update check (%1 %2):\n")
-                            .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
-                                                                             : QStringLiteral("exit code"))
-                            .arg(desktop.exitCode()) +
-                        desktop.programOutput()));
+             qPrintable(QStringLiteral("the program ended at the weekly update check ") + stage.ending()));
     // A quiet check: no notice, whatever came of it.
     QCOMPARE(desktop.windows(kMainTitle), QStringList{main});
     stage.closeSavingTheChange(main);
@@ -241,11 +223,7 @@ void tst_EndToEndUpdateThreadLimit::updateButtonWithoutThreadsShowsTheFailure() 
         },
         kWait);
     QVERIFY2(desktop.programRunning(),
-             qPrintable(QStringLiteral("the program ended at the update check (%1 %2):\n")
-                            .arg(desktop.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
-                                                                             : QStringLiteral("exit code"))
-                            .arg(desktop.exitCode()) +
-                        desktop.programOutput()));
+             qPrintable(QStringLiteral("the program ended at the update check ") + stage.ending()));
     QVERIFY2(!notice.isEmpty(), "no notice after the update check");
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_update_check_without_threads.png"));
     QVERIFY(stage.proxy.tunnels.isEmpty());

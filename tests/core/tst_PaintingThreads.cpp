@@ -99,12 +99,8 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows() {
         }
         return code;
     });
-    if (outcome == kNoThreadLimit)
-        QSKIP("this system sets no limit on a user's threads for the test (it takes root, to run as a user of "
-              "its own)");
-    if (outcome == kNoTaskGroup)
-        QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit its tasks here: ") +
-                         TaskGroup().whyNot()));
+    if (const QString why = whyNoThreadRoom(outcome); !why.isEmpty())
+        QSKIP(qPrintable(why));
     QCOMPARE(outcome & ~(kPainted | kBusStarted), verdict);
     if (verdict == verdictCode(PaintingThreads::Kept::Enough)) {
         QVERIFY2(outcome & kBusStarted, "the pool took the thread the session bus needs");

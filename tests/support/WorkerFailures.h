@@ -7,8 +7,6 @@
 #include "support/TaskGroup.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
 
 #include <atomic>
@@ -129,17 +127,10 @@ constexpr int kBodyThrew = 126;
 // How many threads run as uid now, all processes together: what its limit already counts.
 inline int threadsOfUser(uid_t uid) {
     int count = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
+    for (const QByteArray& status : processStatuses()) {
         bool ours = false;
         int threads = 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
+        for (const QByteArray& line : status.split('\n')) {
             if (line.startsWith("Uid:"))
                 ours = line.mid(4).simplified().split(' ').value(0).toUInt() == uid;
             else if (line.startsWith("Threads:"))
@@ -273,6 +264,17 @@ inline int runWithThreadRoom(const ThreadRoom& plan, const std::function<int()>&
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Why a test that ran its body through runWithThreadRoom is to be skipped: the reason when
+// outcome says that this system let it set no limit, empty otherwise.
+inline QString whyNoThreadRoom(int outcome) {
+    if (outcome == kNoThreadLimit)
+        return QStringLiteral("this system sets no limit on a user's threads for the test (it takes root, to run as a "
+                              "user of its own)");
+    if (outcome == kNoTaskGroup)
+        return QStringLiteral("no control group of the test's own can limit its tasks here: ") + TaskGroup().whyNot();
+    return {};
 }
 
 inline int runWithThreadRoom(int room, const std::function<int()>& body) {

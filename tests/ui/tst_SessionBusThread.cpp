@@ -53,12 +53,8 @@ void tst_SessionBusThread::toldWhetherTheThreadRuns() {
         QDBusConnection::sessionBus().isConnected();
         return int(Runs);
     });
-    if (result == kNoThreadLimit)
-        QSKIP("this system sets no limit on a user's threads for the test (it takes root, to run as a user of "
-              "its own)");
-    if (result == kNoTaskGroup)
-        QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit its tasks here: ") +
-                         TaskGroup().whyNot()));
+    if (const QString why = whyNoThreadRoom(result); !why.isEmpty())
+        QSKIP(qPrintable(why));
     QVERIFY2(result != -1, "the child waited for the session bus's thread");
     QCOMPARE(result, outcome);
 }

@@ -6,8 +6,10 @@
 #include "core/QVCrypto.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 
 namespace UpdateFixtures {
 
@@ -24,6 +26,17 @@ inline QByteArray feed(const QList<QStringList>& releases) {
     for (const QStringList& r : releases)
         out += "<item>" + QVCrypto::Encode(r.join(QLatin1Char('|')).toUtf8(), QByteArray()) + "</item>\n";
     return out + "</channel></rss>\n";
+}
+
+// A feed address on a local port that nothing listens on, so that a check made there
+// starts and then fails at once; empty when no port could be found.
+inline QString feedOnClosedPort(const QString& path = QStringLiteral("/releases/updates.xml")) {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return {};
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(path);
 }
 
 } // namespace UpdateFixtures

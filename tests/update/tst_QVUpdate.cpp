@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -123,11 +122,9 @@ void tst_QVUpdate::checkOutcome() {
     else if (scenario == QLatin1String("cut"))
         r.headers = {{"Content-Length", QByteArray::number(r.body.size() * 2)}}, r.noLength = true;
     if (scenario == QLatin1String("closed port")) {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(kFeedPath));
+        const QString feed = UpdateFixtures::feedOnClosedPort(kFeedPath);
+        QVERIFY(!feed.isEmpty());
+        QVUpdate::setFeedAddressForTests(feed);
     }
     m_server->serve(kFeedPath, r);
 

@@ -2,7 +2,9 @@
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
+#include "support/OwnUser.h"
 #include "support/ScriptedMessages.h"
+#include "support/TaskGroup.h"
 #include "support/WorkerFailures.h"
 
 #include "core/WorkerThread.h"
@@ -20,7 +22,6 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -49,20 +50,6 @@ namespace {
 const char* const kHelperOption = "--check-with-thread-room";
 const QString kFeedPath = QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).path();
 
-// A user id in a range no account takes, that no process runs as now.
-std::optional<uid_t> unusedUserId() {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const uid_t uid = 200000 + QRandomGenerator::global()->bounded(100000);
-        if (threadsOfUser(uid) == 0)
-            return uid;
-    }
-    return std::nullopt;
-}
-
-bool giveTo(const QString& path, uid_t uid) {
-    return ::chown(QFile::encodeName(path).constData(), uid, uid) == 0;
-}
-
 // The installer's address, on the feed's host.
 QString installerLink() {
     QUrl link(QStringLiteral(CORVANE_UPDATE_FEED_URL));
@@ -71,31 +58,26 @@ QString installerLink() {
 }
 
 // Lets this process start room threads more than it runs now, and no more: under the
-// process limit of its user (who runs nothing else), or, with group, as the only member of
-// that control group, under its task limit.
-bool limitThreads(int room, const QString& group) {
-    if (group.isEmpty()) {
+// process limit of its user (who runs nothing else), or, with a control group's files, as
+// the only member of that group, under its task limit.
+bool limitThreads(int room, const QString& groupProcs, const QString& groupMax) {
+    if (groupProcs.isEmpty()) {
         const rlim_t threads = rlim_t(threadsOfUser(::geteuid()) + room);
         const rlimit limit{threads, threads};
         return ::setrlimit(RLIMIT_NPROC, &limit) == 0;
     }
-    QFile members(group + QStringLiteral("/cgroup.procs"));
-    if (!members.open(QIODevice::WriteOnly) || members.write(QByteArray::number(::getpid())) <= 0 || !members.flush())
-        return false;
-    members.close();
-    QFile tasks(group + QStringLiteral("/pids.max"));
-    return tasks.open(QIODevice::WriteOnly) && tasks.write(QByteArray::number(ThreadsOfThisProcess() + room)) > 0 &&
-           tasks.flush();
+    return TaskGroup::writeTo(groupProcs, QByteArray::number(::getpid())) &&
+           TaskGroup::writeTo(groupMax, QByteArray::number(ThreadsOfThisProcess() + room));
 }
 
 // In the helper process: the release-notes window's Install with room threads more than
 // the process runs now; prints what the window says and whether a file was left.
-int installWithThreadRoom(int room, const QString& group) {
+int installWithThreadRoom(int room, const QString& groupProcs, const QString& groupMax) {
     UrlOpener::setForTests([](const QString&) { return false; });
     WinUpdates* window = WinUpdates::instance();
     window->Display(UpdateFixtures::release(QStringLiteral("040301"), installerLink()), 0);
-    if (!limitThreads(room, group))
-        return kNoThreadLimit;
+    if (!limitThreads(room, groupProcs, groupMax))
+        return groupProcs.isEmpty() ? kNoThreadLimit : kNoTaskGroup;
     window->ButtonInstall->click();
     const QDeadlineTimer deadline(90000);
     while (window->LabelInfo->text() == Globale::Cons_Downloading() && !deadline.hasExpired())
@@ -115,15 +97,16 @@ int checkWithThreadRoom(int argc, char** argv) {
         return 2;
     const bool userAsked = qstrcmp(argv[2], "user") == 0;
     const int room = QByteArray(argv[3]).toInt();
-    const QString group = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const QString groupProcs = argc > 6 ? QString::fromLocal8Bit(argv[5]) : QString();
+    const QString groupMax = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
     ScriptedMessages messages;
     if (qstrcmp(argv[2], "install") == 0)
-        return installWithThreadRoom(room, group);
+        return installWithThreadRoom(room, groupProcs, groupMax);
 
-    if (!limitThreads(room, group))
-        return kNoThreadLimit;
+    if (!limitThreads(room, groupProcs, groupMax))
+        return groupProcs.isEmpty() ? kNoThreadLimit : kNoTaskGroup;
     QVUpdate::CheckUpdate(userAsked);
     // A request on its way; a check that could not start has already failed.
     const bool started = QVUpdate::Checking();
@@ -139,36 +122,6 @@ int checkWithThreadRoom(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
 }
-
-// A control group of the test's own under the pids controller (version 1 or 2), removed
-// again when this goes; empty path where the system lets the test make none.
-class TaskLimitGroup {
-public:
-    TaskLimitGroup() {
-        const QString name =
-            QStringLiteral("corvane-test-%1-%2").arg(::getpid()).arg(QRandomGenerator::global()->generate());
-        for (const char* root : {"/sys/fs/cgroup/pids", "/sys/fs/cgroup", "/sys/fs/cgroup/unified"}) {
-            const QString path = QString::fromLatin1(root) + QLatin1Char('/') + name;
-            if (!QDir().mkdir(path))
-                continue;
-            if (QFile::exists(path + QStringLiteral("/pids.max"))) {
-                m_path = path;
-                return;
-            }
-            QDir().rmdir(path);
-        }
-    }
-    ~TaskLimitGroup() {
-        if (!m_path.isEmpty())
-            QDir().rmdir(m_path);
-    }
-    TaskLimitGroup(const TaskLimitGroup&) = delete;
-    TaskLimitGroup& operator=(const TaskLimitGroup&) = delete;
-    QString path() const { return m_path; }
-
-private:
-    QString m_path;
-};
 
 } // namespace
 
@@ -222,7 +175,7 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     ConnectTestProxy proxy(server.port());
     QVERIFY(proxy.ok());
 
-    const std::optional<uid_t> uid = unusedUserId();
+    const std::optional<uid_t> uid = ownUserId();
     QVERIFY2(uid, "no free user id found");
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -237,12 +190,14 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // A task limit binds root too: the check then runs as root, in a group of its own.
-    TaskLimitGroup group;
-    if (taskLimit && group.path().isEmpty())
-        QSKIP("this system lets the test make no control group with a task limit (no writable pids controller)");
-    if (!taskLimit) {
-        for (const QString& path : {home.path(), program, authority, runtime})
-            QVERIFY(giveTo(path, *uid));
+    std::optional<TaskGroup> group;
+    if (taskLimit) {
+        group.emplace();
+        if (!group->made())
+            QSKIP(qPrintable(QStringLiteral("this system lets the test make no control group with a task limit: ") +
+                             group->whyNot()));
+    } else {
+        QVERIFY(giveToUser(home.path(), *uid));
     }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -263,7 +218,7 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     const QStringList helper{program, QString::fromLatin1(kHelperOption), kind, QString::number(room), authority};
     if (taskLimit)
         check.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")} +
-                                                   helper + QStringList{group.path()});
+                                                   helper + QStringList{group->procsFile(), group->maxFile()});
     else
         check.start(QStringLiteral("setpriv"),
                     QStringList{QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
@@ -278,6 +233,8 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     const QString errors = QString::fromLocal8Bit(check.readAllStandardError());
     if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == kNoThreadLimit)
         QSKIP("this system sets no limit on the threads of a user");
+    if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == kNoTaskGroup)
+        QSKIP("the check could not be moved into the control group or be given its task limit there");
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
              qPrintable(QStringLiteral("the program ended (%1 %2): %3")
                             .arg(check.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")

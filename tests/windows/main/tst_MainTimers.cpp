@@ -12,6 +12,7 @@
 #include "core/QVConfig.h"
 #include "ui/UrlOpener.h"
 #include "update/QVUpdate.h"
+#include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
 #include "windows/main/TabCopyWorkflow.h"
 #include "windows/record/WinAdd.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -395,12 +395,10 @@ private slots:
 
     void updateTimerStampsTheCheckAndStops() {
         // A check that starts, and then fails at once on a closed local port.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        QVUpdate::Init(QStringLiteral("com.quilorsoftware.corvane"));
-        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(port));
+        const QString feed = UpdateFixtures::feedOnClosedPort();
+        QVERIFY(!feed.isEmpty());
+        QVUpdate::Init(UpdateFixtures::kBundle);
+        QVUpdate::setFeedAddressForTests(feed);
         Main* main = open();
         const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));
         QFile::remove(file);

@@ -8,6 +8,7 @@
 #include "core/QVConfig.h"
 #include "ui/Pictures.h"
 #include "update/QVUpdate.h"
+#include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
 #include "windows/tools/WinDrag.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -283,12 +283,10 @@ private slots:
 
     void updateButtonWritesTheStampAndTheShowPasswordToggleOnly() {
         // A check that starts, and then fails at once on a closed local port.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        QVUpdate::Init(QStringLiteral("com.quilorsoftware.corvane"));
-        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(port));
+        const QString feed = UpdateFixtures::feedOnClosedPort();
+        QVERIFY(!feed.isEmpty());
+        QVUpdate::Init(UpdateFixtures::kBundle);
+        QVUpdate::setFeedAddressForTests(feed);
         ScriptedMessages messages;
         const double before = double(QDateTime::currentSecsSinceEpoch());
         WinSettings::ShowPlain(m);
