@@ -2,6 +2,7 @@
 
 #include "core/CorvaneFileType.h"
 #include "core/PrivateFolder.h"
+#include "core/WorkerThread.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
-#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,20 +26,6 @@ std::function<QString(const Request&)>& chooser() {
     return c;
 }
 
-// Qt's dialog fills its list of files from a thread of its own, which it starts as it is
-// made; when the system refuses that thread (the account's process limit or a control
-// group's task limit reached), the list stays empty, as if the folder held nothing. A
-// thread that can't start just after the dialog was made says that its own could not
-// either.
-bool threadCanStart() {
-    QThread* probe = QThread::create([] {});
-    probe->start();
-    const bool started = probe->isRunning() || probe->isFinished();
-    probe->wait();
-    delete probe;
-    return started;
-}
-
 QString run(const Request& r) {
     if (chooser())
         return chooser()(r);
@@ -52,9 +38,13 @@ QString run(const Request& r) {
     dialog.setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (!r.suggestedName.isEmpty())
         dialog.selectFile(r.suggestedName);
-    // The user is told before the empty list could be taken for an empty folder; a typed
-    // path still works.
-    if (!threadCanStart())
+    // Qt's dialog fills its list of files from a thread of its own, which it starts as it
+    // is made; when the system refuses that thread (the account's process limit or a
+    // control group's task limit reached), the list stays empty, as if the folder held
+    // nothing. A thread that can't start just after the dialog was made says that its own
+    // could not either: the user is told before the empty list could be taken for an empty
+    // folder, and a typed path still works.
+    if (!SystemThreadsCanStart(1))
         QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo(), r.parent);
     const int result = dialog.exec();
     // Hidden also when a quit ended its loop, so that the state it writes as it is
