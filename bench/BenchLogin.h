@@ -167,8 +167,12 @@ private:
 inline int run(int argc, char** argv, int records, std::function<bool()> after = {}) {
     QElapsedTimer started;
     started.start();
-    Start::run(argc, argv, [&] { (new Driver(records, std::move(after), started))->setParent(qApp); });
-    return 5; // the program ended without showing the list
+    Start::run(argc, argv, [&] {
+        (new Driver(records, std::move(after), started))->setParent(qApp);
+        // The driver ends the process once it has measured; a loop that ends first means
+        // the program ended without showing the list.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { std::_Exit(5); });
+    });
 }
 
 // SubOpen of the database at path under kPassword, in a fresh process, as

@@ -1,5 +1,5 @@
 #include "app/Start.h"
 
 int main(int argc, char** argv) {
-    return Start::run(argc, argv);
+    Start::run(argc, argv);
 }

@@ -4,12 +4,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstdio>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<ThreadStart> startForTests{nullptr};
@@ -107,6 +111,53 @@ int ThreadsOfThisProcess() {
     }
     ::closedir(tasks);
     return count;
+}
+
+namespace {
+
+// Whether a thread named name is in the system's list of this process's threads; nullopt
+// where the list can't be read.
+std::optional<bool> threadNamedListed(std::string_view name) {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return std::nullopt;
+    const std::string_view kept = name.substr(0, 15);
+    bool found = false;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char comm[32];
+        const ssize_t size = ::read(fd, comm, sizeof comm);
+        ::close(fd);
+        std::string_view read(comm, size > 0 ? std::size_t(size) : 0);
+        if (!read.empty() && read.back() == '\n')
+            read.remove_suffix(1);
+        if (read == kept) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return found;
+}
+
+} // namespace
+
+bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const std::optional<bool> listed = threadNamedListed(name);
+        if (!listed || *listed)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void SetThreadStartForTests(ThreadStart start) {

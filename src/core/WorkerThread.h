@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 // Starts a thread running work. A system that has run out of threads or memory (a user's
@@ -26,6 +28,12 @@ bool SystemThreadsCanStart(std::size_t count);
 
 // The threads this process runs now, as the system lists them; 0 where it can't tell.
 int ThreadsOfThisProcess();
+
+// Whether a thread of this process has the name it gave itself as it started (the system
+// keeps the first 15 bytes): Qt's threads name themselves after their class or object. A
+// thread just started may not have named itself yet, so this looks again for up to wait.
+// True where the system's list of threads can't be read: nothing then says it doesn't run.
+bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 // Returns once the process runs no more threads than before did (a count from
 // ThreadsOfThisProcess), or after a second. A joined thread still counts against the

@@ -448,4 +448,8 @@ bool takeLockFileNow(const QString& folder) {
     return !heldByOther;
 }
 
+void letGo() {
+    release(held());
+}
+
 } // namespace RunningInstance

@@ -43,4 +43,8 @@ bool holdsLockFile(const QString& folder);
 // of the run. False when another live process holds it.
 bool takeLockFileNow(const QString& folder);
 
+// Lets go of the folder, its lock file and its address, as the program's end does: a later
+// start is let in at once. Called by the end of the program, which waits for nothing after.
+void letGo();
+
 } // namespace RunningInstance

@@ -1,15 +1,21 @@
 // Loaded into the real program with LD_PRELOAD by the end-to-end tests, never linked into
 // it: every thread the program (Qt, glib, the C++ library, libproxy) asks for goes through
-// pthread_create, and while the file named by CORVANE_REFUSE_THREADS_WHILE exists each of
-// them is refused with EAGAIN, as a process limit or a control group's task limit refuses
-// it. Each refusal adds a line to the file named by CORVANE_REFUSED_THREADS_LOG (where
-// that is set): the shared objects and functions that asked, nearest first, so that a
-// test can say which command met one.
+// pthread_create, and is refused with EAGAIN, as a process limit or a control group's task
+// limit refuses it:
+// - every one, while the file named by CORVANE_REFUSE_THREADS_WHILE exists;
+// - only the Nth, where CORVANE_REFUSE_NTH_THREAD is N (1 and up): counted from the
+//   process's start, or, where CORVANE_COUNT_THREADS_FROM names a file, from the moment
+//   that file exists (the starts made before are not counted).
+// Each refusal adds a line to the file named by CORVANE_REFUSED_THREADS_LOG (where that
+// is set): the shared objects and functions that asked, nearest first, so that a test can
+// say which command met one. Each start counted in the second mode adds "counted N" to the
+// file named by CORVANE_COUNTED_THREADS_LOG, so that a test knows when no N is left.
 //
 // It is built without the sanitizers: in the sanitizer build the program's libasan comes
 // after it, and the start it hands a thread on to is libasan's, which hands it to glibc.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +35,40 @@ Create nextCreate() {
     return next;
 }
 
-bool refusing() {
+bool refusingAll() {
     const char* trigger = std::getenv("CORVANE_REFUSE_THREADS_WHILE");
     return trigger && *trigger && ::access(trigger, F_OK) == 0;
+}
+
+// Appends text to the file that the variable named by log names, in one write.
+void appendTo(const char* log, const char* text, std::size_t size) {
+    if (!log || !*log)
+        return;
+    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(fd, text, size);
+    ::close(fd);
+}
+
+// Whether this start is the one to refuse in the mode of the Nth start; it counts it.
+bool refusingThisOne() {
+    static const long nth = [] {
+        const char* text = std::getenv("CORVANE_REFUSE_NTH_THREAD");
+        return text && *text ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    if (nth <= 0)
+        return false;
+    const char* from = std::getenv("CORVANE_COUNT_THREADS_FROM");
+    if (from && *from && ::access(from, F_OK) != 0)
+        return false;
+    static std::atomic<long> counted{0};
+    const long number = ++counted;
+    char line[64];
+    const int size = std::snprintf(line, sizeof line, "counted %ld\n", number);
+    if (size > 0)
+        appendTo(std::getenv("CORVANE_COUNTED_THREADS_LOG"), line, std::size_t(size));
+    return number == nth;
 }
 
 // One line: "refused:" and, for each caller, "object!function"; written with one write
@@ -67,18 +104,14 @@ void noteRefusal() {
         ++shown;
     }
     line[used++] = '\n';
-    const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, line, used);
-    ::close(fd);
+    appendTo(log, line, used);
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
                                                                      void* (*start)(void*), void* arg) {
-    if (refusing()) {
+    if (refusingAll() || refusingThisOne()) {
         const int saved = errno;
         noteRefusal();
         errno = saved;
