@@ -51,9 +51,9 @@ void App::Event_Open() {
     // automatic quit is switched on once the main window stands.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     const bool threadsKept = m_paintingThreads == PaintingThreads::Kept::Enough;
-    // Without the threads, nothing may ask the session bus, whose thread may be the one the
-    // system refuses (the bus then waits for it for ever): the desktop's palette alone tells
-    // the notice's colours, as where no portal states a preference.
+    // Without the threads the notice is all the program shows, and asks no more of the
+    // desktop: its palette alone tells the notice's colours, as where no portal states a
+    // preference.
     if (!threadsKept)
         Appearance::setPortalColorScheme(0u);
     AppActivity::install();

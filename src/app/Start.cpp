@@ -4,9 +4,9 @@
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
 #include "core/PaintingThreads.h"
+#include "core/WorkerThread.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
-#include "core/WorkerThread.h"
 #include "ui/Localisation.h"
 #include "ui/RunningInstance.h"
 #include "ui/SessionBusThread.h"
@@ -54,6 +54,16 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
     onFileTooLarge.sa_flags = SA_RESTART;
     sigaction(SIGXFSZ, &onFileTooLarge, nullptr);
     CorvaneFileType::_Initialize();
+    // The session bus serves every window (its accessibility is asked for in the event
+    // loop) and the plugins that the application loads as it is made (an input method, the
+    // desktop's theme) ask it there and then: its thread starts first, and where the system
+    // refuses it, nothing may be made that would wait for it. The program then only says so.
+    if (!SessionBusThread::start()) {
+        QCoreApplication plain(argc, argv);
+        Localisation::installTranslator(plain);
+        sayTooFewThreads();
+        end(1);
+    }
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
@@ -64,25 +74,15 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
         sayTooFewThreads();
         end(1);
     }
-    // Before the session bus starts its thread, and before anything is painted.
-    PaintingThreads::Kept threads = PaintingThreads::Keep();
-    // The room kept for the session bus's thread may be gone already (other programs in the
-    // same control group, or of the same user): the thread starts now, also for the notice
-    // of too few painters, since the event loop's accessibility asks the bus; without it the
-    // program goes no further than the line on the terminal.
-    if (threads != PaintingThreads::Kept::None && !SessionBusThread::start())
-        threads = PaintingThreads::Kept::None;
-    if (threads != PaintingThreads::Kept::Enough) {
-        // The terminal or the session's log keeps the reason too.
+    // Before anything is painted.
+    const PaintingThreads::Kept threads = PaintingThreads::Keep();
+    // The terminal or the session's log keeps the reason too.
+    if (threads != PaintingThreads::Kept::Enough)
         sayTooFewThreads();
-        if (threads == PaintingThreads::Kept::None)
-            end(1);
-    }
     app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is
     // read first; later changes reach the program as signals of the bus, which it keeps.
-    // Without the threads the program only says so, and never asks the bus: its thread
-    // may be the one the system refuses, and the bus then waits for it for ever.
+    // Without the threads the program only says so.
     if (threads == PaintingThreads::Kept::Enough)
         Appearance::portalPrefersDark();
     CoreDumps::forbidDumping();

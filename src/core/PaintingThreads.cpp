@@ -81,18 +81,6 @@ int startPoolThreads(QThreadPool* pool, int count) {
     return running;
 }
 
-// Whether one more thread can start now, whatever the program was refused before.
-bool oneMoreCanStart() {
-    const int before = ThreadsOfThisProcess();
-    try {
-        std::thread([] {}).join();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    WaitUntilThreadsGone(before);
-    return true;
-}
-
 } // namespace
 
 namespace PaintingThreads {
@@ -100,19 +88,11 @@ namespace PaintingThreads {
 Kept Keep() {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int wanted = std::clamp(pool->maxThreadCount(), 1, 16);
-    // One more for the session bus's thread, which starts after these.
-    const std::size_t needed = std::size_t(wanted) + 1;
-    const bool roomy = farBelowThreadLimits(needed);
-    const std::size_t room = roomy ? needed : ThreadsThatCanStart(needed);
+    const bool roomy = farBelowThreadLimits(std::size_t(wanted));
+    const std::size_t room = roomy ? std::size_t(wanted) : ThreadsThatCanStart(std::size_t(wanted));
     if (room == 0)
-        return Kept::None;
-    if (room == 1)
         return Kept::TooFew;
-    const int running = startPoolThreads(pool, std::min(wanted, int(room) - 1));
-    // The room found may have shrunk meanwhile (another program of the user's).
-    if (!roomy && !oneMoreCanStart())
-        return Kept::None;
-    return running > 0 ? Kept::Enough : Kept::TooFew;
+    return startPoolThreads(pool, std::min(wanted, int(room))) > 0 ? Kept::Enough : Kept::TooFew;
 }
 
 } // namespace PaintingThreads

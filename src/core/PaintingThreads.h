@@ -11,17 +11,14 @@ namespace PaintingThreads {
 enum class Kept {
     // Qt's pool holds its threads for the rest of the run.
     Enough,
-    // No thread can start for painting besides the one left for the session bus, which
-    // the program's windows need: the program can say so in a notice, which asks nothing
-    // of the bus, and must go no further.
+    // No thread can start for painting: the program can say so in a notice, and must go
+    // no further.
     TooFew,
-    // Not even the session bus's thread can start: no window is shown at all.
-    None,
 };
 
-// Gives Qt's global pool its threads. Called once, before the session bus is first used
-// (it starts a thread of its own, and waits for ever when that thread can't start) and
-// before anything is painted.
+// Gives Qt's global pool its threads. Called once, after the session bus's thread has
+// started (the bus's thread is the program's own business, never the pool's) and before
+// anything is painted.
 Kept Keep();
 
 } // namespace PaintingThreads

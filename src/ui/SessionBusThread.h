@@ -6,7 +6,7 @@
 namespace SessionBusThread {
 
 // Starts the bus's thread, which stays for the rest of the run, without connecting to
-// the bus; whether it runs. Called at start-up, once the threads for painting are kept:
+// the bus; whether it runs. Called first at start-up, before the application is made:
 // when it is false, nothing may use the session bus in this run.
 bool start();
 

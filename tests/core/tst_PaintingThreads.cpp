@@ -22,10 +22,11 @@ private slots:
 
 namespace {
 
-// What a child reports: the verdict in the low bits; whether the thread kept for the
-// session bus could start after the pool took its threads; whether a paint-like job of
-// many pieces then finished with no thread left to start.
-constexpr int kBusStarted = 4;
+// What a child reports: the verdict in the low bits; whether the pool counts none of its
+// threads as busy once they are idle (a thread the system refused stays busy in its books
+// for ever); whether a paint-like job of many pieces then finished with no thread left to
+// start.
+constexpr int kNoneBusy = 4;
 constexpr int kPainted = 8;
 
 int verdictCode(PaintingThreads::Kept kept) {
@@ -34,8 +35,6 @@ int verdictCode(PaintingThreads::Kept kept) {
         return 0;
     case PaintingThreads::Kept::TooFew:
         return 1;
-    case PaintingThreads::Kept::None:
-        return 2;
     }
     return 3;
 }
@@ -48,13 +47,9 @@ bool paintInPieces(int pieces) {
     return done.tryAcquire(pieces, 10000);
 }
 
-bool oneThreadStarts() {
-    try {
-        std::thread([] {}).join();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+// Whether the pool's threads all went back to waiting, a while at most.
+bool noPoolThreadBusy() {
+    return QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 5000);
 }
 
 } // namespace
@@ -64,15 +59,13 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows_data() {
     QTest::addColumn<ThreadLimit>("limit");
     QTest::addColumn<int>("alreadyRunning");
     QTest::addColumn<int>("verdict");
-    const int none = verdictCode(PaintingThreads::Kept::None);
     const int tooFew = verdictCode(PaintingThreads::Kept::TooFew);
     const int enough = verdictCode(PaintingThreads::Kept::Enough);
     for (const auto& [limit, name] :
          {std::pair{ThreadLimit::User, "process limit"}, std::pair{ThreadLimit::ControlGroup, "control group"}}) {
-        QTest::addRow("%s, no room", name) << 0 << limit << 0 << none;
-        // The one thread there is stays for the session bus.
-        QTest::addRow("%s, room for the session bus alone", name) << 1 << limit << 0 << tooFew;
-        QTest::addRow("%s, room for one painter", name) << 2 << limit << 0 << enough;
+        QTest::addRow("%s, no room", name) << 0 << limit << 0 << tooFew;
+        QTest::addRow("%s, room for one painter", name) << 1 << limit << 0 << enough;
+        QTest::addRow("%s, room for two painters", name) << 2 << limit << 0 << enough;
         QTest::addRow("%s, room for a few", name) << 4 << limit << 0 << enough;
         QTest::addRow("%s, room for all", name) << 40 << limit << 0 << enough;
         // A limit far above what the pool wants is no room when other threads already
@@ -90,8 +83,8 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows() {
         const PaintingThreads::Kept kept = PaintingThreads::Keep();
         int code = verdictCode(kept);
         if (kept == PaintingThreads::Kept::Enough) {
-            if (oneThreadStarts())
-                code |= kBusStarted;
+            if (noPoolThreadBusy())
+                code |= kNoneBusy;
             // Whatever the room was, from now on no thread can start, as when the limit
             // is tightened or the user's other programs take the last threads.
             if (closeThreadRoom() && paintInPieces(64) && paintInPieces(64))
@@ -101,9 +94,9 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows() {
     });
     if (const QString why = whyNoThreadRoom(outcome); !why.isEmpty())
         QSKIP(qPrintable(why));
-    QCOMPARE(outcome & ~(kPainted | kBusStarted), verdict);
+    QCOMPARE(outcome & ~(kPainted | kNoneBusy), verdict);
     if (verdict == verdictCode(PaintingThreads::Kept::Enough)) {
-        QVERIFY2(outcome & kBusStarted, "the pool took the thread the session bus needs");
+        QVERIFY2(outcome & kNoneBusy, "the pool counts a thread the system refused as busy");
         QVERIFY2(outcome & kPainted, "a paint waited for a thread that could not start");
     }
 }
