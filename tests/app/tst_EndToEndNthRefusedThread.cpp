@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "support/AccessibilityBus.h"
 #include "support/EndToEndKit.h"
 
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // The real program on a private desktop, with exactly one thread start refused: the Nth,
 // for every N, counted from the process's start or from a moment the test chooses (before
@@ -341,22 +343,37 @@ void tst_EndToEndNthRefusedThread::everyRunEndsSoundly_data() {
     QTest::addColumn<Moment>("moment");
     QTest::addColumn<Command>("command");
     QTest::addColumn<bool>("weeklyCheck");
-    QTest::newRow("start") << Moment::Start << Command(nothing) << false;
-    QTest::newRow("weekly update check") << Moment::Login << Command(weeklyCheck) << true;
-    QTest::newRow("update button") << Moment::Command << Command(updateButton) << false;
-    QTest::newRow("backup") << Moment::Command << Command(backup) << false;
-    QTest::newRow("restore") << Moment::Command << Command(restore) << false;
-    QTest::newRow("print to PDF") << Moment::Command << Command(printToPdf) << false;
-    QTest::newRow("quit") << Moment::Quit << Command(nothing) << false;
+    // Whether the program starts as a desktop's session starts it: on a session bus, with
+    // an input method and the portal theme, which ask the bus while the application is
+    // made, and with accessibility on.
+    QTest::addColumn<bool>("desktopSession");
+    QTest::newRow("start") << Moment::Start << Command(nothing) << false << false;
+    QTest::newRow("start in a desktop session") << Moment::Start << Command(nothing) << false << true;
+    QTest::newRow("weekly update check") << Moment::Login << Command(weeklyCheck) << true << false;
+    QTest::newRow("update button") << Moment::Command << Command(updateButton) << false << false;
+    QTest::newRow("backup") << Moment::Command << Command(backup) << false << false;
+    QTest::newRow("restore") << Moment::Command << Command(restore) << false << false;
+    QTest::newRow("print to PDF") << Moment::Command << Command(printToPdf) << false << false;
+    QTest::newRow("quit") << Moment::Quit << Command(nothing) << false << false;
 }
 
 void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
     QFETCH(Moment, moment);
     QFETCH(Command, command);
     QFETCH(bool, weeklyCheck);
+    QFETCH(bool, desktopSession);
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    std::unique_ptr<AccessibilityBus> bus;
+    if (desktopSession) {
+        bus = std::make_unique<AccessibilityBus>(desktop);
+        if (!bus->start())
+            QSKIP(qPrintable(QStringLiteral("no session bus here: ") + bus->lastError()));
+        desktop.setEnvironmentValue(QStringLiteral("QT_IM_MODULE"), QStringLiteral("ibus"));
+        desktop.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
+        desktop.setEnvironmentValue(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
     Run r{desktop, {}, desktop.home(), desktop.home() + QStringLiteral("/restaurer.corvanedata")};
     // Every run starts from the same vault and settings, the weekly check due, whatever the
     // run before stamped or saved.
