@@ -19,12 +19,18 @@
 
 namespace {
 
+// The threads the start asks for: Qt's pool's, one for each core up to 16, and one more for
+// the session bus's thread, which starts after them.
+std::size_t threadsNeeded(int poolThreads) {
+    return std::size_t(std::clamp(poolThreads, 1, 16)) + 1;
+}
+
 // Without trying a thread, whether there is room for needed more under every limit that
 // counts this process's threads, by far, as on almost every machine; anything that can't
 // be read means trying. The process limit counts this user's threads, which are never more
 // than the whole system's (the fourth figure of /proc/loadavg); a control group's limit
 // counts the tasks in it, and in each group above it, whatever their user.
-bool farBelowThreadLimits(std::size_t needed) {
+bool farBelowThreadLimits(std::size_t needed, const QString& controlGroupFiles) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NPROC, &limit) != 0)
         return false;
@@ -40,7 +46,7 @@ bool farBelowThreadLimits(std::size_t needed) {
             return false;
     }
     // Other processes of the group start threads too, unseen: only a wide margin is far.
-    const TaskLimits::Room groups = TaskLimits::ofControlGroups();
+    const TaskLimits::Room groups = TaskLimits::ofControlGroups(controlGroupFiles);
     return groups.known && (!groups.left || *groups.left >= qint64(needed) * 2);
 }
 
@@ -97,12 +103,11 @@ bool oneMoreCanStart() {
 
 namespace PaintingThreads {
 
-Kept Keep() {
+Kept Keep(const QString& controlGroupFiles) {
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int wanted = std::clamp(pool->maxThreadCount(), 1, 16);
-    // One more for the session bus's thread, which starts after these.
-    const std::size_t needed = std::size_t(wanted) + 1;
-    const bool roomy = farBelowThreadLimits(needed);
+    const std::size_t needed = threadsNeeded(pool->maxThreadCount());
+    const int wanted = int(needed) - 1;
+    const bool roomy = farBelowThreadLimits(needed, controlGroupFiles);
     const std::size_t room = roomy ? needed : ThreadsThatCanStart(needed);
     if (room == 0)
         return Kept::None;

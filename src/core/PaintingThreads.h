@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Qt paints large fills, and converts and scales large images, in pieces on its global
 // thread pool, and waits for every piece. A piece handed to a pool thread that the system
 // refuses to start (a user's process limit, a container's) never runs, and the window
@@ -21,7 +23,8 @@ enum class Kept {
 
 // Gives Qt's global pool its threads. Called once, before the session bus is first used
 // (it starts a thread of its own, and waits for ever when that thread can't start) and
-// before anything is painted.
-Kept Keep();
+// before anything is painted. The control groups' files are read under controlGroupFiles,
+// which is "/" but for tests.
+Kept Keep(const QString& controlGroupFiles = QStringLiteral("/"));
 
 } // namespace PaintingThreads

@@ -3,6 +3,7 @@
 #include "support/WorkerFailures.h"
 
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <system_error>
@@ -64,21 +65,29 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows_data() {
     QTest::addColumn<ThreadLimit>("limit");
     QTest::addColumn<int>("alreadyRunning");
     QTest::addColumn<int>("verdict");
+    // Whether the control groups' figures are out of the program's sight, as from a
+    // container whose runtime hides the groups above.
+    QTest::addColumn<bool>("outOfSight");
     const int none = verdictCode(PaintingThreads::Kept::None);
     const int tooFew = verdictCode(PaintingThreads::Kept::TooFew);
     const int enough = verdictCode(PaintingThreads::Kept::Enough);
     for (const auto& [limit, name] :
          {std::pair{ThreadLimit::User, "process limit"}, std::pair{ThreadLimit::ControlGroup, "control group"}}) {
-        QTest::addRow("%s, no room", name) << 0 << limit << 0 << none;
+        QTest::addRow("%s, no room", name) << 0 << limit << 0 << none << false;
         // The one thread there is stays for the session bus.
-        QTest::addRow("%s, room for the session bus alone", name) << 1 << limit << 0 << tooFew;
-        QTest::addRow("%s, room for one painter", name) << 2 << limit << 0 << enough;
-        QTest::addRow("%s, room for a few", name) << 4 << limit << 0 << enough;
-        QTest::addRow("%s, room for all", name) << 40 << limit << 0 << enough;
+        QTest::addRow("%s, room for the session bus alone", name) << 1 << limit << 0 << tooFew << false;
+        QTest::addRow("%s, room for one painter", name) << 2 << limit << 0 << enough << false;
+        QTest::addRow("%s, room for a few", name) << 4 << limit << 0 << enough << false;
+        QTest::addRow("%s, room for all", name) << 40 << limit << 0 << enough << false;
         // A limit far above what the pool wants is no room when other threads already
         // fill most of it.
-        QTest::addRow("%s, room for one painter beside many threads", name) << 2 << limit << 40 << enough;
+        QTest::addRow("%s, room for one painter beside many threads", name) << 2 << limit << 40 << enough << false;
     }
+    // A room that can't be read is no room to trust: the start tries threads.
+    QTest::newRow("control group out of sight, room for the session bus alone")
+        << 1 << ThreadLimit::ControlGroup << 0 << tooFew << true;
+    QTest::newRow("control group out of sight, room for one painter")
+        << 2 << ThreadLimit::ControlGroup << 0 << enough << true;
 }
 
 void tst_PaintingThreads::keepsWhatTheLimitAllows() {
@@ -86,8 +95,13 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows() {
     QFETCH(ThreadLimit, limit);
     QFETCH(int, alreadyRunning);
     QFETCH(int, verdict);
-    const int outcome = runWithThreadRoom(ThreadRoom{room, limit, alreadyRunning}, [] {
-        const PaintingThreads::Kept kept = PaintingThreads::Keep();
+    QFETCH(bool, outOfSight);
+    // An empty folder in place of the system's files: nothing there can be read.
+    QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    const QString controlGroupFiles = outOfSight ? nothing.path() : QStringLiteral("/");
+    const int outcome = runWithThreadRoom(ThreadRoom{room, limit, alreadyRunning}, [&controlGroupFiles] {
+        const PaintingThreads::Kept kept = PaintingThreads::Keep(controlGroupFiles);
         int code = verdictCode(kept);
         if (kept == PaintingThreads::Kept::Enough) {
             if (oneThreadStarts())
