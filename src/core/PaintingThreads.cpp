@@ -3,8 +3,10 @@
 #include "core/TaskLimits.h"
 #include "core/WorkerThread.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -12,10 +14,12 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,41 @@ bool farBelowThreadLimits(std::size_t needed, const QString& controlGroupFiles) 
     // Other processes of the group start threads too, unseen: only a wide margin is far.
     const TaskLimits::Room groups = TaskLimits::ofControlGroups(controlGroupFiles);
     return groups.known && (!groups.left || *groups.left >= qint64(needed) * 2);
+}
+
+// The room that the user's process limit leaves this user now, the threads of all their
+// programs counted; no value where it binds nothing or can't be told. The system holds
+// no user to it whose real id is root's.
+std::optional<qint64> processRoom() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || ::getuid() == 0)
+        return std::nullopt;
+    const QByteArray uid = QByteArray::number(::getuid());
+    qint64 threads = 0;
+    bool ownSeen = false;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        bool ours = false;
+        qint64 count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Uid:"))
+                ours = line.mid(4).simplified().split(' ').value(0) == uid;
+            else if (line.startsWith("Threads:"))
+                count = line.mid(8).trimmed().toLongLong();
+        }
+        if (ours) {
+            threads += count;
+            ownSeen = ownSeen || pid.toLongLong() == ::getpid();
+        }
+    }
+    // A list of processes that hides this one can't tell.
+    if (!ownSeen)
+        return std::nullopt;
+    return std::max<qint64>(qint64(limit.rlim_cur) - threads, 0);
 }
 
 // Holds the pool's first tasks until each has a thread of its own.
@@ -118,6 +157,21 @@ Kept Keep(const QString& controlGroupFiles) {
     if (!roomy && !oneMoreCanStart())
         return Kept::None;
     return running > 0 ? Kept::Enough : Kept::TooFew;
+}
+
+LimitMet WhichLimitMet(const QString& controlGroupFiles) {
+    // The pool's own count may have been cut to what was kept: the one it began with.
+    const qint64 needed = qint64(threadsNeeded(QThread::idealThreadCount()));
+    const std::optional<qint64> process = processRoom();
+    const TaskLimits::Room groups = TaskLimits::ofControlGroups(controlGroupFiles);
+    const std::optional<qint64> group = groups.known ? groups.left : std::nullopt;
+    const bool processMet = process && *process < needed;
+    const bool groupMet = group && *group < needed;
+    if (processMet && (!groupMet || *process <= *group))
+        return LimitMet::ProcessLimit;
+    if (groupMet)
+        return LimitMet::ControlGroup;
+    return LimitMet::Unknown;
 }
 
 } // namespace PaintingThreads

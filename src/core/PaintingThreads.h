@@ -27,4 +27,20 @@ enum class Kept {
 // which is "/" but for tests.
 Kept Keep(const QString& controlGroupFiles = QStringLiteral("/"));
 
+// The limit that leaves the program too few threads, as far as it can tell, so that the
+// user is told what to close or to raise.
+enum class LimitMet {
+    // The user's process limit, which counts every thread of the user's programs.
+    ProcessLimit,
+    // A control group's limit on tasks, which counts every thread in the group.
+    ControlGroup,
+    // Neither is known to be met: the system itself refuses (its memory, its own count of
+    // threads), or a limit out of the program's sight does.
+    Unknown,
+};
+
+// Which limit leaves less room now than the threads the start asks for: the tighter of the
+// two where both do.
+LimitMet WhichLimitMet(const QString& controlGroupFiles = QStringLiteral("/"));
+
 } // namespace PaintingThreads

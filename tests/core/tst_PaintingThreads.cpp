@@ -19,6 +19,8 @@ class tst_PaintingThreads : public QObject {
 private slots:
     void keepsWhatTheLimitAllows_data();
     void keepsWhatTheLimitAllows();
+    void namesTheLimitThatWasMet_data();
+    void namesTheLimitThatWasMet();
 };
 
 namespace {
@@ -120,6 +122,48 @@ void tst_PaintingThreads::keepsWhatTheLimitAllows() {
         QVERIFY2(outcome & kBusStarted, "the pool took the thread the session bus needs");
         QVERIFY2(outcome & kPainted, "a paint waited for a thread that could not start");
     }
+}
+
+namespace {
+int limitCode(PaintingThreads::LimitMet met) {
+    return int(met);
+}
+} // namespace
+
+void tst_PaintingThreads::namesTheLimitThatWasMet_data() {
+    QTest::addColumn<int>("room");
+    QTest::addColumn<ThreadLimit>("limit");
+    QTest::addColumn<bool>("outOfSight");
+    QTest::addColumn<int>("met");
+    const int processLimit = limitCode(PaintingThreads::LimitMet::ProcessLimit);
+    const int controlGroup = limitCode(PaintingThreads::LimitMet::ControlGroup);
+    const int unknown = limitCode(PaintingThreads::LimitMet::Unknown);
+    QTest::newRow("process limit, no room") << 0 << ThreadLimit::User << false << processLimit;
+    QTest::newRow("process limit, room for one") << 1 << ThreadLimit::User << false << processLimit;
+    // Far more room than the start asks for: the system refused for another reason.
+    QTest::newRow("process limit far away") << 40 << ThreadLimit::User << false << unknown;
+    QTest::newRow("control group, no room") << 0 << ThreadLimit::ControlGroup << false << controlGroup;
+    QTest::newRow("control group, room for one") << 1 << ThreadLimit::ControlGroup << false << controlGroup;
+    QTest::newRow("control group far away") << 40 << ThreadLimit::ControlGroup << false << unknown;
+    QTest::newRow("control group out of sight") << 0 << ThreadLimit::ControlGroup << true << unknown;
+}
+
+// The notice tells the user what to close or to raise: the limit that leaves too few
+// threads, as the system counts it now.
+void tst_PaintingThreads::namesTheLimitThatWasMet() {
+    QFETCH(int, room);
+    QFETCH(ThreadLimit, limit);
+    QFETCH(bool, outOfSight);
+    QFETCH(int, met);
+    QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    const QString controlGroupFiles = outOfSight ? nothing.path() : QStringLiteral("/");
+    const int outcome = runWithThreadRoom(ThreadRoom{room, limit, 0}, [&controlGroupFiles] {
+        return limitCode(PaintingThreads::WhichLimitMet(controlGroupFiles));
+    });
+    if (const QString why = whyNoThreadRoom(outcome); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QCOMPARE(outcome, met);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_PaintingThreads)
