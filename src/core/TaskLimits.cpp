@@ -105,8 +105,9 @@ bool readGroupAndAncestors(const QString& root, const Mount& mount, const QStrin
         if (!QFileInfo(folder).isDir())
             return false;
         // A group whose parent hands it no pids controller has no such file: it sets no
-        // limit. Nor has the hierarchy's real top group, which only a mount of the whole
-        // hierarchy shows.
+        // limit. Nor has the hierarchy's real top group: a top that has one, or the top of
+        // a part of the hierarchy, is a group whose parents, and their limits, are out of
+        // sight.
         const QString maxPath = folder + QStringLiteral("/pids.max");
         const bool limited = QFileInfo::exists(maxPath);
         if (depth == 0 && (limited || !mountRoot->isEmpty()))

@@ -10,7 +10,8 @@
 // A control group's limit on tasks, read from the system's files the way they are laid out
 // under either version of control groups: the room is what the tightest group, the
 // process's own or one above it, still lets in, and anything that can't be read leaves the
-// room unknown, so that the start-up tries threads rather than trust a figure.
+// room unknown, so that the start-up tries threads rather than trust a figure. So does a
+// group above that may be out of sight, as a container's is.
 class tst_TaskLimits : public QObject {
     Q_OBJECT
 
