@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -319,6 +320,17 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
     if (!group.made())
         QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit the program's tasks here: ") +
                          group.whyNot()));
+    if (container) {
+        // A machine that is itself a locked-down container may refuse new namespaces even
+        // to root.
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--cgroup"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                     QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("true")});
+        if (!probe.waitForFinished(kWait) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("this machine lets the test make no control-group namespace: ") +
+                             QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString()));
+    }
     QVERIFY(group.setMax(tasks));
     // One task each, in the group before the program starts.
     OtherProgram otherProgram(group, others);
