@@ -288,6 +288,14 @@
         <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, because your account&apos;s process limit has been reached. Close other programs or ask your administrator to raise that limit, then open QV Corvane again.</translation>
     </message>
     <message>
+        <source>Cons_TooFewThreadsTaskLimit</source>
+        <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, because its control group&apos;s task limit has been reached. Close other programs in that group or ask your administrator to raise that limit, then open QV Corvane again.</translation>
+    </message>
+    <message>
+        <source>Cons_TooFewThreadsRefused</source>
+        <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, though no known limit has been reached: the system may be out of memory or of threads, or a limit out of sight, such as a container&apos;s, has been reached. Close other programs or ask your administrator to find the cause, then open QV Corvane again.</translation>
+    </message>
+    <message>
         <source>Cons_FileListRefused</source>
         <translation>The list of files can&apos;t be shown.</translation>
     </message>

@@ -64,7 +64,7 @@ void App::Event_Open() {
     if (!threadsKept) {
         // A window that painted without the threads would wait for them for ever, holding
         // the data folder: better to say so and leave the folder to the next start.
-        AppServices::PlainMessage(Globale::Cons_TooFewThreads());
+        AppServices::PlainMessage(Globale::TooFewThreadsText(PaintingThreads::WhichLimitMet()));
         AppServices::Quit(1);
         return;
     }

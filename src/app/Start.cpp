@@ -34,9 +34,10 @@ constexpr std::chrono::seconds kThreadPatience(2);
 }
 
 // Says on the terminal, or in the session's log, that the threads the windows need can't
-// start: the only place left when not even the session bus can start.
+// start, and which limit was met: the only place left when not even the session bus can
+// start.
 void sayTooFewThreads() {
-    std::fprintf(stderr, "%s\n", qPrintable(Globale::Cons_TooFewThreads()));
+    std::fprintf(stderr, "%s\n", qPrintable(Globale::TooFewThreadsText(PaintingThreads::WhichLimitMet())));
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QStringList>
 
 #include <algorithm>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,49 +74,78 @@ void narrow(TaskLimits::Room& room, qint64 left) {
     room.left = room.left ? std::min(*room.left, left) : left;
 }
 
+// The names of a path's folders, from the top down; none where the path is not a plain
+// absolute path. The system writes a group that lies outside the part of the hierarchy
+// that this process's namespace shows with "/.." in it: such a group is out of sight.
+std::optional<QStringList> folderNames(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (name == QLatin1String("..") || name == QLatin1String("."))
+            return std::nullopt;
+    }
+    return names;
+}
+
 // Reads the limits from the group at path inside its hierarchy up to the top of mount.
+// False where a figure that may hold a limit is out of reach, as the groups above the top
+// of the mount are, unless that top is the hierarchy's own.
 bool readGroupAndAncestors(const QString& root, const Mount& mount, const QString& path, TaskLimits::Room& room) {
-    QString inside;
-    if (mount.root == QLatin1String("/"))
-        inside = path;
-    else if (path == mount.root || path.startsWith(mount.root + QLatin1Char('/')))
-        inside = path.mid(mount.root.size());
-    else
+    const std::optional<QStringList> mountRoot = folderNames(mount.root);
+    const std::optional<QStringList> group = folderNames(path);
+    // A group outside the part of the hierarchy mounted can't be read there.
+    if (!mountRoot || !group || group->mid(0, mountRoot->size()) != *mountRoot)
         return false;
-    QString folder = QDir::cleanPath(root + QLatin1Char('/') + mount.point + QLatin1Char('/') + inside);
+    const QStringList inside = group->mid(mountRoot->size());
     const QString top = QDir::cleanPath(root + QLatin1Char('/') + mount.point);
-    if (folder != top && !folder.startsWith(top + QLatin1Char('/')))
-        return false;
-    for (;;) {
+    for (qsizetype depth = inside.size(); depth >= 0; --depth) {
+        const QString folder = top + QLatin1Char('/') + inside.mid(0, depth).join(QLatin1Char('/'));
         // A group that is not there (a mount of another namespace) can't be read.
         if (!QFileInfo(folder).isDir())
             return false;
-        // The top group, and a group whose parent hands it no pids controller, have no
-        // such file: they set no limit.
+        // A group whose parent hands it no pids controller has no such file: it sets no
+        // limit. Nor has the hierarchy's real top group: a top that has one, or the top of
+        // a part of the hierarchy, is a group whose parents, and their limits, are out of
+        // sight.
         const QString maxPath = folder + QStringLiteral("/pids.max");
-        if (QFileInfo::exists(maxPath)) {
-            const std::optional<QByteArray> max = readAll(maxPath);
-            if (!max)
-                return false;
-            const QByteArray value = max->trimmed();
-            if (value != "max") {
-                bool numbers = false;
-                const qint64 most = value.toLongLong(&numbers);
-                if (!numbers)
-                    return false;
-                const std::optional<QByteArray> current = readAll(folder + QStringLiteral("/pids.current"));
-                if (!current)
-                    return false;
-                const qint64 now = current->trimmed().toLongLong(&numbers);
-                if (!numbers)
-                    return false;
-                narrow(room, std::max<qint64>(most - now, 0));
-            }
-        }
-        if (folder == top)
-            return true;
-        folder = QFileInfo(folder).path();
+        const bool limited = QFileInfo::exists(maxPath);
+        if (depth == 0 && (limited || !mountRoot->isEmpty()))
+            return false;
+        if (!limited)
+            continue;
+        const std::optional<QByteArray> max = readAll(maxPath);
+        if (!max)
+            return false;
+        const QByteArray value = max->trimmed();
+        if (value == "max")
+            continue;
+        bool numbers = false;
+        const qint64 most = value.toLongLong(&numbers);
+        if (!numbers)
+            return false;
+        const std::optional<QByteArray> current = readAll(folder + QStringLiteral("/pids.current"));
+        if (!current)
+            return false;
+        const qint64 now = current->trimmed().toLongLong(&numbers);
+        if (!numbers)
+            return false;
+        narrow(room, std::max<qint64>(most - now, 0));
     }
+    return true;
+}
+
+// Whether this process is in a control-group namespace of its own, as a container runtime
+// starts it: the namespace shows its own group as the top of every hierarchy, and hides
+// the groups above it with their limits. The first namespace's number is fixed in the
+// kernel; a kernel without such namespaces has no link.
+bool inOwnControlGroupNamespace(const QString& root) {
+    const QByteArray link = QFile::encodeName(root + QStringLiteral("/proc/self/ns/cgroup"));
+    char target[64];
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    if (size < 0)
+        return errno != ENOENT;
+    return QByteArray(target, size) != "cgroup:[4026531835]";
 }
 
 } // namespace
@@ -122,7 +156,7 @@ Room ofControlGroups(const QString& root) {
     Room room;
     const std::optional<QByteArray> groups = readAll(root + QStringLiteral("/proc/self/cgroup"));
     const std::optional<QByteArray> mountinfo = readAll(root + QStringLiteral("/proc/self/mountinfo"));
-    if (!groups || !mountinfo)
+    if (!groups || !mountinfo || inOwnControlGroupNamespace(root))
         return room;
     // Lines of "hierarchy:controllers:path"; the unified hierarchy's is "0::path".
     std::optional<QString> pidsPath;

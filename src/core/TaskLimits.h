@@ -20,8 +20,10 @@ struct Room {
 };
 
 // The tasks that the control groups of this process (its own and each one above it) still
-// let it start. The system's files are read under root, which is "/" but for tests, which
-// lay out the same files in a folder of their own.
+// let it start. A group above may be out of sight, as a container runtime starts a program
+// (in a control-group namespace of its own, or with a part of the hierarchy mounted): the
+// room is then unknown. The system's files are read under root, which is "/" but for
+// tests, which lay out the same files in a folder of their own.
 Room ofControlGroups(const QString& root = QStringLiteral("/"));
 
 } // namespace TaskLimits

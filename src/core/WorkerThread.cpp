@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -20,76 +20,101 @@ std::atomic<ThreadStart> startForTests{nullptr};
 std::atomic<bool> refused{false};
 } // namespace
 
-std::thread StartWorkerThread(std::function<void()> work) {
+namespace {
+
+// As StartWorkerThread, but an allocation failure reaches the caller, after it has counted
+// as a refusal.
+std::thread startWorkerThreadOrThrow(std::function<void()> work) {
     if (refused.load(std::memory_order_relaxed))
         return {};
     try {
         const ThreadStart start = startForTests.load();
         return start ? start(std::move(work)) : std::thread(std::move(work));
     } catch (const std::system_error&) {
+        refused = true;
+        return {};
     } catch (const std::bad_alloc&) {
+        refused = true;
+        throw;
     }
-    refused = true;
-    return {};
+}
+
+} // namespace
+
+std::thread StartWorkerThread(std::function<void()> work) {
+    try {
+        return startWorkerThreadOrThrow(std::move(work));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 namespace {
 
 // Starts up to upTo threads through start, each waiting for the others so that they all
 // run at once, and ends them again; returns how many ran, once the system counts them as
-// gone. start gives a thread that is not joinable where the system refuses one.
-std::size_t holdThreads(std::size_t upTo, ThreadStart start) {
+// gone. start gives a thread that is not joinable where the system refuses one. Where
+// memory runs out meanwhile, in start or here, no room is known: no value, once every
+// thread held is let go and joined (a joinable thread left behind would end the process).
+std::optional<std::size_t> holdThreads(std::size_t upTo, ThreadStart start) {
     const int before = ThreadsOfThisProcess();
-    std::mutex lock;
-    std::condition_variable released;
-    bool done = false;
+    struct Hold {
+        std::mutex lock;
+        std::condition_variable released;
+        bool done = false;
+    } hold;
     std::vector<std::thread> held;
-    held.reserve(upTo);
-    while (held.size() < upTo) {
-        std::thread t = start([&] {
-            std::unique_lock<std::mutex> hold(lock);
-            released.wait(hold, [&] { return done; });
-        });
-        if (!t.joinable())
-            break;
-        held.push_back(std::move(t));
+    bool outOfMemory = false;
+    try {
+        held.reserve(upTo);
+        while (held.size() < upTo) {
+            // One reference: small enough for the function to keep without allocating.
+            std::thread t = start([&hold] {
+                std::unique_lock<std::mutex> wait(hold.lock);
+                hold.released.wait(wait, [&hold] { return hold.done; });
+            });
+            if (!t.joinable())
+                break;
+            held.push_back(std::move(t));
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
     }
     {
-        const std::lock_guard<std::mutex> release(lock);
-        done = true;
+        const std::lock_guard<std::mutex> release(hold.lock);
+        hold.done = true;
     }
-    released.notify_all();
+    hold.released.notify_all();
     for (std::thread& t : held)
         t.join();
     if (!held.empty())
         WaitUntilThreadsGone(before);
+    if (outOfMemory)
+        return std::nullopt;
     return held.size();
 }
 
 } // namespace
 
 std::size_t ThreadsThatCanStart(std::size_t upTo) {
-    try {
-        return holdThreads(upTo, &StartWorkerThread);
-    } catch (const std::bad_alloc&) {
+    const std::optional<std::size_t> room = holdThreads(upTo, &startWorkerThreadOrThrow);
+    if (!room) {
         refused = true;
         return 0;
     }
+    return *room;
 }
 
 bool SystemThreadsCanStart(std::size_t count) {
-    try {
-        return holdThreads(count, [](std::function<void()> work) {
-                   try {
-                       return std::thread(std::move(work));
-                   } catch (const std::system_error&) {
-                   } catch (const std::bad_alloc&) {
-                   }
-                   return std::thread();
-               }) == count;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    const std::optional<std::size_t> room = holdThreads(count, [](std::function<void()> work) {
+        try {
+            return std::thread(std::move(work));
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        return std::thread();
+    });
+    return room && *room == count;
 }
 
 void WaitUntilThreadsGone(int before) {

@@ -16,7 +16,7 @@ std::thread StartWorkerThread(std::function<void()> work);
 // How many threads, up to upTo, can run at once besides those running now: starts them,
 // each waiting for the others, and ends them again; it returns once the system counts
 // them as gone, so that the room it found is there for the next start. A refusal here
-// counts as any other.
+// counts as any other; where memory runs out meanwhile, no room is known, and it answers 0.
 std::size_t ThreadsThatCanStart(std::size_t upTo);
 
 // Whether count threads can run at once besides those running now, asked of the system

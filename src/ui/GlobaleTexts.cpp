@@ -330,6 +330,33 @@ QString Cons_TooFewThreads() {
                                "atteinte. Fermez d'autres programmes ou demandez à votre administrateur de relever "
                                "cette limite, puis ouvrez QV Corvane à nouveau."));
 }
+QString Cons_TooFewThreadsTaskLimit() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_TooFewThreadsTaskLimit"),
+                QStringLiteral("QV Corvane ne peut pas démarrer: le système lui refuse les fils d'exécution dont il a "
+                               "besoin pour afficher ses fenêtres, car la limite de tâches de son groupe de contrôle "
+                               "est atteinte. Fermez d'autres programmes de ce groupe ou demandez à votre "
+                               "administrateur de relever cette limite, puis ouvrez QV Corvane à nouveau."));
+}
+QString Cons_TooFewThreadsRefused() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_TooFewThreadsRefused"),
+                QStringLiteral("QV Corvane ne peut pas démarrer: le système lui refuse les fils d'exécution dont il a "
+                               "besoin pour afficher ses fenêtres, alors qu'aucune limite connue n'est atteinte: la "
+                               "mémoire ou les fils d'exécution du système sont peut-être épuisés, ou une limite hors "
+                               "de vue, celle d'un conteneur par exemple, est atteinte. Fermez d'autres programmes ou "
+                               "demandez à votre administrateur d'en chercher la cause, puis ouvrez QV Corvane à "
+                               "nouveau."));
+}
+QString TooFewThreadsText(PaintingThreads::LimitMet met) {
+    switch (met) {
+    case PaintingThreads::LimitMet::ProcessLimit:
+        return Cons_TooFewThreads();
+    case PaintingThreads::LimitMet::ControlGroup:
+        return Cons_TooFewThreadsTaskLimit();
+    case PaintingThreads::LimitMet::Unknown:
+        break;
+    }
+    return Cons_TooFewThreadsRefused();
+}
 QString Cons_FileListRefused() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_FileListRefused"),
                 QStringLiteral("La liste des fichiers ne peut pas être affichée."));

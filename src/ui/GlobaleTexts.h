@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PaintingThreads.h"
+
 #include <QString>
 
 // The program's localised texts. Each function asks the installed translation tables
@@ -87,7 +89,13 @@ QString Cons_LoginErrorDetail();
 QString Cons_LoginErrorQuit();
 // Shown by a start of the program while another one has its data folder.
 QString Cons_AlreadyRunning();
+// Shown by a start that the system refuses the threads its windows need: the user's process
+// limit was met, a control group's task limit was, or neither is known to be.
 QString Cons_TooFewThreads();
+QString Cons_TooFewThreadsTaskLimit();
+QString Cons_TooFewThreadsRefused();
+// The one of these that says what was met.
+QString TooFewThreadsText(PaintingThreads::LimitMet met);
 // Shown before a file dialog whose list of files can't be filled.
 QString Cons_FileListRefused();
 QString Cons_FileListRefusedInfo();

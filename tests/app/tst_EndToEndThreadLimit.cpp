@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -68,9 +70,12 @@ QString prepareFor(DesktopSession& desktop, uid_t user) {
 
 // Starts program as user; with threads, under a limit of that many threads more than user
 // already runs elsewhere, which count against the same limit; with group, in that control
-// group, which root moves it into first.
+// group, which root moves it into first; as a container, in a group below that one, which
+// the program sees through a control-group namespace of its own, with the hierarchy
+// mounted anew in it, as container runtimes start a program: its own group is then the
+// top of what it sees, and the limit above is out of its sight.
 bool launchAs(DesktopSession& desktop, const QString& program, uid_t user, std::optional<int> threads,
-              const TaskGroup* group = nullptr) {
+              TaskGroup* group = nullptr, bool container = false) {
     const QString id = QString::number(user);
     QStringList args{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
                      QStringLiteral("--pdeathsig=KILL"), QStringLiteral("--")};
@@ -78,6 +83,24 @@ bool launchAs(DesktopSession& desktop, const QString& program, uid_t user, std::
         args << QStringLiteral("prlimit") << QStringLiteral("--nproc=%1").arg(threadsOfUser(user) + *threads)
              << QStringLiteral("--");
     args << program;
+    if (group && container) {
+        const QString procs = group->makeChild();
+        if (procs.isEmpty())
+            return false;
+        // The namespace's root is the group the shell is in as it unshares; the old mount
+        // shows the hierarchy from above it, and is let go in the new mount namespace only.
+        const QString mount = group->unified() ? QStringLiteral("mount -t cgroup2 cgroup2 \"$0\"")
+                                               : QStringLiteral("mount -t cgroup -o pids pids \"$0\"");
+        return desktop.launch(
+            QStringLiteral("sh"),
+            QStringList{
+                QStringLiteral("-c"),
+                QStringLiteral("echo $$ > \"$0\" && exec unshare --cgroup --mount --propagation private -- \"$@\""),
+                procs, QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("umount -l \"$0\" && ") + mount + QStringLiteral(" && exec \"$@\""), group->hierarchy(),
+                QStringLiteral("setpriv")} +
+                args);
+    }
     if (group)
         return desktop.launch(QStringLiteral("sh"),
                               QStringList{QStringLiteral("-c"), QStringLiteral("echo $$ > \"$0\" && exec \"$@\""),
@@ -110,6 +133,12 @@ public:
 private:
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
+
+// The current row's name as a part of a file name.
+QString screenshotName() {
+    return QString::fromLatin1(QTest::currentDataTag())
+        .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+}
 
 // Closes the main window with its close box: with nothing to save, that ends the program,
 // which only a window that answers does.
@@ -190,6 +219,8 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
                             u'\n' + desktop.programOutput()));
         QVERIFY(desktop.windows(kLoginTitle).isEmpty());
         QVERIFY(desktop.activate(box));
+        desktop.saveScreenshot(
+            QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_too_few_threads_%1.png").arg(screenshotName()));
         QVERIFY(desktop.key(QStringLiteral("Return")));
     }
     QVERIFY2(desktop.waitForExit(kWait), qPrintable(QStringLiteral("the start hangs:\n") + desktop.programOutput()));
@@ -251,23 +282,33 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs_data() {
     QTest::addColumn<int>("tasks");
     // Tasks another program in the same group runs: they count against the same limit.
     QTest::addColumn<int>("others");
+    // Whether the program runs as a container runtime starts it, in a group below the
+    // limited one, which its own namespace shows as the top.
+    QTest::addColumn<bool>("container");
     QTest::addColumn<QString>("outcome");
     const QString line = QStringLiteral("line"), notice = QStringLiteral("notice"), login = QStringLiteral("login");
     // The window's thread, then Qt's reader of the display: no window can be shown.
-    QTest::newRow("1 task") << 1 << 0 << line;
-    QTest::newRow("2 tasks") << 2 << 0 << line;
+    QTest::newRow("1 task") << 1 << 0 << false << line;
+    QTest::newRow("2 tasks") << 2 << 0 << false << line;
     // Room for one thread more: a notice, but no painting.
-    QTest::newRow("3 tasks") << 3 << 0 << notice;
+    QTest::newRow("3 tasks") << 3 << 0 << false << notice;
     for (const int tasks : {4, 6, 10, 12, 16})
-        QTest::addRow("%d tasks", tasks) << tasks << 0 << login;
-    QTest::newRow("10 tasks, 8 of another program's") << 10 << 8 << line;
-    QTest::newRow("11 tasks, 8 of another program's") << 11 << 8 << notice;
-    QTest::newRow("12 tasks, 8 of another program's") << 12 << 8 << login;
+        QTest::addRow("%d tasks", tasks) << tasks << 0 << false << login;
+    QTest::newRow("10 tasks, 8 of another program's") << 10 << 8 << false << line;
+    QTest::newRow("11 tasks, 8 of another program's") << 11 << 8 << false << notice;
+    QTest::newRow("12 tasks, 8 of another program's") << 12 << 8 << false << login;
+    // The limit is out of the program's sight: it tries threads rather than trust the
+    // figures it sees, which show none.
+    QTest::newRow("container, 2 tasks") << 2 << 0 << true << line;
+    QTest::newRow("container, 3 tasks") << 3 << 0 << true << notice;
+    for (const int tasks : {4, 6, 8, 10})
+        QTest::addRow("container, %d tasks", tasks) << tasks << 0 << true << login;
 }
 
 void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
     QFETCH(int, tasks);
     QFETCH(int, others);
+    QFETCH(bool, container);
     QFETCH(QString, outcome);
     const QString line = QStringLiteral("line"), login = QStringLiteral("login");
     // The user of its own keeps the test's files apart from root's.
@@ -279,6 +320,17 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
     if (!group.made())
         QSKIP(qPrintable(QStringLiteral("no control group of the test's own can limit the program's tasks here: ") +
                          group.whyNot()));
+    if (container) {
+        // A machine that is itself a locked-down container may refuse new namespaces even
+        // to root.
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--cgroup"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                     QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("true")});
+        if (!probe.waitForFinished(kWait) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("this machine lets the test make no control-group namespace: ") +
+                             QString::fromLocal8Bit(probe.readAllStandardError()) + probe.errorString()));
+    }
     QVERIFY(group.setMax(tasks));
     // One task each, in the group before the program starts.
     OtherProgram otherProgram(group, others);
@@ -291,7 +343,7 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
     QVERIFY(!program.isEmpty());
     QElapsedTimer started;
     started.start();
-    QVERIFY2(launchAs(desktop, program, *user, std::nullopt, &group), qPrintable(desktop.lastError()));
+    QVERIFY2(launchAs(desktop, program, *user, std::nullopt, &group, container), qPrintable(desktop.lastError()));
 
     // A few seconds at most, even for a program built with sanitizers on a busy machine.
     constexpr int kFewSeconds = 15000;
@@ -311,13 +363,18 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
         }
         QVERIFY(desktop.windows(kLoginTitle).isEmpty());
         QVERIFY(desktop.activate(window));
+        desktop.saveScreenshot(
+            QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_too_few_threads_%1.png").arg(screenshotName()));
         QVERIFY(desktop.key(QStringLiteral("Return")));
     }
     QVERIFY2(desktop.waitForExit(kFewSeconds),
              qPrintable(QStringLiteral("the start hangs:\n") + desktop.programOutput()));
     QCOMPARE(desktop.exitCode(), 1);
-    QVERIFY2(desktop.programOutput().contains(QStringLiteral("your account's process limit has been reached")),
-             qPrintable(desktop.programOutput()));
+    // The group's limit is what was met, where the program can see it; in a container it
+    // can only say that the system refused.
+    const QString met = container ? QStringLiteral("though no known limit has been reached")
+                                  : QStringLiteral("its control group's task limit has been reached");
+    QVERIFY2(desktop.programOutput().contains(met), qPrintable(desktop.programOutput()));
 
     // The start took nothing of the folder: the next one, out of the group, reaches the login.
     QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));

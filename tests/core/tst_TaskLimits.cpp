@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 // A control group's limit on tasks, read from the system's files the way they are laid out
 // under either version of control groups: the room is what the tightest group, the
 // process's own or one above it, still lets in, and anything that can't be read leaves the
-// room unknown, so that the start-up tries threads rather than trust a figure.
+// room unknown, so that the start-up tries threads rather than trust a figure. So does a
+// group above that may be out of sight, as a container's is.
 class tst_TaskLimits : public QObject {
     Q_OBJECT
 
@@ -37,7 +40,15 @@ struct Layout {
     QByteArray mountinfo; // /proc/self/mountinfo
     // Files under the root: path and content.
     QList<QPair<QString, QByteArray>> files;
+    // Where /proc/self/ns/cgroup points, which names the process's control-group
+    // namespace; none, as on a kernel without such namespaces, where empty.
+    QByteArray controlGroupNamespace = {};
 };
+
+// The first control-group namespace, where the system starts, and one that a container
+// runtime made.
+const QByteArray kFirstNamespace = "cgroup:[4026531835]";
+const QByteArray kOwnNamespace = "cgroup:[4026532174]";
 
 // Lays layout out under dir; false when a file can't be written.
 bool layOut(const QString& dir, const Layout& layout) {
@@ -48,6 +59,12 @@ bool layOut(const QString& dir, const Layout& layout) {
         const QString full = dir + QLatin1Char('/') + path;
         QFile file(full);
         if (!QDir().mkpath(QFileInfo(full).path()) || !file.open(QIODevice::WriteOnly) || file.write(content) < 0)
+            return false;
+    }
+    if (!layout.controlGroupNamespace.isEmpty()) {
+        const QString link = dir + QStringLiteral("/proc/self/ns/cgroup");
+        if (!QDir().mkpath(QFileInfo(link).path()) ||
+            ::symlink(layout.controlGroupNamespace.constData(), QFile::encodeName(link).constData()) != 0)
             return false;
     }
     return true;
@@ -93,12 +110,20 @@ void tst_TaskLimits::roomOfTheTightestGroup_data() {
                   kHybridMounts,
                   {{v1 + "/app/pids.max", "4\n"}, {v1 + "/app/pids.current", "6\n"}}}
         << qint64(0);
-    // A container that sees only its own part of the hierarchy.
-    QTest::newRow("first version, a part of the hierarchy mounted")
-        << Layout{"8:pids:/docker/abc\n0::/\n",
-                  "39 31 0:36 /docker/abc /sys/fs/cgroup/pids ro - cgroup cgroup rw,pids\n",
-                  {{v1 + "/pids.max", "16\n"}, {v1 + "/pids.current", "5\n"}}}
-        << qint64(11);
+    // systemd makes each group in every hierarchy: only the one that holds the controller
+    // has its figures.
+    QTest::newRow("first version, the group in every hierarchy")
+        << Layout{"9:name=systemd:/user.slice/session-2.scope\n8:pids:/user.slice/session-2.scope\n"
+                  "1:cpu:/user.slice/session-2.scope\n0::/user.slice/session-2.scope\n",
+                  kHybridMounts + "40 31 0:37 / /sys/fs/cgroup/systemd rw shared:17 - cgroup cgroup rw,name=systemd\n",
+                  {{"sys/fs/cgroup/cpu/user.slice/session-2.scope/cgroup.procs", "812\n"},
+                   {"sys/fs/cgroup/systemd/user.slice/session-2.scope/cgroup.procs", "812\n"},
+                   {"sys/fs/cgroup/unified/user.slice/session-2.scope/cgroup.procs", "812\n"},
+                   {v1 + "/user.slice/session-2.scope/pids.max", "max\n"},
+                   {v1 + "/user.slice/session-2.scope/pids.current", "3\n"},
+                   {v1 + "/user.slice/pids.max", "20\n"},
+                   {v1 + "/user.slice/pids.current", "14\n"}}}
+        << qint64(6);
     QTest::newRow("unified, the service's limit") << Layout{"0::/system.slice/app.service\n",
                                                             kUnifiedMounts,
                                                             {{v2 + "/system.slice/app.service/pids.max", "40\n"},
@@ -124,6 +149,17 @@ void tst_TaskLimits::roomOfTheTightestGroup_data() {
                   "30 22 0:26 / /sys/fs/cgroup\\040v2 rw - cgroup2 cgroup2 rw\n",
                   {{"sys/fs/cgroup v2/app 1/pids.max", "3\n"}, {"sys/fs/cgroup v2/app 1/pids.current", "1\n"}}}
         << qint64(2);
+    QTest::newRow("first version, a mount point that ends with a space")
+        << Layout{"8:pids:/app\n0::/\n",
+                  "39 31 0:36 / /sys/fs/cgroup/pids\\040 rw - cgroup cgroup rw,pids\n",
+                  {{"sys/fs/cgroup/pids /app/pids.max", "8\n"}, {"sys/fs/cgroup/pids /app/pids.current", "1\n"}}}
+        << qint64(7);
+    QTest::newRow("unified, in the first namespace")
+        << Layout{"0::/app\n",
+                  kUnifiedMounts,
+                  {{v2 + "/app/pids.max", "12\n"}, {v2 + "/app/pids.current", "4\n"}},
+                  kFirstNamespace}
+        << qint64(8);
     QTest::newRow("no control groups at all") << Layout{"", kUnifiedMounts, {}} << kNoLimit;
 }
 
@@ -167,6 +203,58 @@ void tst_TaskLimits::unreadableFilesLeaveTheRoomUnknown_data() {
     QTest::newRow("a limit that is no number")
         << Layout{"0::/app\n", kUnifiedMounts, {{v2 + "/app/pids.max", "lots\n"}, {v2 + "/app/pids.current", "1\n"}}}
         << QString();
+    // A group above the top of what the process sees may hold a limit: a container's
+    // runtime sets its limit on the container's group, and may start the program in a
+    // group below it.
+    QTest::newRow("first version, a part of the hierarchy mounted")
+        << Layout{"8:pids:/docker/abc\n0::/\n",
+                  "39 31 0:36 /docker/abc /sys/fs/cgroup/pids ro - cgroup cgroup rw,pids\n",
+                  {{v1 + "/pids.max", "16\n"}, {v1 + "/pids.current", "5\n"}}}
+        << QString();
+    QTest::newRow("unified, a part of the hierarchy mounted, its top handed no controller")
+        << Layout{"0::/kubepods/pod1/app\n",
+                  "30 22 0:26 /kubepods/pod1 /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n",
+                  {{v2 + "/app/pids.max", "max\n"}, {v2 + "/app/pids.current", "4\n"}}}
+        << QString();
+    QTest::newRow("first version, a namespace of its own")
+        << Layout{"8:pids:/app\n0::/\n",
+                  "40 32 0:37 / /sys/fs/cgroup/pids rw - cgroup pids rw,pids\n",
+                  {{v1 + "/pids.max", "max\n"},
+                   {v1 + "/pids.current", "5\n"},
+                   {v1 + "/app/pids.max", "max\n"},
+                   {v1 + "/app/pids.current", "4\n"}},
+                  kOwnNamespace}
+        << QString();
+    QTest::newRow("unified, a namespace of its own, its top handed no controller")
+        << Layout{"0::/app\n",
+                  kUnifiedMounts,
+                  {{v2 + "/app/pids.max", "max\n"}, {v2 + "/app/pids.current", "4\n"}},
+                  kOwnNamespace}
+        << QString();
+    // Seen from a namespace that the system can't name.
+    QTest::newRow("first version, the top of the mount a limited group")
+        << Layout{"8:pids:/\n0::/\n",
+                  "40 32 0:37 / /sys/fs/cgroup/pids rw - cgroup pids rw,pids\n",
+                  {{v1 + "/pids.max", "max\n"}, {v1 + "/pids.current", "5\n"}}}
+        << QString();
+    QTest::newRow("unified, the top of the mount a limited group") << Layout{"0::/app\n",
+                                                                             kUnifiedMounts,
+                                                                             {{v2 + "/pids.max", "max\n"},
+                                                                              {v2 + "/pids.current", "5\n"},
+                                                                              {v2 + "/app/pids.max", "max\n"},
+                                                                              {v2 + "/app/pids.current", "4\n"}}}
+                                                                   << QString();
+    // The system writes a group outside the part of the hierarchy that the namespace shows
+    // with "/..": never a path to follow.
+    QTest::newRow("a group outside the namespace's part") << Layout{"8:pids:/../app\n0::/\n",
+                                                                    kHybridMounts,
+                                                                    {{v1 + "/cgroup.procs", "1\n"},
+                                                                     {"sys/fs/cgroup/app/pids.max", "9\n"},
+                                                                     {"sys/fs/cgroup/app/pids.current", "1\n"}}}
+                                                          << QString();
+    QTest::newRow("a namespace that can't be told")
+        << Layout{"0::/app\n", kUnifiedMounts, {{v2 + "/app/pids.max", "12\n"}, {v2 + "/app/pids.current", "4\n"}}}
+        << QStringLiteral("proc/self/ns/cgroup");
     QTest::newRow("a count missing") << Layout{"8:pids:/app\n0::/\n", kHybridMounts, {{v1 + "/app/pids.max", "9\n"}}}
                                      << QString();
 }
@@ -180,8 +268,8 @@ void tst_TaskLimits::unreadableFilesLeaveTheRoomUnknown() {
     if (!closed.isEmpty()) {
         // A folder where the file was: no read of it succeeds, even with root's rights.
         const QString path = root.path() + QLatin1Char('/') + closed;
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir().mkdir(path));
+        QVERIFY(!QFileInfo::exists(path) || QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
     }
     QCOMPARE(roomOf(TaskLimits::ofControlGroups(root.path())), kUnknown);
 }

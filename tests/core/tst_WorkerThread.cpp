@@ -17,6 +17,8 @@ private slots:
     void afterARefusalNoThreadIsAskedFor();
     void threadsThatCanStartCountsThreadsRunningAtOnce_data();
     void threadsThatCanStartCountsThreadsRunningAtOnce();
+    void memoryRunningOutWhileThreadsAreHeldFindsNoRoom_data();
+    void memoryRunningOutWhileThreadsAreHeldFindsNoRoom();
 };
 
 namespace {
@@ -99,6 +101,26 @@ void tst_WorkerThread::threadsThatCanStartCountsThreadsRunningAtOnce() {
     if (started)
         after.join();
     QCOMPARE(started, counted == upTo);
+}
+
+void tst_WorkerThread::memoryRunningOutWhileThreadsAreHeldFindsNoRoom_data() {
+    QTest::addColumn<int>("held");
+    QTest::newRow("at the first start") << 0;
+    QTest::newRow("with one thread held") << 1;
+    QTest::newRow("with five threads held") << 5;
+}
+
+// A look that runs out of memory knows no room: it answers none, and lets go of every
+// thread it held, rather than leave one behind that would end the process.
+void tst_WorkerThread::memoryRunningOutWhileThreadsAreHeldFindsNoRoom() {
+    QFETCH(int, held);
+    const int before = ThreadsOfThisProcess();
+    QVERIFY(before > 0);
+    {
+        const ThreadStartsRunOutOfMemory outOfMemory(held);
+        QCOMPARE(ThreadsThatCanStart(8), size_t(0));
+    }
+    QCOMPARE(ThreadsOfThisProcess(), before);
 }
 
 CORVANE_CORE_TEST_MAIN(tst_WorkerThread)

@@ -54,6 +54,22 @@ public:
     // Lets the processes in the group run tasks threads in all.
     bool setMax(qint64 tasks) const { return writeTo(maxFile(), QByteArray::number(tasks)); }
 
+    // Makes a group below this one, as a container runtime makes for the program it starts
+    // inside the container's group: this group's limit binds it too. The file that takes a
+    // process id to move that process into it, or empty.
+    QString makeChild() {
+        const QString child = m_folder + QStringLiteral("/program");
+        if (m_folder.isEmpty() || (!QFileInfo::exists(child) && !QDir().mkdir(child)))
+            return {};
+        m_child = child;
+        return child + QStringLiteral("/cgroup.procs");
+    }
+
+    // Where the hierarchy that holds the group is mounted, and whether it is the unified one
+    // (cgroup2) rather than the first version's pids hierarchy.
+    QString hierarchy() const { return m_hierarchy; }
+    bool unified() const { return m_unified; }
+
     // Moves the calling process into the group with its own file descriptors and writes
     // only: a child between fork and exec may call it.
     static bool writeTo(const QString& path, const QByteArray& text) {
@@ -75,6 +91,23 @@ public:
 private:
     QString file(const char* name) const { return m_folder + QLatin1Char('/') + QLatin1String(name); }
 
+    // Ends whatever runs in folder and removes it; false when it stays.
+    static bool removeGroup(const QString& folder) {
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo::exists(folder) && !QDir().rmdir(folder) && waited.elapsed() < 10000) {
+            QFile procs(folder + QStringLiteral("/cgroup.procs"));
+            if (procs.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& pid : procs.readAll().split('\n')) {
+                    if (pid.toInt() > 0)
+                        ::kill(pid.toInt(), SIGKILL);
+                }
+            }
+            QThread::msleep(20);
+        }
+        return !QFileInfo::exists(folder);
+    }
+
     // Where a group with a pids limit can be made: the first version's pids hierarchy, or
     // the unified one once it hands the controller to its groups.
     QString pidsHierarchy() {
@@ -94,8 +127,10 @@ private:
             if (dash < 6 || dash + 3 >= fields.size())
                 continue;
             const QString point = QFile::decodeName(fields[4]);
-            if (fields[dash + 1] == "cgroup" && fields[dash + 3].split(',').contains("pids") && fields[3] == "/")
+            if (fields[dash + 1] == "cgroup" && fields[dash + 3].split(',').contains("pids") && fields[3] == "/") {
+                m_hierarchy = point;
                 return point;
+            }
             if (fields[dash + 1] == "cgroup2" && fields[3] == "/" && unified.isEmpty())
                 unified = point;
         }
@@ -105,6 +140,8 @@ private:
                 controllers.readAll().simplified().split(' ').contains("pids")) {
                 // Groups below get the controller only once it is handed down.
                 writeTo(unified + QStringLiteral("/cgroup.subtree_control"), "+pids");
+                m_hierarchy = unified;
+                m_unified = true;
                 return unified;
             }
         }
@@ -116,22 +153,18 @@ private:
     void remove() {
         if (m_folder.isEmpty())
             return;
-        // A group is removed once nothing runs in it: what the test started there ends now.
-        QElapsedTimer waited;
-        waited.start();
-        while (QFileInfo::exists(m_folder) && !QDir().rmdir(m_folder) && waited.elapsed() < 10000) {
-            QFile procs(procsFile());
-            if (procs.open(QIODevice::ReadOnly)) {
-                for (const QByteArray& pid : procs.readAll().split('\n')) {
-                    if (pid.toInt() > 0)
-                        ::kill(pid.toInt(), SIGKILL);
-                }
-            }
-            QThread::msleep(20);
-        }
+        // A group is removed once nothing runs in it: what the test started there ends now,
+        // in the group below first.
+        if (!m_child.isEmpty())
+            removeGroup(m_child);
+        removeGroup(m_folder);
+        m_child.clear();
         m_folder.clear();
     }
 
     QString m_folder;
+    QString m_child;
+    QString m_hierarchy;
+    bool m_unified = false;
     QString m_whyNot;
 };

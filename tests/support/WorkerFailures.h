@@ -47,6 +47,28 @@ private:
     static inline std::atomic<int> s_allowed{0};
 };
 
+// While one lives, the system starts only the first allowed worker threads, and then runs
+// out of memory as the next one starts: what the standard library throws when it can't
+// allocate the new thread's state.
+class ThreadStartsRunOutOfMemory {
+public:
+    explicit ThreadStartsRunOutOfMemory(int allowed) {
+        s_allowed = allowed;
+        SetThreadStartForTests(&start);
+    }
+    ~ThreadStartsRunOutOfMemory() { SetThreadStartForTests(nullptr); }
+    ThreadStartsRunOutOfMemory(const ThreadStartsRunOutOfMemory&) = delete;
+    ThreadStartsRunOutOfMemory& operator=(const ThreadStartsRunOutOfMemory&) = delete;
+
+private:
+    static std::thread start(std::function<void()> work) {
+        if (s_allowed.fetch_sub(1) > 0)
+            return std::thread(std::move(work));
+        throw std::bad_alloc();
+    }
+    static inline std::atomic<int> s_allowed{0};
+};
+
 // While one lives, at most limit worker threads run at once, as under a user's process
 // limit: a start beyond them is refused. The limit can change meanwhile, as the room a
 // user has does when their other programs start or end.

@@ -96,6 +96,9 @@ const NamedText allTexts[] = {
     {"Cons_LoginErrorDetail", &Globale::Cons_LoginErrorDetail},
     {"Cons_LoginErrorQuit", &Globale::Cons_LoginErrorQuit},
     {"Cons_AlreadyRunning", &Globale::Cons_AlreadyRunning},
+    {"Cons_TooFewThreads", &Globale::Cons_TooFewThreads},
+    {"Cons_TooFewThreadsTaskLimit", &Globale::Cons_TooFewThreadsTaskLimit},
+    {"Cons_TooFewThreadsRefused", &Globale::Cons_TooFewThreadsRefused},
     {"Cons_Welcome", &Globale::Cons_Welcome},
     {"Cons_Login", &Globale::Cons_Login},
     {"Cons_NewPass", &Globale::Cons_NewPass},
@@ -169,6 +172,8 @@ private slots:
     void englishTableTranslatesEveryText();
     void englishTableKeepsSpacesAndLineBreaks_data();
     void englishTableKeepsSpacesAndLineBreaks();
+    void tooFewThreadsSayWhatWasMet_data();
+    void tooFewThreadsSayWhatWasMet();
     void partialTableLeavesOtherTextsFrench();
     void installTranslatorFollowsPreferredLanguages_data();
     void installTranslatorFollowsPreferredLanguages();
@@ -309,6 +314,13 @@ void tst_GlobaleTexts::frenchDefaultsAreExact_data() {
     QTest::newRow("SelAll") << &Globale::Cons_SelAll << QStringLiteral("Tout S\u00e9lectionner");
     QTest::newRow("Backup") << &Globale::Cons_Backup << QStringLiteral("Backup ...");
     QTest::newRow("WebSite") << &Globale::Cons_WebSite << QStringLiteral("Quilor Software sur le Web");
+    // The process limit's notice keeps its words now that two others say what else was met.
+    QTest::newRow("TooFewThreads")
+        << &Globale::Cons_TooFewThreads
+        << QStringLiteral("QV Corvane ne peut pas d\u00e9marrer: le syst\u00e8me lui refuse les fils d'ex\u00e9cution "
+                          "dont il a besoin pour afficher ses fen\u00eatres, car la limite de processus de votre "
+                          "compte est atteinte. Fermez d'autres programmes ou demandez \u00e0 votre administrateur de "
+                          "relever cette limite, puis ouvrez QV Corvane \u00e0 nouveau.");
     QTest::newRow("AllRights") << &Globale::Cons_AllRights << QStringLiteral("Tous droits r\u00e9serv\u00e9s.");
 }
 
@@ -381,6 +393,48 @@ void tst_GlobaleTexts::englishTableKeepsSpacesAndLineBreaks() {
     QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {QStringLiteral("en")}),
              QStringLiteral("en"));
     QCOMPARE(function(), expected);
+}
+
+void tst_GlobaleTexts::tooFewThreadsSayWhatWasMet_data() {
+    QTest::addColumn<PaintingThreads::LimitMet>("met");
+    QTest::addColumn<QString>("language");
+    // What the text says was met, and what the others say.
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QStringList>("never");
+    using PaintingThreads::LimitMet;
+    const QString frenchProcess = QStringLiteral("car la limite de processus de votre compte est atteinte");
+    const QString frenchGroup =
+        QStringLiteral("car la limite de t\u00e2ches de son groupe de contr\u00f4le est atteinte");
+    const QString frenchNeither = QStringLiteral("alors qu'aucune limite connue n'est atteinte");
+    const QString englishProcess = QStringLiteral("because your account's process limit has been reached");
+    const QString englishGroup = QStringLiteral("because its control group's task limit has been reached");
+    const QString englishNeither = QStringLiteral("though no known limit has been reached");
+    const QString fr = QStringLiteral("fr"), en = QStringLiteral("en");
+    QTest::newRow("process limit, French")
+        << LimitMet::ProcessLimit << fr << frenchProcess << QStringList{frenchGroup, frenchNeither};
+    QTest::newRow("control group, French")
+        << LimitMet::ControlGroup << fr << frenchGroup << QStringList{frenchProcess, frenchNeither};
+    QTest::newRow("neither, French") << LimitMet::Unknown << fr << frenchNeither
+                                     << QStringList{frenchProcess, frenchGroup};
+    QTest::newRow("process limit, English")
+        << LimitMet::ProcessLimit << en << englishProcess << QStringList{englishGroup, englishNeither};
+    QTest::newRow("control group, English")
+        << LimitMet::ControlGroup << en << englishGroup << QStringList{englishProcess, englishNeither};
+    QTest::newRow("neither, English") << LimitMet::Unknown << en << englishNeither
+                                      << QStringList{englishProcess, englishGroup};
+}
+
+void tst_GlobaleTexts::tooFewThreadsSayWhatWasMet() {
+    QFETCH(PaintingThreads::LimitMet, met);
+    QFETCH(QString, language);
+    QFETCH(QString, says);
+    QFETCH(QStringList, never);
+    QCOMPARE(Localisation::installTranslator(*QCoreApplication::instance(), {language}),
+             language == QLatin1String("en") ? language : QString());
+    const QString text = Globale::TooFewThreadsText(met);
+    QVERIFY2(text.contains(says), qPrintable(text));
+    for (const QString& other : never)
+        QVERIFY2(!text.contains(other), qPrintable(text));
 }
 
 void tst_GlobaleTexts::partialTableLeavesOtherTextsFrench() {

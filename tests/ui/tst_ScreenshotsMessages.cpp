@@ -2,6 +2,8 @@
 #include "support/ScreenshotKit.h"
 
 #include "core/Globale.h"
+#include "core/PaintingThreads.h"
+#include "ui/AppServices.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
@@ -9,8 +11,11 @@
 #include "ui/QVMsg.h"
 #include "windows/main/Main.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -21,6 +26,8 @@ private slots:
     void cleanupTestCase();
     void everyMessage_data();
     void everyMessage();
+    void tooFewThreadsNotice_data();
+    void tooFewThreadsNotice();
 };
 
 void tst_ScreenshotsMessages::initTestCase() {
@@ -110,6 +117,43 @@ void tst_ScreenshotsMessages::everyMessage() {
         QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo());
     QVERIFY(shot);
     Globale::TotalError = 0;
+}
+
+void tst_ScreenshotsMessages::tooFewThreadsNotice_data() {
+    QTest::addColumn<PaintingThreads::LimitMet>("met");
+    for (const char* look : {"light", "dark", "en light"}) {
+        QTest::addRow("TooFewThreads process limit %s", look) << PaintingThreads::LimitMet::ProcessLimit;
+        QTest::addRow("TooFewThreads control group %s", look) << PaintingThreads::LimitMet::ControlGroup;
+        QTest::addRow("TooFewThreads refused %s", look) << PaintingThreads::LimitMet::Unknown;
+    }
+}
+
+// The notice of a start that can't have its threads, shown as the program shows it, with
+// each of its texts.
+void tst_ScreenshotsMessages::tooFewThreadsNotice() {
+    QFETCH(PaintingThreads::LimitMet, met);
+    const QString row = QString::fromLatin1(QTest::currentDataTag());
+    const bool english = row.contains(QLatin1String(" en "));
+    Localisation::installTranslator(*qApp, {english ? QStringLiteral("en") : QStringLiteral("fr")});
+    ScreenshotKit::setLook(row.endsWith(QLatin1String("dark")));
+
+    const QString text = Globale::TooFewThreadsText(met);
+    bool shot = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !QTest::qWaitForWindowExposed(box))
+            return;
+        look.stop();
+        QCOMPARE(box->text(), text);
+        const QString name = QString(row).replace(' ', '_');
+        QVERIFY2(ScreenshotKit::save(*box, name), qPrintable(name));
+        shot = true;
+        box->accept();
+    });
+    look.start(20);
+    AppServices::PlainMessage(text);
+    QVERIFY(shot);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_ScreenshotsMessages)
