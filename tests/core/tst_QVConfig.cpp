@@ -2,8 +2,10 @@
 #include "core/QVBundleVersion.h"
 #include "core/QVConfig.h"
 #include "support/LeaseHolder.h"
+#include "support/NameSwapper.h"
 #include "support/OpenWatch.h"
 #include "support/SpecialEntries.h"
+#include "support/ThreadAlarm.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +44,8 @@ private slots:
     void oversizedFileIsDamage();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
+    void pipeSwappedInAtTheNameIsNeverWaitedOn_data();
+    void pipeSwappedInAtTheNameIsNeverWaitedOn();
     void fileBehindALeaseIsWaitedFor_data();
     void fileBehindALeaseIsWaitedFor();
     void failedWriteKeepsOldFile();
@@ -277,6 +281,65 @@ void tst_QVConfig::notAFileIsNeverOpened() {
     QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
     QCOMPARE(QVConfig::Read(), !throughLink);
     QCOMPARE(QVConfig::Value("MainWidth"), throughLink ? QVariant(qint64(860)) : QVariant(900.0));
+}
+
+void tst_QVConfig::pipeSwappedInAtTheNameIsNeverWaitedOn_data() {
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("settings file") << false;
+    QTest::newRow("link to the settings file") << true;
+}
+
+// Another program keeps putting a pipe at the settings file's name and the file back, so
+// that the name may change between the look and the open. Every read finds either the
+// settings or something that is no file, which leaves the defaults: none waits on the
+// pipe (the alarm breaks off a read that does, and fails the test), and none takes what
+// the pipe holds for the settings.
+void tst_QVConfig::pipeSwappedInAtTheNameIsNeverWaitedOn() {
+    QFETCH(bool, throughLink);
+    const QString real = m_dir.path() + QStringLiteral("/real.plist");
+    const QString pipe = m_dir.path() + QStringLiteral("/swapped");
+    const auto removeEntries = qScopeGuard([&] {
+        for (const QString& entry : {file(), real, pipe})
+            QFile::remove(entry);
+    });
+    QVConfig::Init(real);
+    QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+    QVConfig::SetValue("MainWidth", qint64(900));
+    QVERIFY(QVConfig::Write());
+    if (throughLink)
+        QVERIFY(QFile::link(real, file()));
+    else
+        QVERIFY(QFile::rename(real, file()));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    NameSwapper swapper;
+    if (!swapper.start(file(), pipe))
+        QSKIP(qPrintable(swapper.error()));
+    ThreadAlarm alarm;
+    QVERIFY(alarm.ready());
+
+    // 10000 reads at least, and more until each way was met 50 times, for 20 s at most.
+    int found = 0;
+    int missed = 0;
+    int reads = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (; reads < 10000 || ((found < 50 || missed < 50) && clock.elapsed() < 20000); ++reads) {
+        QVConfig::Init(file());
+        QVConfig::SetDefaults(QRect(0, 0, 1600, 1000));
+        QVERIFY(alarm.set(5000));
+        const bool ok = QVConfig::Read();
+        QVERIFY(alarm.stop());
+        QVERIFY2(!alarm.rang(),
+                 qPrintable(QStringLiteral("read %1 waited on the pipe at the settings file's name").arg(reads + 1)));
+        QCOMPARE(QVConfig::Value("MainWidth"), ok ? QVariant(900.0) : QVariant(qint64(860)));
+        ++(ok ? found : missed);
+    }
+    swapper.stop();
+    QVERIFY2(found > 0 && missed > 0,
+             qPrintable(QStringLiteral("the name did not change while it was read: %1 reads found the settings, "
+                                       "%2 did not")
+                            .arg(found)
+                            .arg(missed)));
 }
 
 void tst_QVConfig::fileBehindALeaseIsWaitedFor_data() {

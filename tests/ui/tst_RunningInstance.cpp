@@ -1,3 +1,7 @@
+// The build's fortified headers make open() an inline function, which this file could not
+// replace with its own (below).
+#undef _FORTIFY_SOURCE
+
 #include "TestMain.h"
 
 #include "support/HolderProcess.h"
@@ -19,6 +23,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -68,6 +74,8 @@ private slots:
     void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data();
     void lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn();
     void startWhileTheFirstEndsIsLetIn();
+    void holderKilledWhenCalledLetsTheStartIn_data();
+    void holderKilledWhenCalledLetsTheStartIn();
 
 private:
     QString folder() const { return m_dirs.back()->filePath(QStringLiteral("Corvane")); }
@@ -134,6 +142,16 @@ bool makeSocketFile(const QString& path) {
     return bound;
 }
 
+// True while some process holds path's flock() lock.
+bool lockHeldByAProgram(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 QString kindOf(const QString& path) {
     struct stat entry {};
     if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
@@ -155,6 +173,16 @@ QString kindOf(const QString& path) {
 // start takes the first time the helper locks the file there: it removes it and makes and
 // holds its own, as a start at the same moment may between this one's open and its lock.
 constexpr char kTakenFirstVariable[] = "CORVANE_LOCK_FILE_TAKEN_FIRST";
+
+// The name of a lock file that, in a helper started with it in kRemovedFirstVariable,
+// another start removes the first time the helper fails to make it anew because it is
+// there: as a start at the same moment that removes a killed program's lock file may,
+// between this one's exclusive create and its open of what stands there.
+constexpr char kRemovedFirstVariable[] = "CORVANE_LOCK_FILE_REMOVED_FIRST";
+
+// A helper started with this variable set is killed the moment it takes a later start's
+// call, before it can answer.
+constexpr char kKilledWhenCalledVariable[] = "CORVANE_KILLED_WHEN_CALLED";
 
 int (*realFlock())(int, int) {
     static const auto real = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
@@ -186,6 +214,37 @@ void anotherStartTakesTheFileFirst(int fd, int operation) {
 extern "C" int flock(int fd, int operation) {
     anotherStartTakesTheFileFirst(fd, operation);
     return realFlock()(fd, operation);
+}
+
+// Every open() of the test and its helpers goes through here, the program's code in them
+// included; only a helper told to does anything more.
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = reinterpret_cast<int (*)(const char*, int, ...)>(::dlsym(RTLD_NEXT, "open"));
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = mode_t(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    const int fd = real(path, flags, mode);
+    static const char* const removedFirst = std::getenv(kRemovedFirstVariable);
+    static bool removed = false;
+    if (fd < 0 && errno == EEXIST && (flags & O_EXCL) && removedFirst && !removed && qstrcmp(path, removedFirst) == 0) {
+        removed = true;
+        ::unlink(path);
+        errno = EEXIST;
+    }
+    return fd;
+}
+
+// Every accept4() of the helpers, where Qt takes a later start's call, goes through here.
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
+    static const auto real = reinterpret_cast<int (*)(int, sockaddr*, socklen_t*, int)>(::dlsym(RTLD_NEXT, "accept4"));
+    const int call = real(fd, address, length, flags);
+    if (call >= 0 && std::getenv(kKilledWhenCalledVariable))
+        ::kill(::getpid(), SIGKILL);
+    return call;
 }
 
 namespace {
@@ -790,14 +849,24 @@ void tst_RunningInstance::startWhileTheFirstEndsIsLetIn() {
 
 void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn_data() {
     // The lock file this start locks when another start takes the name: the one it has
-    // just made, or one a killed program left that it is about to remove.
+    // just made, or one a killed program left that it is about to remove. Or the one a
+    // killed program left, which another start removes just after this one found it
+    // there: that start has not made its own yet, and this one makes it.
     QTest::addColumn<bool>("leftBehind");
-    QTest::newRow("made by this start") << false;
-    QTest::newRow("left by a killed program") << true;
+    QTest::addColumn<QByteArray>("anotherStart");
+    QTest::addColumn<int>("expected");
+    const QByteArray takes(kTakenFirstVariable);
+    const QByteArray removes(kRemovedFirstVariable);
+    QTest::newRow("made by this start") << false << takes << int(RunningInstance::Start::OtherRunning);
+    QTest::newRow("left by a killed program") << true << takes << int(RunningInstance::Start::OtherRunning);
+    QTest::newRow("left by a killed program, removed between the exclusive create and the open")
+        << true << removes << int(RunningInstance::Start::First);
 }
 
 void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverTheProgramsOwn() {
     QFETCH(bool, leftBehind);
+    QFETCH(QByteArray, anotherStart);
+    QFETCH(int, expected);
     if (leftBehind)
         QVERIFY(writeFile(lockPath(), "999999\nQV Corvane\n" + QHostInfo::localHostName().toUtf8() + "\n"));
     QVERIFY(QFile::setPermissions(lockPath(), QFile::ReadOwner | QFile::WriteOwner) || !leftBehind);
@@ -805,7 +874,7 @@ void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverThePrograms
     QVERIFY(writeFile(gate, {}));
     QProcess start;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kTakenFirstVariable), lockPath());
+    environment.insert(QString::fromLatin1(anotherStart), lockPath());
     start.setProcessEnvironment(environment);
     const auto end = qScopeGuard([&] {
         start.closeWriteChannel();
@@ -814,9 +883,65 @@ void tst_RunningInstance::lockFileTakenByAnotherStartMeanwhileIsNeverThePrograms
 
     const int claimed = claimInHelper(start, folder(), gate);
 
-    // The other start holds the folder: its file stays, and this start gives way.
-    QCOMPARE(readAll(lockPath()), QByteArray("another start\n"));
-    QCOMPARE(claimed, int(RunningInstance::Start::OtherRunning));
+    if (expected == int(RunningInstance::Start::OtherRunning)) {
+        // The other start holds the folder: its file stays, and this start gives way.
+        QCOMPARE(readAll(lockPath()), QByteArray("another start\n"));
+    } else {
+        // This start holds the folder, by its own lock file: without it, a start from
+        // another runtime folder would come in beside it.
+        const QByteArray lock = readAll(lockPath());
+        QVERIFY2(
+            lock.startsWith(QByteArray::number(start.processId()) + '\n'),
+            qPrintable(
+                QStringLiteral("the folder's lock file: %1, \"%2\"").arg(kindOf(lockPath()), QString::fromUtf8(lock))));
+        QVERIFY2(lockHeldByAProgram(lockPath()), "nobody holds the lock file");
+    }
+    QCOMPARE(claimed, expected);
+}
+
+void tst_RunningInstance::holderKilledWhenCalledLetsTheStartIn_data() {
+    // Whether the holder has the address guard, or a pipe at the guard's name keeps it
+    // from anyone: a later start then learns only from the call that the holder is gone.
+    QTest::addColumn<bool>("guarded");
+    QTest::newRow("holder of the address guard") << true;
+    QTest::newRow("no guard to be had") << false;
+}
+
+// The program that holds the folder takes a later start's call and is killed before it
+// answers. The later start comes in at once, as after any killed program, and never
+// waits as for a holder busy with a long save.
+void tst_RunningInstance::holderKilledWhenCalledLetsTheStartIn() {
+    QFETCH(bool, guarded);
+    const QString guard = m_dirs.back()->filePath(instanceAddressName(folder())) + QStringLiteral(".lock");
+    if (!guarded)
+        QCOMPARE(::mkfifo(QFile::encodeName(guard).constData(), 0600), 0);
+    const QString gate = m_dirs.back()->filePath(QStringLiteral("gate"));
+    QVERIFY(writeFile(gate, {}));
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kKilledWhenCalledVariable), QStringLiteral("1"));
+    holder.setProcessEnvironment(environment);
+    const auto end = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        holder.waitForFinished(20000);
+    });
+    QCOMPARE(claimInHelper(holder, folder(), gate), int(RunningInstance::Start::First));
+
+    QElapsedTimer clock;
+    clock.start();
+    RunningInstance::Start start;
+    {
+        const Watchdog watchdog(std::chrono::seconds(60), QTest::currentDataTag());
+        start = RunningInstance::claim(folder(), [] { return nullptr; });
+    }
+    const qint64 waited = clock.elapsed();
+
+    QVERIFY2(holder.waitForFinished(20000) && holder.exitStatus() == QProcess::CrashExit,
+             "the holder was not killed by the call");
+    QCOMPARE(start, RunningInstance::Start::First);
+    QVERIFY2(waited < 5000, qPrintable(QStringLiteral("let in after %1 ms").arg(waited)));
+    QVERIFY(RunningInstance::holdsLockFile(folder()));
+    QVERIFY(readAll(lockPath()).startsWith(QByteArray::number(qint64(::getpid())) + '\n'));
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_RunningInstance, kHelperOption, claimAtTheGate)

@@ -122,7 +122,9 @@ void WinSetup::buildForm() {
         return b;
     };
     const auto wrapped = [](const QString& caption, QWidget* parent, const QRect& where, bool bold = false) {
-        QLabel* l = LoginLook::label(caption, parent, 13, bold);
+        // The texts of these multi-line labels break their lines with carriage returns,
+        // which a label would show as spaces.
+        QLabel* l = LoginLook::label(QString(caption).replace(QLatin1Char('\r'), QLatin1Char('\n')), parent, 13, bold);
         l->setGeometry(where);
         l->setWordWrap(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -7,6 +7,7 @@
 #include "support/ScriptedMessages.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "windows/login/PasswordField.h"
@@ -18,8 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +58,8 @@ private slots:
     void agreementNamesTheProduct();
     void appearanceChangeRecolours();
     void passwordWarningReadsInBothAppearances();
+    void multiLineTextsBreakTheirLinesWhereTheyAsk_data();
+    void multiLineTextsBreakTheirLinesWhereTheyAsk();
 
 private:
     WinSetup* open();
@@ -434,6 +440,79 @@ void tst_WinSetup::passwordWarningReadsInBothAppearances() {
     QVERIFY(w->LabelUserPassInfo->isVisible());
     const QString wrong = ContrastKit::readsInDarkKeepsLight(*w, *w->LabelUserPassInfo, QColor(0xCA, 0x3E, 0x3E));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void tst_WinSetup::multiLineTextsBreakTheirLinesWhereTheyAsk_data() {
+    // The language, the page, the label, and the lines its text asks for (each may wrap
+    // further in the label's width); an empty line stands between paragraphs.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("welcome, two carriage returns")
+        << "fr" << 0 << "LabelInfo"
+        << QStringList{QStringLiteral("Veuillez suivre les instructions affich\u00e9es afin d'installer ce logiciel."),
+                       QString(),
+                       QStringLiteral("S\u00e9lectionnez la langue de votre choix pour l'installation. La langue "
+                                      "pourra \u00eatre modifi\u00e9e \u00e0 tout moment dans le logiciel QV "
+                                      "Corvane.")};
+    QTest::newRow("password warning, one carriage return")
+        << "fr" << 2 << "LabelUserPassInfo"
+        << QStringList{QStringLiteral("ATTENTION: N'oubliez pas ce mot de passe, "),
+                       QStringLiteral("il vous sera demand\u00e9 \u00e0 chaque d\u00e9marrage du logiciel!")};
+    QTest::newRow("password warning in English")
+        << "en" << 2 << "LabelUserPassInfo"
+        << QStringList{QStringLiteral("WARNING: Do not forget this password, "),
+                       QStringLiteral("it will be asked for every time the software starts!")};
+    QTest::newRow("no database, two line feeds")
+        << "fr" << 3 << "LabelNoDB"
+        << QStringList{QStringLiteral("Aucune base de donn\u00e9es lisible n'a \u00e9t\u00e9 trouv\u00e9e!"), QString(),
+                       QStringLiteral("Une nouvelle base de donn\u00e9es sera cr\u00e9\u00e9e automatiquement dans "
+                                      "votre profil. Celle-ci est crypt\u00e9e et ne sera lisible que par votre mot "
+                                      "de passe (ou phrase secrete). N'oubliez pas votre mot de passe que vous "
+                                      "indiquerez \u00e0 cette \u00e9tape!")};
+}
+
+// What the multi-line labels paint is their text in the lines it asks for: the same
+// label holding those lines, broken by line feeds, paints the same pixels. A carriage
+// return in a label's text would be painted as a space.
+void tst_WinSetup::multiLineTextsBreakTheirLinesWhereTheyAsk() {
+    QFETCH(QString, language);
+    QFETCH(int, page);
+    QFETCH(QString, label);
+    QFETCH(QStringList, lines);
+    const auto french = qScopeGuard([] { Localisation::installTranslator(*qApp, {QStringLiteral("fr")}); });
+    Localisation::installTranslator(*qApp, {language});
+    WinSetup* w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->MainPanel->setCurrentIndex(page);
+    const QHash<QString, QLabel*> labels{{QStringLiteral("LabelInfo"), w->LabelInfo},
+                                         {QStringLiteral("LabelUserPassInfo"), w->LabelUserPassInfo},
+                                         {QStringLiteral("LabelNoDB"), w->LabelNoDB}};
+    QLabel* shown = labels.value(label);
+    QVERIFY(shown && shown->isVisible());
+
+    QLabel asked(lines.join(u'\n'));
+    asked.setTextFormat(Qt::PlainText);
+    asked.setWordWrap(true);
+    asked.setAlignment(shown->alignment());
+    asked.setFont(shown->font());
+    asked.setPalette(shown->palette());
+    asked.resize(shown->size());
+    const auto painted = [](QLabel& l) {
+        QImage image(l.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        l.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage expected = painted(asked);
+    QImage blank(expected.size(), expected.format());
+    blank.fill(Qt::transparent);
+    QVERIFY2(expected != blank, "the lines paint nothing");
+    QVERIFY2(painted(*shown) == expected,
+             qPrintable(
+                 QStringLiteral("the label shows \"%1\"")
+                     .arg(shown->text().replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")))));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_WinSetup)
