@@ -28,6 +28,8 @@ class tst_EndToEndNthRefusedThread : public QObject {
 private slots:
     void everyRunEndsSoundly_data();
     void everyRunEndsSoundly();
+    // Every thread refused from the process's start, where no limit says why.
+    void everyThreadRefusedFromTheStart();
 };
 
 using namespace EndToEndKit;
@@ -403,6 +405,28 @@ void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
         QVERIFY2(next.isEmpty(), qPrintable(QStringLiteral("after N = %1: %2").arg(n).arg(next)));
     }
     qInfo("%s: every N up to %d ended soundly", QTest::currentDataTag(), n - 2);
+}
+
+void tst_EndToEndNthRefusedThread::everyThreadRefusedFromTheStart() {
+    DesktopSession desktop;
+    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    QVERIFY(makeVault(desktop, kPassword));
+    const QString trigger = desktop.home() + QStringLiteral("/refuse-threads");
+    QVERIFY(touch(trigger));
+    desktop.setEnvironmentValue(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_REFUSED_THREADS));
+    desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_THREADS_WHILE"), trigger);
+    const QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+    desktop.setEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + u':') +
+                                                                    QStringLiteral("verify_asan_link_order=0"));
+    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
+    QVERIFY2(desktop.waitForExit(kRunWait), "the start neither went on nor ended");
+    QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(desktop.exitCode(), 1);
+    QVERIFY2(desktop.programOutput().contains(QStringLiteral("QV Corvane ne peut pas d\u00e9marrer")),
+             qPrintable(desktop.programOutput()));
+    desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_THREADS_WHILE"), QString());
+    const QString next = nextStartOpens(desktop);
+    QVERIFY2(next.isEmpty(), qPrintable(next));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndNthRefusedThread)
