@@ -171,8 +171,10 @@ bool CheckUpdate(bool userAsked) {
             if (reply->bytesAvailable() > kLargestFeed)
                 reply->abort();
         });
-        // The server was reached: the check went out, whatever its answer.
+        // The server was reached: the check went out, whatever its answer, even a
+        // certificate that is not trusted.
         QObject::connect(reply, &QNetworkReply::encrypted, reply, [check] { stampCheck(check); });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [check] { stampCheck(check); });
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { DownloadComplete(reply); });
     });
     return sCheck == check;

@@ -35,33 +35,51 @@ void tst_SystemProxy::proxyFollowsTheEnvironment_data() {
     // "none", or "http host:port", "socks5 host:port", "socks5h host:port"
     QTest::addColumn<QString>("proxy");
 
-    QTest::newRow("nothing set") << kFeed << "" << "none";
-    QTest::newRow("https_proxy") << kFeed << "https_proxy=http://proxy.lan:3128" << "http proxy.lan:3128";
-    QTest::newRow("HTTPS_PROXY") << kFeed << "HTTPS_PROXY=http://proxy.lan:3128" << "http proxy.lan:3128";
-    QTest::newRow("https_proxy before all_proxy")
-        << kFeed << "all_proxy=http://b.lan:1;https_proxy=http://a.lan:2" << "http a.lan:2";
-    QTest::newRow("all_proxy") << kFeed << "all_proxy=socks5h://s.lan" << "socks5h s.lan:1080";
-    QTest::newRow("ALL_PROXY, names looked up here") << kFeed << "ALL_PROXY=socks5://s.lan:9050" << "socks5 s.lan:9050";
-    QTest::newRow("http_proxy as the last resort") << kFeed << "http_proxy=proxy.lan" << "http proxy.lan:8080";
+    QTest::newRow("nothing set") << kFeed << ""
+                                 << "none";
+    QTest::newRow("https_proxy") << kFeed << "https_proxy=http://proxy.lan:3128"
+                                 << "http proxy.lan:3128";
+    QTest::newRow("HTTPS_PROXY") << kFeed << "HTTPS_PROXY=http://proxy.lan:3128"
+                                 << "http proxy.lan:3128";
+    QTest::newRow("https_proxy before all_proxy") << kFeed << "all_proxy=http://b.lan:1;https_proxy=http://a.lan:2"
+                                                  << "http a.lan:2";
+    QTest::newRow("all_proxy") << kFeed << "all_proxy=socks5h://s.lan"
+                               << "socks5h s.lan:1080";
+    QTest::newRow("ALL_PROXY, names looked up here") << kFeed << "ALL_PROXY=socks5://s.lan:9050"
+                                                     << "socks5 s.lan:9050";
+    QTest::newRow("http_proxy as the last resort") << kFeed << "http_proxy=proxy.lan"
+                                                   << "http proxy.lan:8080";
     // A web server's scripts get HTTP_PROXY from a request's header.
-    QTest::newRow("HTTP_PROXY is not followed") << kFeed << "HTTP_PROXY=http://proxy.lan:3128" << "none";
-    QTest::newRow("with a user") << kFeed << "https_proxy=http://me:pw@proxy.lan:3128" << "http proxy.lan:3128 me pw";
+    QTest::newRow("HTTP_PROXY is not followed") << kFeed << "HTTP_PROXY=http://proxy.lan:3128"
+                                                << "none";
+    QTest::newRow("with a user") << kFeed << "https_proxy=http://me:pw@proxy.lan:3128"
+                                 << "http proxy.lan:3128 me pw";
     QTest::newRow("no_proxy names the host")
-        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=updates.quilorsoftware.example" << "none";
+        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=updates.quilorsoftware.example"
+        << "none";
     QTest::newRow("no_proxy names the domain")
-        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=intra.lan, .quilorsoftware.example" << "none";
+        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=intra.lan, .quilorsoftware.example"
+        << "none";
     QTest::newRow("no_proxy with a star")
-        << kFeed << "https_proxy=http://proxy.lan:3128;NO_PROXY=*.quilorsoftware.example" << "none";
-    QTest::newRow("no_proxy for everything") << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=*" << "none";
+        << kFeed << "https_proxy=http://proxy.lan:3128;NO_PROXY=*.quilorsoftware.example"
+        << "none";
+    QTest::newRow("no_proxy for everything") << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=*"
+                                             << "none";
     QTest::newRow("no_proxy of a name that only ends alike")
-        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=software.example" << "http proxy.lan:3128";
-    QTest::newRow("no_proxy of an address range")
-        << "https://10.1.2.3/f.xml" << "https_proxy=http://proxy.lan:3128;no_proxy=10.0.0.0/8" << "none";
-    QTest::newRow("an address outside the range")
-        << "https://11.1.2.3/f.xml" << "https_proxy=http://proxy.lan:3128;no_proxy=10.0.0.0/8" << "http proxy.lan:3128";
+        << kFeed << "https_proxy=http://proxy.lan:3128;no_proxy=software.example"
+        << "http proxy.lan:3128";
+    QTest::newRow("no_proxy of an address range") << "https://10.1.2.3/f.xml"
+                                                  << "https_proxy=http://proxy.lan:3128;no_proxy=10.0.0.0/8"
+                                                  << "none";
+    QTest::newRow("an address outside the range") << "https://11.1.2.3/f.xml"
+                                                  << "https_proxy=http://proxy.lan:3128;no_proxy=10.0.0.0/8"
+                                                  << "http proxy.lan:3128";
     // The machine itself is never reached through a proxy, as Qt's own lookup does.
-    QTest::newRow("localhost") << "https://localhost:4443/f.xml" << "https_proxy=http://proxy.lan:3128" << "none";
-    QTest::newRow("loopback address") << "https://127.0.0.1:4443/f.xml" << "https_proxy=http://proxy.lan:3128"
+    QTest::newRow("localhost") << "https://localhost:4443/f.xml"
+                               << "https_proxy=http://proxy.lan:3128"
+                               << "none";
+    QTest::newRow("loopback address") << "https://127.0.0.1:4443/f.xml"
+                                      << "https_proxy=http://proxy.lan:3128"
                                       << "none";
 }
 
@@ -77,7 +95,7 @@ void tst_SystemProxy::proxyFollowsTheEnvironment() {
         shown = QStringLiteral("http");
     else if (found.type() == QNetworkProxy::Socks5Proxy)
         shown = found.capabilities() & QNetworkProxy::HostNameLookupCapability ? QStringLiteral("socks5h")
-                                                                                : QStringLiteral("socks5");
+                                                                               : QStringLiteral("socks5");
     if (found.type() != QNetworkProxy::NoProxy) {
         shown += QStringLiteral(" %1:%2").arg(found.hostName()).arg(found.port());
         if (!found.user().isEmpty())
@@ -93,12 +111,13 @@ void tst_SystemProxy::namesLookedUpHereAreThoseTheConnectionNeeds_data() {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("direct") << kFeed << "" << QStringList{QStringLiteral("updates.quilorsoftware.example")};
-    QTest::newRow("direct to an address") << "https://192.0.2.7/f.xml" << "" << QStringList();
-    QTest::newRow("http proxy looks the name up") << kFeed << "https_proxy=http://proxy.lan:3128"
-                                                  << QStringList{QStringLiteral("proxy.lan")};
+    QTest::newRow("direct to an address") << "https://192.0.2.7/f.xml"
+                                          << "" << QStringList();
+    QTest::newRow("http proxy looks the name up")
+        << kFeed << "https_proxy=http://proxy.lan:3128" << QStringList{QStringLiteral("proxy.lan")};
     QTest::newRow("http proxy at an address") << kFeed << "https_proxy=http://127.0.0.1:3128" << QStringList();
-    QTest::newRow("socks5h looks the name up") << kFeed << "all_proxy=socks5h://s.lan"
-                                               << QStringList{QStringLiteral("s.lan")};
+    QTest::newRow("socks5h looks the name up")
+        << kFeed << "all_proxy=socks5h://s.lan" << QStringList{QStringLiteral("s.lan")};
     QTest::newRow("socks5 leaves it here")
         << kFeed << "all_proxy=socks5://s.lan"
         << QStringList{QStringLiteral("s.lan"), QStringLiteral("updates.quilorsoftware.example")};

@@ -146,8 +146,8 @@ void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
     for (const QSslCertificate& certificate : server.authority())
         pem.write(certificate.toPem());
     pem.close();
-    const QString feed = throughProxy ? QStringLiteral("-")
-                                      : QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(kFeedPath);
+    const QString feed =
+        throughProxy ? QStringLiteral("-") : QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(kFeedPath);
 
     QStringList summary;
     for (int nth = 1; nth < 60; ++nth) {
@@ -202,13 +202,15 @@ void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
         if (log.open(QIODevice::ReadOnly))
             run.counted = int(log.readAll().count('\n'));
         QFile refusals(runFolder + QStringLiteral("/refused.log"));
-        const QString refused = refusals.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(refusals.readAll()) : QString();
-        const QString where = QStringLiteral("thread %1 of the %2 refused (%3): ").arg(nth).arg(kind, refused.trimmed());
+        const QString refused =
+            refusals.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(refusals.readAll()) : QString();
+        const QString where =
+            QStringLiteral("thread %1 of the %2 refused (%3): ").arg(nth).arg(kind, refused.trimmed());
 
         QVERIFY2(run.ended, qPrintable(where + QStringLiteral("the process did not end; it printed: ") + run.errors));
-        QVERIFY2(!run.crashed, qPrintable(where + QStringLiteral("the process ended with signal %1: %2")
-                                                      .arg(run.exitCode)
-                                                      .arg(run.errors)));
+        QVERIFY2(!run.crashed,
+                 qPrintable(where +
+                            QStringLiteral("the process ended with signal %1: %2").arg(run.exitCode).arg(run.errors)));
         QVERIFY2(run.exitCode == 0,
                  qPrintable(where + QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.errors)));
         const bool offered = run.output.contains(QLatin1String("window=1"));

@@ -160,7 +160,8 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
     const QString failed =
         QStringLiteral("info=Error: %1 file=0 install=1").arg(int(QNetworkReply::TemporaryNetworkFailureError));
     QTest::newRow("install, no thread") << install << 0 << false << failed;
-    QTest::newRow("install, the one thread") << install << 1 << false << "info=ChecksumError: please try again. file=0 install=1";
+    QTest::newRow("install, the one thread")
+        << install << 1 << false << "info=ChecksumError: please try again. file=0 install=1";
     // The same under a control group's task limit (as systemd's TasksMax= and container
     // runtimes set), which the process limit knows nothing of.
     QTest::newRow("task limit: user, no thread")

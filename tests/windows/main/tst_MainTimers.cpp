@@ -11,8 +11,8 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/UrlOpener.h"
-#include "update/QVUpdate.h"
 #include "update/HttpsTestServer.h"
+#include "update/QVUpdate.h"
 #include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
 #include "windows/main/TabCopyWorkflow.h"
@@ -400,7 +400,8 @@ private slots:
         HttpsTestServer server;
         QVERIFY(server.ok());
         QVUpdate::Init(UpdateFixtures::kBundle);
-        QVUpdate::setFeedAddressForTests(QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(server.port()));
+        QVUpdate::setFeedAddressForTests(
+            QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(server.port()));
         QVUpdate::setTrustedCertificatesForTests(server.authority());
         Main* main = open();
         const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));

@@ -7,8 +7,8 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/Pictures.h"
-#include "update/QVUpdate.h"
 #include "update/HttpsTestServer.h"
+#include "update/QVUpdate.h"
 #include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
 #include "windows/record/ContInfo.h"
@@ -18,11 +18,11 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
