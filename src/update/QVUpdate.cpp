@@ -297,15 +297,18 @@ void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)
     auto& running = sLookups.running;
     auto lookup = running.emplace(running.end());
     QPointer<QObject> receiver(context);
+    const int before = ThreadsOfThisProcess();
     try {
-        *lookup = std::thread([names, url, proxy, receiver, done, lookup] {
+        *lookup = std::thread([names, url, proxy, receiver, done, lookup, before] {
             for (const QString& name : names)
                 QHostInfo::fromName(name);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [url, proxy, receiver, done, lookup] {
+                [url, proxy, receiver, done, lookup, before] {
                     lookup->join();
                     sLookups.running.erase(lookup);
+                    // The transfer thread may need the very place the lookup had.
+                    WaitUntilThreadsGone(before);
                     if (receiver)
                         done(request(url, proxy));
                 },

@@ -108,6 +108,9 @@ int checkWithThreadRoom(int argc, char** argv) {
     const QString groupMax = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
+    // A feed reached directly, by a name this machine looks up itself.
+    if (const QString direct = qEnvironmentVariable("CORVANE_DIRECT_FEED"); !direct.isEmpty())
+        QVUpdate::setFeedAddressForTests(direct);
     ScriptedMessages messages;
     if (qstrcmp(argv[2], "install") == 0)
         return installWithThreadRoom(room, groupProcs, groupMax);
@@ -155,6 +158,12 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
     QTest::newRow("weekly, the one thread") << weekly << 1 << false << "started=1 checking=0 window=1 shown=";
     QTest::newRow("user, room") << user << 8 << false << "started=1 checking=0 window=1 shown=";
     QTest::newRow("weekly, room") << weekly << 8 << false << "started=1 checking=0 window=1 shown=";
+    // A feed reached directly needs its name looked up first, on a thread of the check's
+    // own, which it lets go before the transfer thread starts: one thread of room still.
+    QTest::newRow("direct: user, no thread")
+        << "direct user" << 0 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("direct: user, the one thread")
+        << "direct user" << 1 << false << "started=1 checking=0 window=1 shown=";
     // The installer's download says that the network failed, as for any network error,
     // leaves no file behind, and can be tried again.
     const QString failed =
@@ -173,6 +182,10 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     QFETCH(QString, kind);
+    // "direct user": the user's check of a feed reached without a proxy.
+    const bool direct = kind.startsWith(QLatin1String("direct "));
+    if (direct)
+        kind = kind.mid(7);
     QFETCH(int, room);
     QFETCH(bool, taskLimit);
     QFETCH(QString, outcome);
@@ -226,7 +239,11 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("https_proxy"), proxy.address());
+    if (direct)
+        env.insert(QStringLiteral("CORVANE_DIRECT_FEED"),
+                   QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(kFeedPath));
+    else
+        env.insert(QStringLiteral("https_proxy"), proxy.address());
     QProcess check;
     check.setProcessEnvironment(env);
     check.setWorkingDirectory(home.path());
@@ -263,9 +280,9 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     const QString path = kind == QLatin1String("install") ? QUrl(installerLink()).path() : kFeedPath;
     QCOMPARE(server.requests, reached ? QStringList{path} : QStringList());
     // The system's proxy settings were followed to the build's feed host.
-    QCOMPARE(proxy.tunnels,
-             reached ? QStringList{QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host() + QStringLiteral(":443")}
-                     : QStringList());
+    QCOMPARE(proxy.tunnels, reached && !direct ? QStringList{QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host() +
+                                                             QStringLiteral(":443")}
+                                               : QStringList());
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_UpdateThreadLimit, kHelperOption, checkWithThreadRoom)
