@@ -47,7 +47,8 @@ constexpr int kPatienceMs = 15000;
 
 // In the helper process: argv[2] the kind (user, weekly, install), argv[3] the
 // authority's file, argv[4] the feed's address ("-": the build's), argv[5] the file
-// whose making starts the count. Prints what came of the check.
+// whose making starts the count. Prints what came of the check, and of a second one
+// (whose threads are no longer refused).
 int checkRefusingAThread(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 6)
@@ -79,9 +80,20 @@ int checkRefusingAThread(int argc, char** argv) {
         window->ButtonInstall->click();
         while (window->LabelInfo->text() == Globale::Cons_Downloading() && !deadline.hasExpired())
             QTest::qWait(5);
-        std::printf("info=%s install=%d file=%d\n", qPrintable(window->LabelInfo->text().section(u':', 0, 0)),
-                    int(window->ButtonInstall->isEnabled()),
-                    int(!window->InstallerFile().isEmpty() && QFile::exists(window->InstallerFile())));
+        const QString first = window->LabelInfo->text().section(u':', 0, 0);
+        const bool enabled = window->ButtonInstall->isEnabled();
+        const bool file = !window->InstallerFile().isEmpty() && QFile::exists(window->InstallerFile());
+        // Pressed again, with no thread refused now, Install fetches the installer.
+        QString again;
+        if (enabled) {
+            QTest::qWait(20);
+            window->ButtonInstall->click();
+            while (window->LabelInfo->text() == Globale::Cons_Downloading() && !deadline.hasExpired())
+                QTest::qWait(5);
+            again = window->LabelInfo->text().section(u':', 0, 0);
+        }
+        std::printf("info=%s install=%d file=%d again=%s\n", qPrintable(first), int(enabled), int(file),
+                    qPrintable(again));
     } else {
         if (!from.open(QIODevice::WriteOnly))
             return 3;
@@ -91,9 +103,18 @@ int checkRefusingAThread(int argc, char** argv) {
         QStringList shown;
         for (const ScriptedMessages::Shown& s : messages.shown)
             shown << s.method;
-        std::printf("checking=%d window=%d shown=%s stamped=%d\n", int(QVUpdate::Checking()),
+        const bool stamped = QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck) > 1.0;
+        // The next check, with no thread refused now, goes out: nothing of the refused
+        // one is left in its way.
+        const bool checking = QVUpdate::Checking();
+        QTest::qWait(20);
+        QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, 1.0);
+        QVUpdate::CheckUpdate(false);
+        while (QVUpdate::Checking() && !deadline.hasExpired())
+            QTest::qWait(5);
+        std::printf("checking=%d window=%d shown=%s stamped=%d again=%d\n", int(checking),
                     int(WinUpdates::existing() && WinUpdates::existing()->isVisible()), qPrintable(shown.join(u',')),
-                    int(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck) > 1.0));
+                    int(stamped), int(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck) > 1.0));
     }
     std::fflush(stdout);
     // The program ends this way too, waiting for no thread.
@@ -213,19 +234,24 @@ void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
                             QStringLiteral("the process ended with signal %1: %2").arg(run.exitCode).arg(run.errors)));
         QVERIFY2(run.exitCode == 0,
                  qPrintable(where + QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.errors)));
-        const bool offered = run.output.contains(QLatin1String("window=1"));
+        const bool offered = run.output.contains(QLatin1String("stamped=1"));
+        // The runs count on into the second check: one whose first went out may have its
+        // second refused; one whose first was refused has its second go out.
         if (kind == QLatin1String("install")) {
             // The download ends: on the installer (whose check sum fails here), or on
             // the network's error with Install ready to try again.
-            const bool fetched = run.output == QLatin1String("info=ChecksumError install=1 file=0");
-            const bool failed = run.output == QLatin1String("info=Error install=1 file=0");
+            const bool fetched =
+                run.output == QLatin1String("info=ChecksumError install=1 file=0 again=ChecksumError") ||
+                run.output == QLatin1String("info=ChecksumError install=1 file=0 again=Error");
+            const bool failed = run.output == QLatin1String("info=Error install=1 file=0 again=ChecksumError");
             QVERIFY2(fetched || failed, qPrintable(where + run.output));
         } else {
             const bool userAsked = kind == QLatin1String("user");
-            const QString succeeded = QStringLiteral("checking=0 window=1 shown= stamped=1");
-            const QString failed = QStringLiteral("checking=0 window=0 shown=%1 stamped=0")
+            const QString succeeded = QStringLiteral("checking=0 window=1 shown= stamped=1 again=");
+            const QString failed = QStringLiteral("checking=0 window=1 shown=%1 stamped=0 again=1")
                                        .arg(userAsked ? QStringLiteral("UpdateFailed") : QString());
-            QVERIFY2(run.output == succeeded || run.output == failed, qPrintable(where + run.output));
+            QVERIFY2(run.output == succeeded + u'1' || run.output == succeeded + u'0' || run.output == failed,
+                     qPrintable(where + run.output));
         }
         summary << QStringLiteral("%1:%2").arg(nth).arg(offered || run.output.startsWith(QLatin1String("info=Checksum"))
                                                             ? QStringLiteral("ok")
