@@ -9,11 +9,13 @@
 #include "core/WorkerThread.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
+#include "update/SystemProxy.h"
 #include "update/WinUpdates.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,9 +24,12 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include <cstdio>
+#include <chrono>
+#include <list>
+#include <system_error>
+#include <thread>
+#include <utility>
 
-#include <dirent.h>
 #include <unistd.h>
 
 namespace QVUpdate {
@@ -43,12 +48,19 @@ QPointer<QNetworkAccessManager> myHTTPS;
 bool displayMSG = false;
 
 QPointer<QNetworkReply> sFeedReply;
+// The number of the check in progress (0: none), so that the lookup of an abandoned
+// check does not go on to a request.
+quint64 sCheck = 0;
+quint64 sChecks = 0;
+// The last check noted in the settings.
+quint64 sStamped = 0;
 QString sFeedAddressForTests;
 QList<QSslCertificate> sTrustedForTests;
 
 // Stops the check in progress; its completion, which the abort raises, finds it is no
 // longer the current check and is ignored.
 void abandonCheck() {
+    sCheck = 0;
     QNetworkReply* reply = sFeedReply;
     sFeedReply = nullptr;
     if (!reply)
@@ -57,23 +69,53 @@ void abandonCheck() {
     reply->deleteLater();
 }
 
-// Whether a thread of this process has the name Qt gave it (the system keeps 15 bytes).
-bool threadNamed(const QByteArray& name) {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (!tasks)
-        return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(QString::fromLatin1(entry->d_name)));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15)) {
-            found = true;
-            break;
-        }
+// The thread Qt starts for the transfers of a network access, named after itself.
+constexpr const char* kTransferThread = "QNetworkAccessManager thread";
+// How long a transfer thread just started may take to show up in the system's list.
+constexpr std::chrono::milliseconds kThreadPatience(1000);
+
+void makeNetwork() {
+    if (myHTTPS)
+        myHTTPS->deleteLater();
+    myHTTPS = new QNetworkAccessManager(QCoreApplication::instance());
+    myHTTPS->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    myHTTPS->setTransferTimeout(kStallTimeoutMs);
+    // Never Qt's own lookup of the system's proxy: each request is given its proxy.
+    myHTTPS->setProxy(QNetworkProxy::NoProxy);
+}
+
+// The lookups of names still running. Each is joined once it has handed its answer to
+// the window's thread; one still running at the end of the run is let go.
+struct Lookups {
+    std::list<std::thread> running;
+    ~Lookups() {
+        for (std::thread& lookup : running)
+            lookup.detach();
     }
-    ::closedir(tasks);
-    return found;
+};
+Lookups sLookups;
+
+// Makes the request on the window's thread, once the names it needs are known; nullptr
+// where the transfer thread did not start. Qt starts that thread on the first request
+// of a network access and keeps it; a request on an access whose thread was refused
+// waits for ever, so that access is given up for a new one.
+QNetworkReply* request(const QUrl& url, const QNetworkProxy& proxy) {
+    Network()->setProxy(proxy);
+    QNetworkReply* reply = Network()->get(SecureRequest(url));
+    if (ThreadNamedRuns(kTransferThread, kThreadPatience))
+        return reply;
+    reply->abort();
+    reply->deleteLater();
+    makeNetwork();
+    return nullptr;
+}
+
+// Notes once per check that it went out.
+void stampCheck(quint64 check) {
+    if (check == 0 || check == sStamped)
+        return;
+    sStamped = check;
+    StampLastCheck();
 }
 
 void reportFailure() {
@@ -89,11 +131,7 @@ void Init(const QString& bundleId) {
     myBundleID = bundleId;
     myPlatform = QStringLiteral("Linux");
     abandonCheck();
-    if (myHTTPS)
-        myHTTPS->deleteLater();
-    myHTTPS = new QNetworkAccessManager(QCoreApplication::instance());
-    myHTTPS->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    myHTTPS->setTransferTimeout(kStallTimeoutMs);
+    makeNetwork();
 }
 
 void StampLastCheck() {
@@ -113,29 +151,48 @@ bool CheckUpdate(bool userAsked) {
     }
     QFile::remove(*folder + QStringLiteral("/updates.xml"));
 
-    if (!NetworkThreadsCanStart()) {
-        reportFailure();
-        return false;
-    }
-    QNetworkReply* reply = myHTTPS->get(SecureRequest(QUrl(FeedAddress())));
-    sFeedReply = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
-        if (reply->bytesAvailable() > kLargestFeed)
-            reply->abort();
+    const quint64 check = ++sChecks;
+    sCheck = check;
+    Fetch(QUrl(FeedAddress()), QCoreApplication::instance(), [check](QNetworkReply* reply) {
+        if (check != sCheck) {
+            if (reply) {
+                reply->abort();
+                reply->deleteLater();
+            }
+            return;
+        }
+        if (!reply) {
+            sCheck = 0;
+            reportFailure();
+            return;
+        }
+        sFeedReply = reply;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+            if (reply->bytesAvailable() > kLargestFeed)
+                reply->abort();
+        });
+        // The server was reached: the check went out, whatever its answer, even a
+        // certificate that is not trusted.
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, [check] { stampCheck(check); });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [check] { stampCheck(check); });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { DownloadComplete(reply); });
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { DownloadComplete(reply); });
-    return true;
+    return sCheck == check;
 }
 
 void DownloadComplete(QNetworkReply* reply) {
     if (!reply || reply != sFeedReply)
         return;
     sFeedReply = nullptr;
+    const quint64 check = std::exchange(sCheck, 0);
     reply->deleteLater();
 
     // Only a complete answer of the feed address with status 200 is a feed: an error
     // page, a refused connection or a cut transfer say nothing about newer releases.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer over a connection kept from before raises no encryption of its own.
+    if (status != 0)
+        stampCheck(check);
     const bool isFeed =
         reply->error() == QNetworkReply::NoError && status == 200 &&
         reply->request().url().toString().compare(QUrl(FeedAddress()).toString(), Qt::CaseInsensitive) == 0;
@@ -158,7 +215,7 @@ void DownloadComplete(QNetworkReply* reply) {
 }
 
 bool Checking() {
-    return !sFeedReply.isNull();
+    return sCheck != 0;
 }
 
 qint64 ReadOSVersion() {
@@ -225,17 +282,42 @@ QNetworkAccessManager* Network() {
     return myHTTPS;
 }
 
-// Qt's network access starts threads while a request is made, and none of them may be
-// refused: the one that looks the system's proxy settings up (made on first use and kept
-// for the run) leaves, when refused, the lookup to run on what that thread never made,
-// and the program dies; a refused transfer thread or host-name lookup leaves the
-// request waiting for its stall timeout, and a lookup pool that lost a thread waits for
-// it for ever at the program's end. So a request is made only while all of them can
-// start: the transfer thread of the network access, the proxy lookup's unless it runs
-// already, and one for a host-name lookup.
-bool NetworkThreadsCanStart() {
-    const int proxyLookup = threadNamed(QByteArrayLiteral("QLibProxyWrapper")) ? 0 : 1;
-    return SystemThreadsCanStart(std::size_t(2 + proxyLookup));
+void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done) {
+    const QNetworkProxy proxy = SystemProxy::For(url);
+    const QStringList names = SystemProxy::NamesToLookUp(url, proxy);
+    if (names.isEmpty()) {
+        done(request(url, proxy));
+        return;
+    }
+    // Qt's own lookup would run on a thread of its pool, whose refusal nothing sees: the
+    // request would wait for its stall timeout. A name looked up here is in Qt's cache of
+    // names for a minute, where the connection then finds it at once. Qt keeps that cache
+    // on the thread that first uses it, which must be this one.
+    QHostInfo::abortHostLookup(0);
+    auto& running = sLookups.running;
+    auto lookup = running.emplace(running.end());
+    QPointer<QObject> receiver(context);
+    const int before = ThreadsOfThisProcess();
+    try {
+        *lookup = std::thread([names, url, proxy, receiver, done, lookup, before] {
+            for (const QString& name : names)
+                QHostInfo::fromName(name);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [url, proxy, receiver, done, lookup, before] {
+                    lookup->join();
+                    sLookups.running.erase(lookup);
+                    // The transfer thread may need the very place the lookup had.
+                    WaitUntilThreadsGone(before);
+                    if (receiver)
+                        done(request(url, proxy));
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        running.erase(lookup);
+        done(nullptr);
+    }
 }
 
 QNetworkRequest SecureRequest(const QUrl& url) {

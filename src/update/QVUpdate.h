@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 class QNetworkRequest;
 class QSslCertificate;
@@ -24,15 +26,17 @@ namespace QVUpdate {
 void Init(const QString& bundleId);
 // Starts a check and returns at once; a check still running is abandoned. userAsked
 // says the user chose it: only then is the user told that nothing newer exists, or
-// that the check failed. False when the check could not even be started (no private
-// folder, or the threads the network needs can't start now): it has failed already.
+// that the check failed. A check whose connection to the server is made notes that in
+// the settings (StampLastCheck); one that never gets that far leaves the weekly check
+// due. False when the check could not even be started (no private folder, or a thread
+// the network needs refused): it has failed already.
 bool CheckUpdate(bool userAsked);
-// Notes in the settings file that a check started now, so the weekly check counts from
+// Notes in the settings file that a check went out now, so the weekly check counts from
 // here. A note that can't be written only makes the next start check again.
 void StampLastCheck();
 // Evaluates the finished feed download (connected by CheckUpdate).
 void DownloadComplete(QNetworkReply* reply);
-// True while a check waits for the feed.
+// True while a check waits for the feed (or for the lookup of its server's name).
 bool Checking();
 
 // The system's version code, from the version text Qt reports.
@@ -62,10 +66,14 @@ bool WriteDownloadFile(const QString& path, const QByteArray& bytes);
 // less safe address.
 QNetworkAccessManager* Network();
 QNetworkRequest SecureRequest(const QUrl& url);
-// Whether every thread Qt may start for a request on that network access can start now.
-// A request made without them may end the program (a user's process limit, a control
-// group's task limit): the caller fails the ordinary way instead, and makes none.
-bool NetworkThreadsCanStart();
+// Sends a request for url on that network access, through the proxy the environment
+// names, and calls done with its reply on the window's thread; with nullptr where a
+// thread the request needs was refused (a user's process limit, a control group's task
+// limit, another program that took the last one): then nothing of it is left running
+// or waiting. Names are first looked up on a thread of the checker's own, so that Qt
+// finds them known and starts no lookup of its own; done may be called before Fetch
+// returns. Nothing is called once context is gone.
+void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done);
 
 // Tests point the checker at a server of their own and trust its certificate
 // authority, in addition to the system's. Empty values restore the build's.

@@ -86,6 +86,10 @@ private:
     void placeOverMainWindow();
     // Stops a download still running and removes what it wrote.
     void abortDownload();
+    // A download the network failed: the line says so and Install can be pressed again.
+    void networkFailed(int code);
+    // Takes the reply of the installer's download in.
+    void receive(QNetworkReply* reply);
     void writeChunk();
     void setInfo(const QString& text);
 
@@ -96,4 +100,7 @@ private:
     QString m_installerFile;
     QPointer<QNetworkReply> m_reply;
     QFile* m_download = nullptr;
+    // The number of the latest download, so that one given up does not go on once the
+    // name of its server is known.
+    quint64 m_downloads = 0;
 };

@@ -37,11 +37,6 @@ void WinUpdates::ButtonInstall_Action() {
         return;
     }
     abortDownload();
-    // Checked before the file is made, so that a download that can't start leaves none.
-    if (!QVUpdate::NetworkThreadsCanStart()) {
-        myHTTPS_Error(QNetworkReply::TemporaryNetworkFailureError);
-        return;
-    }
     m_installerFile = *folder + QLatin1Char('/') + *name;
     QFile::remove(m_installerFile);
     m_download = new QFile(m_installerFile, this);
@@ -52,7 +47,26 @@ void WinUpdates::ButtonInstall_Action() {
         return;
     }
 
-    QNetworkReply* reply = QVUpdate::Network()->get(QVUpdate::SecureRequest(QUrl(myLink)));
+    const quint64 download = ++m_downloads;
+    QVUpdate::Fetch(QUrl(myLink), this, [this, download](QNetworkReply* reply) {
+        if (download != m_downloads || !m_download) {
+            if (reply) {
+                reply->abort();
+                reply->deleteLater();
+            }
+            return;
+        }
+        if (!reply) {
+            // A thread the network needs was refused: no request went out.
+            abortDownload();
+            networkFailed(QNetworkReply::TemporaryNetworkFailureError);
+            return;
+        }
+        receive(reply);
+    });
+}
+
+void WinUpdates::receive(QNetworkReply* reply) {
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &WinUpdates::myHTTPS_ReceiveProgress);
     connect(reply, &QNetworkReply::readyRead, this, &WinUpdates::writeChunk);
@@ -70,7 +84,7 @@ void WinUpdates::ButtonInstall_Action() {
         // even after a 200, is the network's error.
         if (reply->error() != QNetworkReply::NoError && (status == 0 || status == 200)) {
             QFile::remove(m_installerFile);
-            myHTTPS_Error(reply->error());
+            networkFailed(reply->error());
             return;
         }
         myHTTPS_DownloadComplete(status);
@@ -106,6 +120,13 @@ void WinUpdates::myHTTPS_ReceiveProgress(qint64 received, qint64 total) {
 void WinUpdates::myHTTPS_Error(int code) {
     ProgressWheel1->hide();
     setInfo(QStringLiteral("Error: ") + QString::number(code));
+}
+
+void WinUpdates::networkFailed(int code) {
+    myHTTPS_Error(code);
+    // The network may work again: Install (and Return) tries the download again.
+    ButtonInstall->setEnabled(true);
+    ButtonInstall->setFocus();
 }
 
 void WinUpdates::myHTTPS_DownloadComplete(int status) {
@@ -148,6 +169,7 @@ void WinUpdates::setInfo(const QString& text) {
 }
 
 void WinUpdates::abortDownload() {
+    ++m_downloads;
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);

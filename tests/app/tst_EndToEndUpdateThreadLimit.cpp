@@ -226,7 +226,11 @@ void tst_EndToEndUpdateThreadLimit::updateButtonWithoutThreadsShowsTheFailure() 
              qPrintable(QStringLiteral("the program ended at the update check ") + stage.ending()));
     QVERIFY2(!notice.isEmpty(), "no notice after the update check");
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_update_check_without_threads.png"));
-    QVERIFY(stage.proxy.tunnels.isEmpty());
+    // The check needs one thread, the network's transfer thread: with none, nothing went
+    // out. With that one it goes out, and fails all the same on the test's server, which
+    // the program does not trust.
+    if (room == 0)
+        QVERIFY(stage.proxy.tunnels.isEmpty());
     QVERIFY(desktop.activate(notice));
     QVERIFY(desktop.key(QStringLiteral("Return")));
     QVERIFY(waitForMessageGone(desktop, main));

@@ -4,7 +4,12 @@
 #include "core/WorkerThread.h"
 #include "support/WorkerFailures.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 // Near a thread limit every thread the program takes may be the one Qt's painting needs
@@ -19,6 +24,8 @@ private slots:
     void threadsThatCanStartCountsThreadsRunningAtOnce();
     void memoryRunningOutWhileThreadsAreHeldFindsNoRoom_data();
     void memoryRunningOutWhileThreadsAreHeldFindsNoRoom();
+    void aRefusedLookLeavesTheWorkerThreadsFree_data();
+    void aRefusedLookLeavesTheWorkerThreadsFree();
 };
 
 namespace {
@@ -123,5 +130,65 @@ void tst_WorkerThread::memoryRunningOutWhileThreadsAreHeldFindsNoRoom() {
     QCOMPARE(ThreadsOfThisProcess(), before);
 }
 
-CORVANE_CORE_TEST_MAIN(tst_WorkerThread)
+namespace {
+
+const char* const kHelperOption = "--look-while-refused";
+
+// In the helper process, whose every thread start the system refuses while the file
+// argv[3] exists: a part of the program that lets Qt start threads looks for argv[2] of
+// them and is refused; once the user's other programs let theirs go, a background
+// task starts. Prints whether the look was refused and where the task ran.
+int lookWhileRefused(int argc, char** argv) {
+    if (argc < 4)
+        return 2;
+    const bool look = SystemThreadsCanStart(std::size_t(QByteArray(argv[2]).toInt()));
+    if (!QFile::remove(QString::fromLocal8Bit(argv[3])))
+        return 3;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> elsewhere{false};
+    std::thread task = StartWorkerThread([&] { elsewhere = std::this_thread::get_id() != caller; });
+    if (task.joinable())
+        task.join();
+    std::printf("look=%d elsewhere=%d\n", int(look), int(elsewhere.load()));
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+void tst_WorkerThread::aRefusedLookLeavesTheWorkerThreadsFree_data() {
+    QTest::addColumn<int>("count");
+    // A file dialog looks for the thread of its list of files; the update check used to
+    // look for those of the network.
+    QTest::newRow("a file dialog's look") << 1;
+    QTest::newRow("a look for three threads") << 3;
+}
+
+// A look refused by the system is no refusal of the program's own: the worker threads
+// still try theirs later, when the user's other programs may have let threads go.
+void tst_WorkerThread::aRefusedLookLeavesTheWorkerThreadsFree() {
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString refusing = dir.filePath(QStringLiteral("refusing"));
+    QFile trigger(refusing);
+    QVERIFY(trigger.open(QIODevice::WriteOnly));
+    trigger.close();
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_REFUSED_THREADS));
+    env.insert(QStringLiteral("CORVANE_REFUSE_THREADS_WHILE"), refusing);
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kHelperOption), QString::number(count), refusing});
+    QVERIFY(helper.waitForFinished(60000));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed(), QStringLiteral("look=0 elsewhere=1"));
+}
+
+CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_WorkerThread, kHelperOption, lookWhileRefused)
 #include "tst_WorkerThread.moc"

@@ -7,9 +7,11 @@
 #include "support/TaskGroup.h"
 #include "support/WorkerFailures.h"
 
+#include "core/PaintingThreads.h"
 #include "core/WorkerThread.h"
 
 #include "ui/GlobaleTexts.h"
+#include "ui/SessionBusThread.h"
 #include "ui/UrlOpener.h"
 #include "update/QVUpdate.h"
 #include "update/WinUpdates.h"
@@ -82,8 +84,9 @@ int installWithThreadRoom(int room, const QString& groupProcs, const QString& gr
     const QDeadlineTimer deadline(90000);
     while (window->LabelInfo->text() == Globale::Cons_Downloading() && !deadline.hasExpired())
         QTest::qWait(20);
-    std::printf("info=%s file=%d\n", qPrintable(window->LabelInfo->text()),
-                int(!window->InstallerFile().isEmpty() && QFile::exists(window->InstallerFile())));
+    std::printf("info=%s file=%d install=%d\n", qPrintable(window->LabelInfo->text()),
+                int(!window->InstallerFile().isEmpty() && QFile::exists(window->InstallerFile())),
+                int(window->ButtonInstall->isEnabled()));
     std::fflush(stdout);
     return 0;
 }
@@ -95,12 +98,19 @@ int checkWithThreadRoom(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 5)
         return 2;
+    // The program keeps its painting threads and starts the session bus's thread at its
+    // start: the window that offers a release needs no thread of its own.
+    if (PaintingThreads::Keep() != PaintingThreads::Kept::Enough || !SessionBusThread::start())
+        return 4;
     const bool userAsked = qstrcmp(argv[2], "user") == 0;
     const int room = QByteArray(argv[3]).toInt();
     const QString groupProcs = argc > 6 ? QString::fromLocal8Bit(argv[5]) : QString();
     const QString groupMax = argc > 6 ? QString::fromLocal8Bit(argv[6]) : QString();
     QVUpdate::Init(UpdateFixtures::kBundle);
     QVUpdate::setTrustedCertificatesForTests(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[4])));
+    // A feed reached directly, by a name this machine looks up itself.
+    if (const QString direct = qEnvironmentVariable("CORVANE_DIRECT_FEED"); !direct.isEmpty())
+        QVUpdate::setFeedAddressForTests(direct);
     ScriptedMessages messages;
     if (qstrcmp(argv[2], "install") == 0)
         return installWithThreadRoom(room, groupProcs, groupMax);
@@ -136,30 +146,46 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit_data() {
     const QString user = QStringLiteral("user");
     const QString weekly = QStringLiteral("weekly");
     const QString install = QStringLiteral("install");
+    // A check needs one thread: the network access's transfer thread (the proxy is read
+    // from the environment and its address needs no lookup). Without room for it, the
+    // user hears that the check failed and the weekly check says nothing; the program
+    // goes on either way.
     QTest::newRow("user, no thread") << user << 0 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("user, one thread") << user << 1 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
     QTest::newRow("weekly, no thread") << weekly << 0 << false << "started=0 checking=0 window=0 shown=";
-    QTest::newRow("weekly, one thread") << weekly << 1 << false << "started=0 checking=0 window=0 shown=";
-    // With room, the same check reaches the feed through the proxy and offers the release.
+    // With room for exactly that thread, or more, the same check reaches the feed
+    // through the proxy and offers the release.
+    QTest::newRow("user, the one thread") << user << 1 << false << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("weekly, the one thread") << weekly << 1 << false << "started=1 checking=0 window=1 shown=";
     QTest::newRow("user, room") << user << 8 << false << "started=1 checking=0 window=1 shown=";
     QTest::newRow("weekly, room") << weekly << 8 << false << "started=1 checking=0 window=1 shown=";
+    // A feed reached directly needs its name looked up first, on a thread of the check's
+    // own, which it lets go before the transfer thread starts: one thread of room still.
+    QTest::newRow("direct: user, no thread")
+        << "direct user" << 0 << false << "started=0 checking=0 window=0 shown=UpdateFailed";
+    QTest::newRow("direct: user, the one thread")
+        << "direct user" << 1 << false << "started=1 checking=0 window=1 shown=";
     // The installer's download says that the network failed, as for any network error,
-    // and leaves no file behind.
+    // leaves no file behind, and can be tried again.
     const QString failed =
-        QStringLiteral("info=Error: %1 file=0").arg(int(QNetworkReply::TemporaryNetworkFailureError));
+        QStringLiteral("info=Error: %1 file=0 install=1").arg(int(QNetworkReply::TemporaryNetworkFailureError));
     QTest::newRow("install, no thread") << install << 0 << false << failed;
-    QTest::newRow("install, one thread") << install << 1 << false << failed;
+    QTest::newRow("install, the one thread")
+        << install << 1 << false << "info=ChecksumError: please try again. file=0 install=1";
     // The same under a control group's task limit (as systemd's TasksMax= and container
     // runtimes set), which the process limit knows nothing of.
     QTest::newRow("task limit: user, no thread")
         << user << 0 << true << "started=0 checking=0 window=0 shown=UpdateFailed";
-    QTest::newRow("task limit: weekly, one thread") << weekly << 1 << true << "started=0 checking=0 window=0 shown=";
+    QTest::newRow("task limit: weekly, no thread") << weekly << 0 << true << "started=0 checking=0 window=0 shown=";
     QTest::newRow("task limit: install, no thread") << install << 0 << true << failed;
-    QTest::newRow("task limit: user, room") << user << 8 << true << "started=1 checking=0 window=1 shown=";
+    QTest::newRow("task limit: user, the one thread") << user << 1 << true << "started=1 checking=0 window=1 shown=";
 }
 
 void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     QFETCH(QString, kind);
+    // "direct user": the user's check of a feed reached without a proxy.
+    const bool direct = kind.startsWith(QLatin1String("direct "));
+    if (direct)
+        kind = kind.mid(7);
     QFETCH(int, room);
     QFETCH(bool, taskLimit);
     QFETCH(QString, outcome);
@@ -172,6 +198,9 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     HttpsTestServer::Response newer;
     newer.body = UpdateFixtures::feed({UpdateFixtures::release(QStringLiteral("040301"))});
     server.serve(kFeedPath, newer);
+    HttpsTestServer::Response installer;
+    installer.body = "not the installer";
+    server.serve(QUrl(installerLink()).path(), installer);
     ConnectTestProxy proxy(server.port());
     QVERIFY(proxy.ok());
 
@@ -210,7 +239,11 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("https_proxy"), proxy.address());
+    if (direct)
+        env.insert(QStringLiteral("CORVANE_DIRECT_FEED"),
+                   QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(kFeedPath));
+    else
+        env.insert(QStringLiteral("https_proxy"), proxy.address());
     QProcess check;
     check.setProcessEnvironment(env);
     check.setWorkingDirectory(home.path());
@@ -242,13 +275,14 @@ void tst_UpdateThreadLimit::checkUnderThreadLimit() {
                             .arg(check.exitCode())
                             .arg(errors)));
     QCOMPARE(output, outcome);
-    const bool reached = outcome.startsWith(QLatin1String("started=1"));
+    const bool reached = outcome.contains(QLatin1String("window=1")) || outcome.contains(QLatin1String("Checksum"));
     // Nothing was asked of the network where its threads could not start.
-    QCOMPARE(server.requests, reached ? QStringList{kFeedPath} : QStringList());
+    const QString path = kind == QLatin1String("install") ? QUrl(installerLink()).path() : kFeedPath;
+    QCOMPARE(server.requests, reached ? QStringList{path} : QStringList());
     // The system's proxy settings were followed to the build's feed host.
-    QCOMPARE(proxy.tunnels,
-             reached ? QStringList{QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host() + QStringLiteral(":443")}
-                     : QStringList());
+    QCOMPARE(proxy.tunnels, reached && !direct ? QStringList{QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host() +
+                                                             QStringLiteral(":443")}
+                                               : QStringList());
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_UpdateThreadLimit, kHelperOption, checkWithThreadRoom)

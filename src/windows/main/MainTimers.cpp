@@ -142,8 +142,8 @@ void Main::TimerQuit_Action() {
 }
 
 void Main::TimerCheckUpdate_Action() {
-    // A check that could not start is tried again at the next start.
-    if (QVUpdate::CheckUpdate(false))
-        QVUpdate::StampLastCheck();
+    // The check notes itself once it went out; one that didn't is tried again at the
+    // next start.
+    QVUpdate::CheckUpdate(false);
     TimerCheckUpdate->stop();
 }

@@ -270,9 +270,8 @@ void WinSettings::ButtonCancel_Action() {
 }
 
 void WinSettings::ButtonSearchUpdate_Action() {
-    // A check that could not start leaves the weekly one due.
-    if (QVUpdate::CheckUpdate(true))
-        QVUpdate::StampLastCheck();
+    // The check notes itself once it went out; one that didn't leaves the weekly one due.
+    QVUpdate::CheckUpdate(true);
 }
 
 // ---- Painting -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/UrlOpener.h"
+#include "update/HttpsTestServer.h"
 #include "update/QVUpdate.h"
 #include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
@@ -394,22 +395,45 @@ private slots:
     }
 
     void updateTimerStampsTheCheckAndStops() {
-        // A check that starts, and then fails at once on a closed local port.
-        const QString feed = UpdateFixtures::feedOnClosedPort();
-        QVERIFY(!feed.isEmpty());
+        // A check that reaches the server; its answer, an error page, says nothing of
+        // releases, but the check went out.
+        HttpsTestServer server;
+        QVERIFY(server.ok());
         QVUpdate::Init(UpdateFixtures::kBundle);
-        QVUpdate::setFeedAddressForTests(feed);
+        QVUpdate::setFeedAddressForTests(
+            QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(server.port()));
+        QVUpdate::setTrustedCertificatesForTests(server.authority());
         Main* main = open();
         const QString file = QFileInfo(Globale::DataPath).dir().filePath(QStringLiteral("Configurations.plist"));
         QFile::remove(file);
         main->TimerCheckUpdate->start();
         const qint64 before = Clock::NowSeconds();
         main->TimerCheckUpdate_Action();
+        QVERIFY(!main->TimerCheckUpdate->isActive());
+        QTRY_VERIFY(!QVUpdate::Checking());
         const double stamp = QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck"));
         QVERIFY(stamp >= before && stamp <= Clock::NowSeconds());
         QVERIFY2(QFile::exists(file), "the stamp is written to the settings file");
-        QVERIFY(!main->TimerCheckUpdate->isActive());
+        QVUpdate::setFeedAddressForTests({});
+        QVUpdate::setTrustedCertificatesForTests({});
+    }
+
+    // A weekly check that reaches nothing (here a closed local port: the machine is
+    // offline, say) is due again at the next start.
+    void updateTimerThatReachesNothingLeavesTheCheckDue() {
+        const QString feed = UpdateFixtures::feedOnClosedPort();
+        QVERIFY(!feed.isEmpty());
+        QVUpdate::Init(UpdateFixtures::kBundle);
+        QVUpdate::setFeedAddressForTests(feed);
+        Main* main = open();
+        const double due = double(Clock::NowSeconds() - 8 * 24 * 3600);
+        QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), due);
+        ScriptedMessages quiet;
+        main->TimerCheckUpdate->start();
+        main->TimerCheckUpdate_Action();
         QTRY_VERIFY(!QVUpdate::Checking());
+        QCOMPARE(QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck")), due);
+        QVERIFY(quiet.shown.isEmpty());
         QVUpdate::setFeedAddressForTests({});
     }
 

@@ -7,6 +7,7 @@
 #include "core/Globale.h"
 #include "core/QVConfig.h"
 #include "ui/Pictures.h"
+#include "update/HttpsTestServer.h"
 #include "update/QVUpdate.h"
 #include "update/UpdateFixtures.h"
 #include "windows/main/Main.h"
@@ -15,10 +16,13 @@
 #include "windows/tools/WinSettings.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -281,12 +285,47 @@ private slots:
         QVERIFY(!m->TimerQuit->isActive());
     }
 
+    void updateButtonWritesTheStampAndTheShowPasswordToggleOnly_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("stamped");
+        // A check that reaches the server, whatever it answers, went out.
+        QTest::newRow("the server answers") << "answers" << true;
+        // One that reaches nothing (here a closed local port), or could not start at all
+        // (no private folder; a refused thread ends it the same way), leaves the weekly
+        // check due.
+        QTest::newRow("nothing listens") << "closed" << false;
+        QTest::newRow("the check could not start") << "no folder" << false;
+    }
+
     void updateButtonWritesTheStampAndTheShowPasswordToggleOnly() {
-        // A check that starts, and then fails at once on a closed local port.
-        const QString feed = UpdateFixtures::feedOnClosedPort();
+        QFETCH(QString, server);
+        QFETCH(bool, stamped);
+        HttpsTestServer https;
+        QVERIFY(https.ok());
+        const QString feed = server == QLatin1String("answers")
+                                 ? QStringLiteral("https://127.0.0.1:%1/releases/updates.xml").arg(https.port())
+                                 : UpdateFixtures::feedOnClosedPort();
         QVERIFY(!feed.isEmpty());
         QVUpdate::Init(UpdateFixtures::kBundle);
         QVUpdate::setFeedAddressForTests(feed);
+        QVUpdate::setTrustedCertificatesForTests(https.authority());
+        const auto restore = qScopeGuard([] {
+            QVUpdate::setFeedAddressForTests({});
+            QVUpdate::setTrustedCertificatesForTests({});
+        });
+        QTemporaryDir elsewhere;
+        const std::optional<QString> folder = QVUpdate::DownloadFolder();
+        QVERIFY(folder);
+        if (server == QLatin1String("no folder")) {
+            QVERIFY(QDir(*folder).removeRecursively());
+            QVERIFY(QFile::link(elsewhere.path(), *folder));
+        }
+        const auto unlink = qScopeGuard([&] {
+            if (QFileInfo(*folder).isSymLink())
+                QFile::remove(*folder);
+        });
+        const double earlier = 1000.0;
+        QVConfig::SetValue(QStringLiteral("LastUpdateCheck"), earlier);
         ScriptedMessages messages;
         const double before = double(QDateTime::currentSecsSinceEpoch());
         WinSettings::ShowPlain(m);
@@ -296,11 +335,18 @@ private slots:
         w->ButtonSearchUpdate->click();
         QCOMPARE(WinSettings::existing(), w);
         QTRY_VERIFY(!QVUpdate::Checking());
-        QVUpdate::setFeedAddressForTests({});
         w->ButtonCancel->click();
         const auto stored = fileValues(settingsPath(), {"LastUpdateCheck", "TABCopy", "ShowInfoPass"});
+        // Every one of these checks failed (an error page is no feed), and says so.
+        QCOMPARE(messages.shown.size(), 1);
+        if (!stamped) {
+            QCOMPARE(QVConfig::DoubleValue(QStringLiteral("LastUpdateCheck")), earlier);
+            QVERIFY(!stored.contains("LastUpdateCheck") || stored.value("LastUpdateCheck").toDouble() == earlier);
+            return;
+        }
         QVERIFY(stored.value("LastUpdateCheck").toDouble() >= before);
         QVERIFY(stored.value("LastUpdateCheck").toDouble() <= double(QDateTime::currentSecsSinceEpoch()));
+        // The stamp's writing takes the show-password toggle along, which Cancel keeps.
         QCOMPARE(stored.value("ShowInfoPass"), QVariant(true));
         QCOMPARE(stored.value("TABCopy"), QVariant(true));
     }
