@@ -300,17 +300,22 @@ void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)
     const int before = ThreadsOfThisProcess();
     try {
         *lookup = std::thread([names, url, proxy, receiver, done, lookup, before] {
-            for (const QString& name : names)
-                QHostInfo::fromName(name);
+            // A name that can't be found is not kept in the cache: the connection would look
+            // it up again on a thread of Qt's pool, only to fail too. Such a request fails here.
+            bool found = true;
+            for (const QString& name : names) {
+                const QHostInfo info = QHostInfo::fromName(name);
+                found = found && info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
+            }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [url, proxy, receiver, done, lookup, before] {
+                [url, proxy, receiver, done, lookup, before, found] {
                     lookup->join();
                     sLookups.running.erase(lookup);
                     // The transfer thread may need the very place the lookup had.
                     WaitUntilThreadsGone(before);
                     if (receiver)
-                        done(request(url, proxy));
+                        done(found ? request(url, proxy) : nullptr);
                 },
                 Qt::QueuedConnection);
         });
