@@ -136,17 +136,22 @@ struct Run {
 void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("throughProxy");
+    // Whether the feed's name can be found: where it can't, every check fails, and must
+    // fail at once, never on a lookup of Qt's whose thread was refused.
+    QTest::addColumn<bool>("nameFound");
     // Through the proxy, the build's feed host as in the field; directly, a name that
     // this machine looks up itself.
     for (const char* kind : {"user", "weekly", "install"}) {
-        QTest::addRow("%s, through the proxy", kind) << QString::fromLatin1(kind) << true;
-        QTest::addRow("%s, direct", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("%s, through the proxy", kind) << QString::fromLatin1(kind) << true << true;
+        QTest::addRow("%s, direct", kind) << QString::fromLatin1(kind) << false << true;
     }
+    QTest::newRow("user, a name that can't be found") << QStringLiteral("user") << false << false;
 }
 
 void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
     QFETCH(QString, kind);
     QFETCH(bool, throughProxy);
+    QFETCH(bool, nameFound);
 
     HttpsTestServer server;
     QVERIFY2(server.ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
@@ -167,8 +172,12 @@ void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
     for (const QSslCertificate& certificate : server.authority())
         pem.write(certificate.toPem());
     pem.close();
-    const QString feed =
-        throughProxy ? QStringLiteral("-") : QStringLiteral("https://localhost:%1%2").arg(server.port()).arg(kFeedPath);
+    const QString feed = throughProxy ? QStringLiteral("-")
+                                      : QStringLiteral("https://%1:%2%3")
+                                            .arg(nameFound ? QStringLiteral("localhost")
+                                                           : QStringLiteral("corvane-no-such-host.invalid"))
+                                            .arg(server.port())
+                                            .arg(kFeedPath);
 
     QStringList summary;
     for (int nth = 1; nth < 60; ++nth) {
@@ -237,7 +246,10 @@ void tst_UpdateRefusedThreads::everyRefusedThreadEndsSoundly() {
         const bool offered = run.output.contains(QLatin1String("stamped=1"));
         // The runs count on into the second check: one whose first went out may have its
         // second refused; one whose first was refused has its second go out.
-        if (kind == QLatin1String("install")) {
+        if (!nameFound) {
+            QVERIFY2(run.output == QLatin1String("checking=0 window=0 shown=UpdateFailed stamped=0 again=0"),
+                     qPrintable(where + run.output));
+        } else if (kind == QLatin1String("install")) {
             // The download ends: on the installer (whose check sum fails here), or on
             // the network's error with Install ready to try again.
             const bool fetched =
