@@ -6,11 +6,12 @@
 #include "ui/GlobaleTexts.h"
 #include "ui/QVMsg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -26,6 +27,21 @@ std::function<QString(const Request&)>& chooser() {
     return c;
 }
 
+// Marks a file dialog whose list's thread has been looked at.
+constexpr char kListLookedAt[] = "corvaneFileListLookedAt";
+
+// Qt's file dialog fills its list of files from a thread of its own, which it starts as it
+// is made; when the system refuses that thread (the account's process limit or a control
+// group's task limit reached), the list stays empty, as if the folder held nothing. A
+// thread that can't start just after the dialog was made says that its own could not
+// either: the user is told before the empty list could be taken for an empty folder, and
+// a typed path still works.
+void tellWhenTheListCantBeFilled(QFileDialog& dialog, QWidget* parent) {
+    dialog.setProperty(kListLookedAt, true);
+    if (!SystemThreadsCanStart(1))
+        QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo(), parent);
+}
+
 QString run(const Request& r) {
     if (chooser())
         return chooser()(r);
@@ -38,14 +54,7 @@ QString run(const Request& r) {
     dialog.setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (!r.suggestedName.isEmpty())
         dialog.selectFile(r.suggestedName);
-    // Qt's dialog fills its list of files from a thread of its own, which it starts as it
-    // is made; when the system refuses that thread (the account's process limit or a
-    // control group's task limit reached), the list stays empty, as if the folder held
-    // nothing. A thread that can't start just after the dialog was made says that its own
-    // could not either: the user is told before the empty list could be taken for an empty
-    // folder, and a typed path still works.
-    if (!SystemThreadsCanStart(1))
-        QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo(), r.parent);
+    tellWhenTheListCantBeFilled(dialog, r.parent);
     const int result = dialog.exec();
     // Hidden also when a quit ended its loop, so that the state it writes as it is
     // destroyed is the user's alone.
@@ -69,6 +78,14 @@ void ownerOnly(const QString& path) {
     ::close(fd);
 }
 
+// The window over which a file dialog that Qt opened stands: its parent's, or the modal
+// window whose button opened it.
+QWidget* openedFrom(const QFileDialog& dialog) {
+    if (QWidget* parent = dialog.parentWidget())
+        return parent->window();
+    return QApplication::activeModalWidget();
+}
+
 } // namespace
 
 QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText) {
@@ -84,7 +101,9 @@ namespace {
 // Qt's file dialog writes its state as it is destroyed, after it is hidden: from its hide
 // to its end nothing but that is made, and the umask takes everything from others for
 // that time only. While it is shown, what the user makes in it (a new folder) is made
-// under the user's own umask.
+// under the user's own umask. A file dialog that Qt opens itself (the print dialog's file
+// button) gets the notice of the program's own when its list can't be filled, before it
+// shows.
 class ClosingDialogs : public QObject {
 public:
     explicit ClosingDialogs(mode_t usersUmask) : m_usersUmask(usersUmask) {}
@@ -94,6 +113,10 @@ protected:
         if ((event->type() == QEvent::Hide || event->type() == QEvent::Show) && qobject_cast<QFileDialog*>(watched)) {
             if (event->type() == QEvent::Show) {
                 ::umask(m_usersUmask);
+                auto* dialog = static_cast<QFileDialog*>(watched);
+                // A native dialog of the desktop has no list of Qt's.
+                if (!dialog->property(kListLookedAt).toBool() && dialog->findChild<QFileSystemModel*>())
+                    tellWhenTheListCantBeFilled(*dialog, openedFrom(*dialog));
             } else {
                 ::umask(m_usersUmask | S_IRWXG | S_IRWXO);
                 connect(watched, &QObject::destroyed, this, [this] { ::umask(m_usersUmask); });

@@ -33,7 +33,8 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
 // file, with the files Qt makes beside it on the way, is its owner's alone. Another user
 // who could change it would choose the folders the dialogs offer. What the user makes
 // with the dialog open (a new folder) keeps the user's umask. Made before such a dialog,
-// it is kept until the dialog is gone.
+// it is kept until the dialog is gone. Meanwhile a file dialog that Qt opens itself is
+// preceded by the program's notice when the system refuses the thread that fills its list.
 class PrivateState {
 public:
     PrivateState();
