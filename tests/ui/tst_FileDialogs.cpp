@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,6 +16,28 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+namespace {
+
+constexpr char kQuitInDialog[] = "--quit-while-a-file-dialog-is-open";
+
+// Run as a process of its own, since a quit ends every event loop that is yet to come as
+// well: under a umask that takes nothing away, with the configuration folder given, a
+// file dialog that a quit ends while it is shown. 0 when the umask was given back after.
+int quitWhileAFileDialogIsOpen(int argc, char** argv) {
+    if (argc < 3)
+        return 3;
+    QTemporaryDir home;
+    TestMain::preparePrivateHome(home);
+    QApplication app(argc, argv);
+    const ConfigFolderKit::Scope scope(QFile::decodeName(argv[2]));
+    ::umask(0);
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+    return ::umask(0) == 0 ? 0 : 2;
+}
+
+} // namespace
 
 // The program's file dialogs are Qt's own, which keep their state (the folders last
 // visited) in the user's configuration folder when they close.
@@ -30,14 +53,19 @@ private slots:
     void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask_data() {
         QTest::addColumn<bool>("folderThere"); // the configuration folder exists, 0755
         QTest::addColumn<QByteArray>("state"); // Qt's state file there before, 0666; none when null
-        QTest::newRow("configuration folder made for the dialog") << false << QByteArray();
-        QTest::newRow("configuration folder already there") << true << QByteArray();
+        // The program quits while the dialog is shown (the last window closed, a signal):
+        // the dialog's loop ends without the dialog being closed.
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("configuration folder made for the dialog") << false << QByteArray() << false;
+        QTest::newRow("configuration folder already there") << true << QByteArray() << false;
         QTest::newRow("state file left open to others by an earlier run")
-            << true << QByteArray("[FileDialog]\nviewMode=Detail\n");
+            << true << QByteArray("[FileDialog]\nviewMode=Detail\n") << false;
+        QTest::newRow("a quit while the dialog is shown") << false << QByteArray() << true;
     }
     void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask() {
         QFETCH(bool, folderThere);
         QFETCH(QByteArray, state);
+        QFETCH(bool, quit);
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const QString config = fresh.filePath(QStringLiteral("user/config"));
@@ -52,24 +80,34 @@ private slots:
             QCOMPARE(file.write(state), state.size());
             QCOMPARE(::fchmod(file.handle(), 0666), 0);
         }
-        const ConfigFolderKit::Scope scope(config);
-        bool shown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                dialog->reject();
+        if (quit) {
+            QProcess helper;
+            helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kQuitInDialog), config});
+            QVERIFY2(helper.waitForFinished(60000), "the dialog did not end at the quit");
+            QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                     qPrintable(QStringLiteral("the helper ended with %1: %2")
+                                    .arg(helper.exitCode())
+                                    .arg(QString::fromLocal8Bit(helper.readAllStandardError()))));
+        } else {
+            const ConfigFolderKit::Scope scope(config);
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    shown = true;
+                    dialog->reject();
+                }
+            });
+            QString chosen;
+            {
+                const mode_t umaskBefore = ::umask(0);
+                const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+                chosen = FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"),
+                                               QString());
+                QCOMPARE(::umask(0), mode_t(0)); // as it was before the dialog
             }
-        });
-        QString chosen;
-        {
-            const mode_t umaskBefore = ::umask(0);
-            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
-            chosen =
-                FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
-            QCOMPARE(::umask(0), mode_t(0)); // as it was before the dialog
+            QVERIFY(shown);
+            QVERIFY(chosen.isEmpty());
         }
-        QVERIFY(shown);
-        QVERIFY(chosen.isEmpty());
 
         QFile kept(stateFile);
         QVERIFY2(kept.open(QIODevice::ReadOnly) && kept.readAll().contains("qtVersion="), "the dialog kept no state");
@@ -88,12 +126,18 @@ private slots:
     void folderMadeInTheDialogFollowsTheUmask_data() {
         QTest::addColumn<int>("mask");
         QTest::addColumn<int>("expected");
-        QTest::newRow("umask 022") << 0022 << 0755;
-        QTest::newRow("umask 002") << 0002 << 0775;
+        // The dialog is hidden and shown again before the folder is made, as a dialog the
+        // user brings back is: the state it would write at its hide is kept from others,
+        // what is made once it shows again is not.
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("umask 022") << 0022 << 0755 << false;
+        QTest::newRow("umask 002") << 0002 << 0775 << false;
+        QTest::newRow("umask 022, hidden and shown again") << 0022 << 0755 << true;
     }
     void folderMadeInTheDialogFollowsTheUmask() {
         QFETCH(int, mask);
         QFETCH(int, expected);
+        QFETCH(bool, shownAgain);
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const QString config = fresh.filePath(QStringLiteral("config"));
@@ -105,8 +149,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(home));
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
         QString failure = QStringLiteral("no dialog was shown");
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const auto makeFolder = [&](QFileDialog* dialog) {
             auto* newFolder = dialog ? dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton")) : nullptr;
             if (newFolder) {
                 failure.clear();
@@ -114,13 +157,30 @@ private slots:
             } else if (dialog) {
                 failure = QStringLiteral("the dialog has no button for a new folder");
             }
-            if (dialog)
-                dialog->reject();
-        });
+        };
         {
             const mode_t umaskBefore = ::umask(mode_t(mask));
             const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
-            FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            if (shownAgain) {
+                // The program's own dialogs are shown once; Qt's own (the print dialog's
+                // chooser) are watched the same way while the state is kept.
+                const FileDialogs::PrivateState state;
+                QFileDialog dialog(nullptr, QStringLiteral("Backup ..."), home);
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.show();
+                dialog.hide();
+                dialog.show();
+                makeFolder(&dialog);
+                dialog.hide();
+            } else {
+                QTimer::singleShot(0, this, [&] {
+                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    makeFolder(dialog);
+                    if (dialog)
+                        dialog->reject();
+                });
+                FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            }
             QCOMPARE(::umask(0), mode_t(mask));
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -137,5 +197,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(tst_FileDialogs)
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_FileDialogs, kQuitInDialog, quitWhileAFileDialogIsOpen)
 #include "tst_FileDialogs.moc"
