@@ -22,7 +22,9 @@ struct Request {
 };
 
 // The chosen file's path; empty when the user cancelled. A typed name without an
-// extension gets the first type's extension.
+// extension gets the extension of the type chosen in the dialog, the first type's until
+// another is chosen. A file named in the dialog's field is taken when the user typed there
+// last, whatever rows its list was left with.
 QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 

@@ -1,13 +1,22 @@
 #include "TestMain.h"
 #include "support/ConfigFolderKit.h"
 
+#include "support/ScriptedMessages.h"
+
+#include "core/CorvaneFileType.h"
+#include "core/PaintingThreads.h"
 #include "ui/FileDialogs.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/SessionBusThread.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -15,7 +24,28 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
+
+namespace {
+
+// While set, the system refuses every thread this process asks for, as a process limit
+// or a control group's task limit does once another program has taken the last ones.
+std::atomic<bool> gThreadsRefused{false};
+
+} // namespace
+
+// Every thread of the test and of Qt starts here.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (gThreadsRefused.load() || !next)
+        return EAGAIN;
+    return next(thread, attr, start, arg);
+}
 
 namespace {
 
@@ -45,6 +75,14 @@ class tst_FileDialogs : public QObject {
     Q_OBJECT
 
 private slots:
+    // The file types, and the threads that the program keeps from its start: Qt's painting
+    // threads and the session bus's, which a row that refuses threads relies on.
+    void initTestCase() {
+        CorvaneFileType::_Initialize();
+        QVERIFY(PaintingThreads::Keep() == PaintingThreads::Kept::Enough);
+        QVERIFY(SessionBusThread::start());
+    }
+
     // Under a umask that takes nothing away, what the dialog leaves in the configuration
     // folder is still the user's alone: another user who could change it would choose the
     // folders the dialogs offer, and so where backups and clear-text exports go. A
@@ -119,6 +157,102 @@ private slots:
             QVERIFY2((st.st_mode & (S_IWGRP | S_IWOTH)) == 0,
                      qPrintable(QStringLiteral("%1 %2").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(path)));
         }
+    }
+
+    // Where the system refuses the thread that fills the dialog's list, the list shows
+    // only what the name field looks up as it is typed: the restore dialog still takes a
+    // name or a path typed in its field, whichever type is chosen in its list of types,
+    // and a name typed without an extension gets the chosen type's.
+    void aTypedNameIsTakenWithoutTheListsThread_data() {
+        QTest::addColumn<int>("type");         // the row chosen in the list of types, with Down
+        QTest::addColumn<QString>("typed");    // "<folder>" stands for the folder shown
+        QTest::addColumn<QString>("expected"); // the file chosen, in the folder shown; none when empty
+        QTest::newRow("a .bak, its type chosen") << 1 << "restaurer.bak"
+                                                 << "restaurer.bak";
+        QTest::newRow("the path of a .bak, its type chosen") << 1 << "<folder>/restaurer.bak"
+                                                             << "restaurer.bak";
+        QTest::newRow("a .bak without its extension, its type chosen") << 1 << "restaurer"
+                                                                       << "restaurer.bak";
+        QTest::newRow("a .bak, the first type shown") << 0 << "restaurer.bak"
+                                                      << "restaurer.bak";
+        QTest::newRow("a backup of the first type") << 0 << "ancienne.corvanedata"
+                                                    << "ancienne.corvanedata";
+        QTest::newRow("a backup of the first type, without its extension") << 0 << "ancienne"
+                                                                           << "ancienne.corvanedata";
+        QTest::newRow("the path of a backup of the first type, the .bak type chosen")
+            << 1 << "<folder>/ancienne.corvanedata"
+            << "ancienne.corvanedata";
+    }
+    void aTypedNameIsTakenWithoutTheListsThread() {
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString home = fresh.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Sauvegardes")));
+        for (const QString& name : {QStringLiteral("restaurer.bak"), QStringLiteral("ancienne.corvanedata"),
+                                    QStringLiteral("QVCorvane.corvanedata")}) {
+            QFile file(home + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("backup") == 6);
+        }
+        const ConfigFolderKit::Scope scope(fresh.filePath(QStringLiteral("config")));
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
+        ScriptedMessages msgs; // the notice that the list can't be shown
+        QStringList qtMessages;
+        QString failure = QStringLiteral("no dialog was shown");
+        bool walked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                qtMessages << box->text();
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            if (walked) {
+                // Still shown after the name was confirmed.
+                failure = QStringLiteral("the dialog stayed; its field holds \"%1\"")
+                              .arg(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+                dialog->reject();
+                return;
+            }
+            walked = true;
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!types || !field) {
+                failure = QStringLiteral("the dialog has no list of types or no name field");
+                return;
+            }
+            failure.clear();
+            types->setFocus();
+            for (int i = 0; i < type; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString(typed).replace(QStringLiteral("<folder>"), dialog->directory().path()));
+            // Pressed once this poll has returned, so that the polls go on in any
+            // message box that Return opens.
+            QTimer::singleShot(0, field, [field] { QTest::keyClick(field, Qt::Key_Return); });
+        });
+        poll.start();
+        gThreadsRefused = true;
+        const auto allow = qScopeGuard([] { gThreadsRefused = false; });
+        const QString chosen = FileDialogs::OpenFile(nullptr, QStringLiteral("Restore ..."),
+                                                     QStringLiteral("QVCorvane"), CorvaneFileType::All());
+        gThreadsRefused = false;
+        poll.stop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(qtMessages.isEmpty(), qPrintable(qtMessages.join(QStringLiteral(" | "))));
+        QCOMPARE(chosen, home + u'/' + expected);
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown.constFirst().title, Globale::Cons_FileListRefused());
     }
 
     // A folder the user makes with the dialog's own button is the user's to share as the
