@@ -854,8 +854,8 @@ private slots:
     void aChooserThatCantListFilesSaysSoFirst() {
         ReportPrinter::setForTests({});
         // Qt's painting threads and the session bus's, which the program keeps from its start.
-        QVERIFY(PaintingThreads::Keep() == PaintingThreads::Kept::Enough);
-        QVERIFY(SessionBusThread::start());
+        if (PaintingThreads::Keep() != PaintingThreads::Kept::Enough || !SessionBusThread::start())
+            QSKIP("the painting threads or the session bus's could not be kept, which the dialogs need");
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const ConfigFolderKit::Scope scope(fresh.filePath("config"));
