@@ -22,7 +22,9 @@ struct Request {
 };
 
 // The chosen file's path; empty when the user cancelled. A typed name without an
-// extension gets the first type's extension.
+// extension gets the extension of the type chosen in the dialog, the first type's until
+// another is chosen. A file named in the dialog's field is taken when the user typed there
+// last, whatever rows its list was left with.
 QString SaveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 QString OpenFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filterText);
 
@@ -33,7 +35,8 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
 // file, with the files Qt makes beside it on the way, is its owner's alone. Another user
 // who could change it would choose the folders the dialogs offer. What the user makes
 // with the dialog open (a new folder) keeps the user's umask. Made before such a dialog,
-// it is kept until the dialog is gone.
+// it is kept until the dialog is gone. Meanwhile a file dialog that Qt opens itself is
+// preceded by the program's notice when the system refuses the thread that fills its list.
 class PrivateState {
 public:
     PrivateState();

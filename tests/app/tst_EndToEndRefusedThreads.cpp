@@ -136,13 +136,8 @@ QString backup(Sweep& s) {
     return {};
 }
 
-QString restore(Sweep& s) {
-    if (!openFileItem(s.desktop, s.main, kRestoreItem))
-        return QStringLiteral("no File menu");
-    if (const QString failed = fileListNotice(s, {}); !failed.isEmpty())
-        return failed;
-    if (!chooseFile(s.desktop, kRestoreTitle, s.backupToRestore))
-        return QStringLiteral("no file dialog, or it took no name");
+// Merges the backup chosen in the restore dialog and closes the restore window.
+QString mergeChosenBackup(Sweep& s) {
     const QString window = restoreWindow(s.desktop);
     if (window.isEmpty() || !s.desktop.activate(window) || !s.desktop.key(QStringLiteral("Return")))
         return QStringLiteral("no restore window");
@@ -152,6 +147,55 @@ QString restore(Sweep& s) {
         !DesktopSession::waitUntil([&] { return s.desktop.windows(kRestoreTitle).isEmpty(); }, kWait))
         return QStringLiteral("the restore window stayed");
     return {};
+}
+
+QString restore(Sweep& s) {
+    if (!openFileItem(s.desktop, s.main, kRestoreItem))
+        return QStringLiteral("no File menu");
+    if (const QString failed = fileListNotice(s, {}); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(s.desktop, kRestoreTitle, s.backupToRestore))
+        return QStringLiteral("no file dialog, or it took no name");
+    return mergeChosenBackup(s);
+}
+
+// The restore dialog with "QV Backup (*.bak)" chosen in its list of types, second of the
+// list, and the path of a backup of that type in the folder shown typed key by key into
+// its name field, which then looks up each folder of the path as it is typed.
+QString restoreTypedBak(Sweep& s) {
+    const QString bak = s.desktop.home() + QStringLiteral("/restaurer.bak");
+    if (!QFile::copy(s.backupToRestore, bak))
+        return QStringLiteral("no .bak file");
+    if (!openFileItem(s.desktop, s.main, kRestoreItem))
+        return QStringLiteral("no File menu");
+    if (const QString failed = fileListNotice(s, {}); !failed.isEmpty())
+        return failed;
+    const QString dialog = s.desktop.waitForWindow(kRestoreTitle, kWait);
+    if (dialog.isEmpty() || !s.desktop.activate(dialog))
+        return QStringLiteral("no file dialog");
+    QTest::qWait(500);
+    // The list of types and the name field above it lie along the dialog's foot.
+    const QRect g = s.desktop.geometry(dialog);
+    if (!s.desktop.click(dialog, g.width() / 2, g.height() - 27))
+        return QStringLiteral("no click on the list of types");
+    QTest::qWait(500);
+    if (!s.desktop.key(QStringLiteral("Down")) || !s.desktop.key(QStringLiteral("Return")))
+        return QStringLiteral("the list of types took no key");
+    QTest::qWait(500);
+    if (!s.desktop.click(dialog, g.width() / 2, g.height() - 55) || !s.desktop.key(QStringLiteral("ctrl+a")) ||
+        !s.desktop.type(bak))
+        return QStringLiteral("the name field took no path");
+    QTest::qWait(500);
+    s.desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_refused_threads_typed_bak.png"));
+    // The completer's list may take the first Return.
+    for (int attempt = 0; attempt < 2 && s.desktop.windows(kRestoreTitle).contains(dialog); ++attempt) {
+        if (!s.desktop.key(QStringLiteral("Return")))
+            return QStringLiteral("the dialog took no key");
+        DesktopSession::waitUntil([&] { return !s.desktop.windows(kRestoreTitle).contains(dialog); }, 1500);
+    }
+    if (s.desktop.windows(kRestoreTitle).contains(dialog))
+        return QStringLiteral("the dialog did not take the typed path of the .bak file");
+    return mergeChosenBackup(s);
 }
 
 QString exportCsv(Sweep& s) {
@@ -307,6 +351,8 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers_data() {
     QTest::newRow("weekly update check") << Command(weeklyUpdateCheck) << QStringList() << true << true;
     QTest::newRow("backup") << Command(backup) << QStringList() << true << false;
     QTest::newRow("restore") << Command(restore) << QStringList{QStringLiteral("Restaur\u00e9e")} << true << false;
+    QTest::newRow("restore of a typed .bak")
+        << Command(restoreTypedBak) << QStringList{QStringLiteral("Restaur\u00e9e")} << true << false;
     QTest::newRow("CSV export") << Command(exportCsv) << QStringList() << true << false;
     QTest::newRow("print to PDF") << Command(printToPdf) << QStringList() << true << false;
     QTest::newRow("record's link") << Command(openLink) << QStringList() << true << false;

@@ -11,11 +11,13 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "core/PaintingThreads.h"
 #include "core/SecretFile.h"
 #include "reports/ReportCommands.h"
 #include "reports/ReportPrinter.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
+#include "ui/SessionBusThread.h"
 #include "windows/main/MainTexts.h"
 
 #include <QApplication>
@@ -35,13 +37,16 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -53,6 +58,23 @@
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
+
+namespace {
+
+// While set, the system refuses every thread this process asks for, as a process limit
+// or a control group's task limit does once another program has taken the last ones.
+std::atomic<bool> gThreadsRefused{false};
+
+} // namespace
+
+// Every thread of the test and of Qt starts here.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (gThreadsRefused.load() || !next)
+        return EAGAIN;
+    return next(thread, attr, start, arg);
+}
 
 namespace {
 
@@ -824,6 +846,57 @@ private slots:
         QVERIFY2(QFileInfo::exists(config + "/QtProject.conf"), "the file dialog kept no state");
         const QStringList open = ConfigFolderKit::openToOthers(config);
         QVERIFY2(open.isEmpty(), qPrintable(open.join(", ")));
+    }
+
+    // Where the system refuses the thread that fills the list of the print dialog's file
+    // chooser, the user is told before the chooser shows, as by the program's own file
+    // dialogs, and a name typed into it is still printed to.
+    void aChooserThatCantListFilesSaysSoFirst() {
+        ReportPrinter::setForTests({});
+        // Qt's painting threads and the session bus's, which the program keeps from its start.
+        if (PaintingThreads::Keep() != PaintingThreads::Kept::Enough || !SessionBusThread::start())
+            QSKIP("the painting threads or the session bus's could not be kept, which the dialogs need");
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const ConfigFolderKit::Scope scope(fresh.filePath("config"));
+        const QString name = fresh.filePath("report.pdf");
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes).then(Reply::Return);
+        // The threads are refused from the press on the file button until the chooser
+        // is hidden; the notices shown when the chooser began to show are counted.
+        QList<int> noticesAtShow;
+        struct ChooserWatch : QObject {
+            std::function<void()> shown;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::MouseButtonPress && watched->objectName() == "fileBrowser")
+                    gThreadsRefused = true;
+                if (qobject_cast<QFileDialog*>(watched) && event->type() == QEvent::Show)
+                    shown();
+                if (qobject_cast<QFileDialog*>(watched) && event->type() == QEvent::Hide)
+                    gThreadsRefused = false;
+                return false;
+            }
+        } chooserWatch;
+        chooserWatch.shown = [&] { noticesAtShow << int(msgs.shown.size()); };
+        qApp->installEventFilter(&chooserWatch);
+        {
+            const auto stopWatching = qScopeGuard([&] {
+                qApp->removeEventFilter(&chooserWatch);
+                gThreadsRefused = false;
+            });
+            PrintDialogWalk walk(name, QStringLiteral("chosen with the file chooser, Print clicked"), QString(), false);
+            m_main->SubPrintList();
+            QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+        }
+        QStringList titles;
+        for (const auto& shown : std::as_const(msgs.shown))
+            titles << shown.title;
+        QCOMPARE(titles, QStringList({Globale::Cons_PrintData(), Globale::Cons_FileListRefused()}));
+        // Over the print dialog, which is gone by now.
+        QCOMPARE(msgs.shown[1].modality, Qt::WindowModal);
+        QCOMPARE(noticesAtShow, QList<int>{2});
+        QCOMPARE(modeOf(name), 0600);
+        QVERIFY(run("pdftotext", {name, "-"}).contains("MotDePasseAlpha"));
     }
 
     // A folder made with the print dialog's file chooser is the user's to share as the

@@ -1,27 +1,88 @@
 #include "TestMain.h"
 #include "support/ConfigFolderKit.h"
 
+#include "support/ScriptedMessages.h"
+
+#include "core/CorvaneFileType.h"
+#include "core/PaintingThreads.h"
 #include "ui/FileDialogs.h"
+#include "ui/GlobaleTexts.h"
+#include "ui/SessionBusThread.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
+
+namespace {
+
+// While set, the system refuses every thread this process asks for, as a process limit
+// or a control group's task limit does once another program has taken the last ones.
+std::atomic<bool> gThreadsRefused{false};
+
+} // namespace
+
+// Every thread of the test and of Qt starts here.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (gThreadsRefused.load() || !next)
+        return EAGAIN;
+    return next(thread, attr, start, arg);
+}
+
+namespace {
+
+constexpr char kQuitInDialog[] = "--quit-while-a-file-dialog-is-open";
+
+// Run as a process of its own, since a quit ends every event loop that is yet to come as
+// well: under a umask that takes nothing away, with the configuration folder given, a
+// file dialog that a quit ends while it is shown. 0 when the umask was given back after.
+int quitWhileAFileDialogIsOpen(int argc, char** argv) {
+    if (argc < 3)
+        return 3;
+    QTemporaryDir home;
+    TestMain::preparePrivateHome(home);
+    QApplication app(argc, argv);
+    const ConfigFolderKit::Scope scope(QFile::decodeName(argv[2]));
+    ::umask(0);
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+    return ::umask(0) == 0 ? 0 : 2;
+}
+
+} // namespace
 
 // The program's file dialogs are Qt's own, which keep their state (the folders last
 // visited) in the user's configuration folder when they close.
 class tst_FileDialogs : public QObject {
     Q_OBJECT
+    bool m_threadsKept = false;
 
 private slots:
+    // The file types, and the threads that the program keeps from its start: Qt's painting
+    // threads and the session bus's, which a row that refuses threads relies on.
+    void initTestCase() {
+        CorvaneFileType::_Initialize();
+        m_threadsKept = PaintingThreads::Keep() == PaintingThreads::Kept::Enough && SessionBusThread::start();
+    }
+
     // Under a umask that takes nothing away, what the dialog leaves in the configuration
     // folder is still the user's alone: another user who could change it would choose the
     // folders the dialogs offer, and so where backups and clear-text exports go. A
@@ -30,14 +91,19 @@ private slots:
     void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask_data() {
         QTest::addColumn<bool>("folderThere"); // the configuration folder exists, 0755
         QTest::addColumn<QByteArray>("state"); // Qt's state file there before, 0666; none when null
-        QTest::newRow("configuration folder made for the dialog") << false << QByteArray();
-        QTest::newRow("configuration folder already there") << true << QByteArray();
+        // The program quits while the dialog is shown (the last window closed, a signal):
+        // the dialog's loop ends without the dialog being closed.
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("configuration folder made for the dialog") << false << QByteArray() << false;
+        QTest::newRow("configuration folder already there") << true << QByteArray() << false;
         QTest::newRow("state file left open to others by an earlier run")
-            << true << QByteArray("[FileDialog]\nviewMode=Detail\n");
+            << true << QByteArray("[FileDialog]\nviewMode=Detail\n") << false;
+        QTest::newRow("a quit while the dialog is shown") << false << QByteArray() << true;
     }
     void whatTheDialogLeavesIsTheUsersAloneWhateverTheUmask() {
         QFETCH(bool, folderThere);
         QFETCH(QByteArray, state);
+        QFETCH(bool, quit);
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const QString config = fresh.filePath(QStringLiteral("user/config"));
@@ -52,24 +118,34 @@ private slots:
             QCOMPARE(file.write(state), state.size());
             QCOMPARE(::fchmod(file.handle(), 0666), 0);
         }
-        const ConfigFolderKit::Scope scope(config);
-        bool shown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                shown = true;
-                dialog->reject();
+        if (quit) {
+            QProcess helper;
+            helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kQuitInDialog), config});
+            QVERIFY2(helper.waitForFinished(60000), "the dialog did not end at the quit");
+            QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                     qPrintable(QStringLiteral("the helper ended with %1: %2")
+                                    .arg(helper.exitCode())
+                                    .arg(QString::fromLocal8Bit(helper.readAllStandardError()))));
+        } else {
+            const ConfigFolderKit::Scope scope(config);
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    shown = true;
+                    dialog->reject();
+                }
+            });
+            QString chosen;
+            {
+                const mode_t umaskBefore = ::umask(0);
+                const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+                chosen = FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"),
+                                               QString());
+                QCOMPARE(::umask(0), mode_t(0)); // as it was before the dialog
             }
-        });
-        QString chosen;
-        {
-            const mode_t umaskBefore = ::umask(0);
-            const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
-            chosen =
-                FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
-            QCOMPARE(::umask(0), mode_t(0)); // as it was before the dialog
+            QVERIFY(shown);
+            QVERIFY(chosen.isEmpty());
         }
-        QVERIFY(shown);
-        QVERIFY(chosen.isEmpty());
 
         QFile kept(stateFile);
         QVERIFY2(kept.open(QIODevice::ReadOnly) && kept.readAll().contains("qtVersion="), "the dialog kept no state");
@@ -83,17 +159,121 @@ private slots:
         }
     }
 
+    // Where the system refuses the thread that fills the dialog's list, the list shows
+    // only what the name field looks up as it is typed: the restore dialog still takes a
+    // name or a path typed in its field, whichever type is chosen in its list of types,
+    // and a name typed without an extension gets the chosen type's.
+    void aTypedNameIsTakenWithoutTheListsThread_data() {
+        QTest::addColumn<int>("type");         // the row chosen in the list of types, with Down
+        QTest::addColumn<QString>("typed");    // "<folder>" stands for the folder shown
+        QTest::addColumn<QString>("expected"); // the file chosen, in the folder shown; none when empty
+        QTest::newRow("a .bak, its type chosen") << 1 << "restaurer.bak"
+                                                 << "restaurer.bak";
+        QTest::newRow("the path of a .bak, its type chosen") << 1 << "<folder>/restaurer.bak"
+                                                             << "restaurer.bak";
+        QTest::newRow("a .bak without its extension, its type chosen") << 1 << "restaurer"
+                                                                       << "restaurer.bak";
+        QTest::newRow("a .bak, the first type shown") << 0 << "restaurer.bak"
+                                                      << "restaurer.bak";
+        QTest::newRow("a backup of the first type") << 0 << "ancienne.corvanedata"
+                                                    << "ancienne.corvanedata";
+        QTest::newRow("a backup of the first type, without its extension") << 0 << "ancienne"
+                                                                           << "ancienne.corvanedata";
+        QTest::newRow("the path of a backup of the first type, the .bak type chosen")
+            << 1 << "<folder>/ancienne.corvanedata"
+            << "ancienne.corvanedata";
+    }
+    void aTypedNameIsTakenWithoutTheListsThread() {
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        if (!m_threadsKept)
+            QSKIP("the painting threads or the session bus's could not be kept, which the dialog needs");
+        QTemporaryDir fresh;
+        QVERIFY(fresh.isValid());
+        const QString home = fresh.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Sauvegardes")));
+        for (const QString& name : {QStringLiteral("restaurer.bak"), QStringLiteral("ancienne.corvanedata"),
+                                    QStringLiteral("QVCorvane.corvanedata")}) {
+            QFile file(home + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("backup") == 6);
+        }
+        const ConfigFolderKit::Scope scope(fresh.filePath(QStringLiteral("config")));
+        const QByteArray homeBefore = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
+        ScriptedMessages msgs; // the notice that the list can't be shown
+        QStringList qtMessages;
+        QString failure = QStringLiteral("no dialog was shown");
+        bool walked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                qtMessages << box->text();
+                box->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            if (walked) {
+                // Still shown after the name was confirmed.
+                failure = QStringLiteral("the dialog stayed; its field holds \"%1\"")
+                              .arg(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+                dialog->reject();
+                return;
+            }
+            walked = true;
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!types || !field) {
+                failure = QStringLiteral("the dialog has no list of types or no name field");
+                return;
+            }
+            failure.clear();
+            types->setFocus();
+            for (int i = 0; i < type; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString(typed).replace(QStringLiteral("<folder>"), dialog->directory().path()));
+            // Pressed once this poll has returned, so that the polls go on in any
+            // message box that Return opens.
+            QTimer::singleShot(0, field, [field] { QTest::keyClick(field, Qt::Key_Return); });
+        });
+        poll.start();
+        gThreadsRefused = true;
+        const auto allow = qScopeGuard([] { gThreadsRefused = false; });
+        const QString chosen = FileDialogs::OpenFile(nullptr, QStringLiteral("Restore ..."),
+                                                     QStringLiteral("QVCorvane"), CorvaneFileType::All());
+        gThreadsRefused = false;
+        poll.stop();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(qtMessages.isEmpty(), qPrintable(qtMessages.join(QStringLiteral(" | "))));
+        QCOMPARE(chosen, home + u'/' + expected);
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown.constFirst().title, Globale::Cons_FileListRefused());
+    }
+
     // A folder the user makes with the dialog's own button is the user's to share as the
     // umask says; only the dialog's state is kept from others.
     void folderMadeInTheDialogFollowsTheUmask_data() {
         QTest::addColumn<int>("mask");
         QTest::addColumn<int>("expected");
-        QTest::newRow("umask 022") << 0022 << 0755;
-        QTest::newRow("umask 002") << 0002 << 0775;
+        // The dialog is hidden and shown again before the folder is made, as a dialog the
+        // user brings back is: the state it would write at its hide is kept from others,
+        // what is made once it shows again is not.
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("umask 022") << 0022 << 0755 << false;
+        QTest::newRow("umask 002") << 0002 << 0775 << false;
+        QTest::newRow("umask 022, hidden and shown again") << 0022 << 0755 << true;
     }
     void folderMadeInTheDialogFollowsTheUmask() {
         QFETCH(int, mask);
         QFETCH(int, expected);
+        QFETCH(bool, shownAgain);
         QTemporaryDir fresh;
         QVERIFY(fresh.isValid());
         const QString config = fresh.filePath(QStringLiteral("config"));
@@ -105,8 +285,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(home));
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", homeBefore); });
         QString failure = QStringLiteral("no dialog was shown");
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const auto makeFolder = [&](QFileDialog* dialog) {
             auto* newFolder = dialog ? dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton")) : nullptr;
             if (newFolder) {
                 failure.clear();
@@ -114,13 +293,30 @@ private slots:
             } else if (dialog) {
                 failure = QStringLiteral("the dialog has no button for a new folder");
             }
-            if (dialog)
-                dialog->reject();
-        });
+        };
         {
             const mode_t umaskBefore = ::umask(mode_t(mask));
             const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
-            FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            if (shownAgain) {
+                // The program's own dialogs are shown once; Qt's own (the print dialog's
+                // chooser) are watched the same way while the state is kept.
+                const FileDialogs::PrivateState state;
+                QFileDialog dialog(nullptr, QStringLiteral("Backup ..."), home);
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.show();
+                dialog.hide();
+                dialog.show();
+                makeFolder(&dialog);
+                dialog.hide();
+            } else {
+                QTimer::singleShot(0, this, [&] {
+                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    makeFolder(dialog);
+                    if (dialog)
+                        dialog->reject();
+                });
+                FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."), QStringLiteral("QVCorvane"), QString());
+            }
             QCOMPARE(::umask(0), mode_t(mask));
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -137,5 +333,5 @@ private slots:
     }
 };
 
-CORVANE_GUI_TEST_MAIN(tst_FileDialogs)
+CORVANE_TEST_MAIN_WITH_HELPER(QApplication, tst_FileDialogs, kQuitInDialog, quitWhileAFileDialogIsOpen)
 #include "tst_FileDialogs.moc"
