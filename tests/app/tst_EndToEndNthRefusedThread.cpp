@@ -172,15 +172,7 @@ QString restore(Run& r) {
         return failed;
     if (!chooseFile(r.desktop, kRestoreTitle, r.backupToRestore))
         return QStringLiteral("the file dialog took no name");
-    const QString window = restoreWindow(r.desktop);
-    if (window.isEmpty() || !r.desktop.activate(window) || !r.desktop.key(QStringLiteral("Return")))
-        return QStringLiteral("no restore window");
-    // The page after the pause of the merge.
-    QTest::qWait(3000);
-    if (!r.desktop.activate(window) || !r.desktop.key(QStringLiteral("Return")) ||
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kRestoreTitle).isEmpty(); }, kRunWait))
-        return QStringLiteral("the restore window stayed");
-    return {};
+    return mergeChosenBackup(r.desktop, kRunWait);
 }
 
 QString printToPdf(Run& r) {
@@ -200,16 +192,7 @@ QString printToPdf(Run& r) {
     QTest::qWait(500);
     if (!r.desktop.key(QStringLiteral("Return")))
         return QStringLiteral("the print dialog took no key");
-    const bool printed = DesktopSession::waitUntil(
-        [&] {
-            QDirIterator it(r.home, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                if (QFileInfo(it.next()).size() > 0)
-                    return true;
-            return false;
-        },
-        kRunWait);
-    return printed ? QString() : QStringLiteral("no PDF printed");
+    return waitForPdfUnder(r.home, kRunWait) ? QString() : QStringLiteral("no PDF printed");
 }
 
 QString nothing(Run&) {

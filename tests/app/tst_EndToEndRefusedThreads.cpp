@@ -4,7 +4,6 @@
 #include "core/VaultRecord.h"
 #include "support/EndToEndKit.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -136,19 +135,6 @@ QString backup(Sweep& s) {
     return {};
 }
 
-// Merges the backup chosen in the restore dialog and closes the restore window.
-QString mergeChosenBackup(Sweep& s) {
-    const QString window = restoreWindow(s.desktop);
-    if (window.isEmpty() || !s.desktop.activate(window) || !s.desktop.key(QStringLiteral("Return")))
-        return QStringLiteral("no restore window");
-    // The success page after the pause of the merge.
-    QTest::qWait(3000);
-    if (!s.desktop.activate(window) || !s.desktop.key(QStringLiteral("Return")) ||
-        !DesktopSession::waitUntil([&] { return s.desktop.windows(kRestoreTitle).isEmpty(); }, kWait))
-        return QStringLiteral("the restore window stayed");
-    return {};
-}
-
 QString restore(Sweep& s) {
     if (!openFileItem(s.desktop, s.main, kRestoreItem))
         return QStringLiteral("no File menu");
@@ -156,7 +142,7 @@ QString restore(Sweep& s) {
         return failed;
     if (!chooseFile(s.desktop, kRestoreTitle, s.backupToRestore))
         return QStringLiteral("no file dialog, or it took no name");
-    return mergeChosenBackup(s);
+    return mergeChosenBackup(s.desktop);
 }
 
 // The restore dialog with "QV Backup (*.bak)" chosen in its list of types, second of the
@@ -195,7 +181,7 @@ QString restoreTypedBak(Sweep& s) {
     }
     if (s.desktop.windows(kRestoreTitle).contains(dialog))
         return QStringLiteral("the dialog did not take the typed path of the .bak file");
-    return mergeChosenBackup(s);
+    return mergeChosenBackup(s.desktop);
 }
 
 QString exportCsv(Sweep& s) {
@@ -230,19 +216,7 @@ QString printToPdf(Sweep& s) {
     QTest::qWait(500);
     if (!s.desktop.key(QStringLiteral("Return")))
         return QStringLiteral("the print dialog took no key");
-    QString pdf;
-    const bool printed = DesktopSession::waitUntil(
-        [&] {
-            QDirIterator it(s.desktop.home(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext() && pdf.isEmpty()) {
-                const QString path = it.next();
-                if (QFileInfo(path).size() > 0)
-                    pdf = path;
-            }
-            return !pdf.isEmpty();
-        },
-        kWait);
-    return printed ? QString() : QStringLiteral("no PDF printed");
+    return waitForPdfUnder(s.desktop.home()) ? QString() : QStringLiteral("no PDF printed");
 }
 
 QString openLink(Sweep& s) {

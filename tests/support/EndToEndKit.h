@@ -11,7 +11,9 @@
 
 #include <QByteArrayList>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QPoint>
 #include <QRegularExpression>
@@ -215,6 +217,33 @@ inline QString restoreWindow(DesktopSession& desktop) {
         },
         kWait);
     return found;
+}
+
+// Merges the backup chosen in the restore dialog: Return in the restore window, then
+// Return on its success page once the merge's pause is over; empty once the window has
+// gone, else what went wrong.
+inline QString mergeChosenBackup(DesktopSession& desktop, int timeoutMs = kWait) {
+    const QString window = restoreWindow(desktop);
+    if (window.isEmpty() || !desktop.activate(window) || !desktop.key(QStringLiteral("Return")))
+        return QStringLiteral("no restore window");
+    QTest::qWait(3000);
+    if (!desktop.activate(window) || !desktop.key(QStringLiteral("Return")) ||
+        !DesktopSession::waitUntil([&] { return desktop.windows(kRestoreTitle).isEmpty(); }, timeoutMs))
+        return QStringLiteral("the restore window stayed");
+    return {};
+}
+
+// Waits for a PDF file that is not empty anywhere under folder.
+inline bool waitForPdfUnder(const QString& folder, int timeoutMs = kWait) {
+    return DesktopSession::waitUntil(
+        [&] {
+            QDirIterator it(folder, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                if (QFileInfo(it.next()).size() > 0)
+                    return true;
+            return false;
+        },
+        timeoutMs);
 }
 
 // The id of the window that has the focus, as the window manager says.
