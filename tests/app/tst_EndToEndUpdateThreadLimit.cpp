@@ -112,6 +112,8 @@ struct Stage {
         QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
         QCOMPARE(desktop.exitCode(), 0);
         QCOMPARE(designationsInFile(), QStringList{QStringLiteral("Beta")});
+        // The end tears nothing down that would complain of what the check left.
+        QVERIFY2(!desktop.programOutput().contains(QLatin1String("QObject::")), qPrintable(desktop.programOutput()));
     }
 
     // How the program ended and what it printed, for a test that finds it gone.
