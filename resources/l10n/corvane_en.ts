@@ -301,7 +301,7 @@
     </message>
     <message>
         <source>Cons_FileListRefusedInfo</source>
-        <translation>The system refuses QV Corvane the thread that fills the list, because your account&apos;s process limit has been reached: the window that follows shows it empty. You can type the file&apos;s path there; close other programs to get the list back.</translation>
+        <translation>The system refuses QV Corvane the thread that fills the list: the window that follows shows it empty. You can type the file&apos;s path there; close other programs to get the list back.</translation>
     </message>
     <message>
         <source>Cons_Welcome</source>

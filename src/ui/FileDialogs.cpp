@@ -67,15 +67,19 @@ QString typedFile(const QFileDialog& dialog, const QString& typed) {
 // Qt takes the rows selected in its list before the field. It unselects what the field
 // named before only while the field has the application's focus: otherwise every file and
 // folder the field named on the way stays selected, from the suggested name's file to the
-// folders of a typed path, the folder shown among them. Open then took the file of the
-// suggested name, or entered the folder shown again and emptied the field. Where the
+// folders of a typed path, the folder shown among them, and their names, quoted, replace
+// what was typed. Open then took the file of the suggested name, or entered the folder
+// shown again and emptied the field. Where the
 // list's thread never ran, these rows are all the list holds, and nothing shows them.
 class TypedNameFirst : public QFileDialog {
 public:
     TypedNameFirst(QWidget* parent, const QString& title, const QString& folder, const QString& filters)
         : QFileDialog(parent, title, folder, filters) {
         if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            connect(field, &QLineEdit::textEdited, this, [this] { m_typedLast = true; });
+            connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+                m_typedLast = true;
+                m_typed = text;
+            });
         // A row the user picks in the list goes before what was typed, as in Qt's dialog.
         for (const char* name : {"listView", "treeView"})
             if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name)))
@@ -87,15 +91,20 @@ protected:
         auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
         if (m_typedLast && field && list && list->selectionModel()) {
-            const QString typed = typedFile(*this, field->text());
-            if (!typed.isEmpty() && QFileInfo(typed).isFile() && selectedFiles() != QStringList{typed})
+            const QString typed = typedFile(*this, m_typed);
+            if (!typed.isEmpty() && QFileInfo(typed).isFile() && selectedFiles() != QStringList{typed}) {
                 list->selectionModel()->clear();
+                // Without the focus, Qt also wrote the names of the rows it kept selected
+                // over what was typed: what the user typed is put back.
+                field->setText(m_typed);
+            }
         }
         QFileDialog::accept();
     }
 
 private:
     bool m_typedLast = false;
+    QString m_typed; // what the user typed in the field last
 };
 
 // The extension of a filter line such as "QV Backup (*.bak)", without its point.

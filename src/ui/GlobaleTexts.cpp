@@ -363,10 +363,9 @@ QString Cons_FileListRefused() {
 }
 QString Cons_FileListRefusedInfo() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_FileListRefusedInfo"),
-                QStringLiteral("Le système refuse à QV Corvane le fil d'exécution qui remplit la liste, car la limite "
-                               "de processus de votre compte est atteinte: la fenêtre qui suit la montre vide. Vous "
-                               "pouvez y taper le chemin du fichier; fermez d'autres programmes pour retrouver la "
-                               "liste."));
+                QStringLiteral("Le système refuse à QV Corvane le fil d'exécution qui remplit la liste: la fenêtre "
+                               "qui suit la montre vide. Vous pouvez y taper le chemin du fichier; fermez d'autres "
+                               "programmes pour retrouver la liste."));
 }
 
 // Login and first-run windows
