@@ -9,6 +9,7 @@
 #include "support/ConfigFolderKit.h"
 #include "support/OpenWatch.h"
 #include "support/ScriptedMessages.h"
+#include "support/ThreadsRefusedInProcess.h"
 #include "windows/main/MainWindowKit.h"
 
 #include "core/PaintingThreads.h"
@@ -37,16 +38,13 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -58,23 +56,6 @@
 
 using namespace MainKit;
 using Reply = ScriptedMessages::Reply;
-
-namespace {
-
-// While set, the system refuses every thread this process asks for, as a process limit
-// or a control group's task limit does once another program has taken the last ones.
-std::atomic<bool> gThreadsRefused{false};
-
-} // namespace
-
-// Every thread of the test and of Qt starts here.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (gThreadsRefused.load() || !next)
-        return EAGAIN;
-    return next(thread, attr, start, arg);
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "support/ConfigFolderKit.h"
 
 #include "support/ScriptedMessages.h"
+#include "support/ThreadsRefusedInProcess.h"
 
 #include "core/CorvaneFileType.h"
 #include "core/PaintingThreads.h"
@@ -25,27 +26,7 @@
 #include <QtTest>
 
 #include <atomic>
-#include <cerrno>
-#include <dlfcn.h>
-#include <pthread.h>
 #include <sys/stat.h>
-
-namespace {
-
-// While set, the system refuses every thread this process asks for, as a process limit
-// or a control group's task limit does once another program has taken the last ones.
-std::atomic<bool> gThreadsRefused{false};
-
-} // namespace
-
-// Every thread of the test and of Qt starts here.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const auto next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
-    if (gThreadsRefused.load() || !next)
-        return EAGAIN;
-    return next(thread, attr, start, arg);
-}
 
 namespace {
 
