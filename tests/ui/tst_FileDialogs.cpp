@@ -217,9 +217,12 @@ private slots:
             types->setFocus();
             for (int i = 0; i < type; ++i)
                 QTest::keyClick(types, Qt::Key_Down);
-            field->setFocus();
+            // The name comes in one piece, as a paste or an input method's commit brings it,
+            // while the field does not have the application's focus (the dialog's window not
+            // the active one): Qt then keeps selected what the field named before.
+            field->clearFocus();
             field->selectAll();
-            QTest::keyClicks(field, QString(typed).replace(QStringLiteral("<folder>"), dialog->directory().path()));
+            field->insert(QString(typed).replace(QStringLiteral("<folder>"), dialog->directory().path()));
             // Pressed once this poll has returned, so that the polls go on in any
             // message box that Return opens.
             QTimer::singleShot(0, field, [field] { QTest::keyClick(field, Qt::Key_Return); });
