@@ -1,6 +1,7 @@
 #include "app/Start.h"
 
 #include "app/App.h"
+#include "app/SessionEnd.h"
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
 #include "core/PaintingThreads.h"
@@ -87,6 +88,9 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
     if (threads == PaintingThreads::Kept::Enough)
         Appearance::portalPrefersDark();
     CoreDumps::forbidDumping();
+    // From here on the end of the session (a signal, the display's end, a logout) saves
+    // what is unsaved before the program ends.
+    SessionEnd::install(app, end);
     if (beforeEventLoop)
         beforeEventLoop();
     // Start-up runs inside the event loop, so that a quit during it also ends the

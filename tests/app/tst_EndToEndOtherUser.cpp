@@ -191,9 +191,9 @@ void tst_EndToEndOtherUser::anotherUserWatchingTheDataFolderDoesNotKeepTheProgra
     QVERIFY2(watcher.start(plan), qPrintable(watcher.error()));
     const QString notStarted = startToLogin(desktop, QStringLiteral("first_start_beside_a_watcher"));
     QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
-    // Ended as a logout ends it, the program leaves its lock file; the other user then
+    // Ended as a crash ends it, the program leaves its lock file; the other user then
     // locks whatever they kept open.
-    QVERIFY(desktop.terminateProgram());
+    QVERIFY(desktop.killProgram());
     const bool lockedByThem = watcher.lockKept();
 
     const QString keptOut = startToLogin(desktop, QStringLiteral("kept_out_by_a_watcher"));

@@ -222,6 +222,12 @@ void DesktopSession::stop() {
     endProcess(m_xvfb, 3000);
 }
 
+void DesktopSession::endDisplay() {
+    endProcess(m_clipboardOwner, 1000);
+    endProcess(m_xvfb, 3000);
+    endProcess(m_windowManager, 3000);
+}
+
 bool DesktopSession::launch(const QString& program, const QStringList& args) {
     if (m_display.isEmpty())
         return fail(QStringLiteral("launch before start"));

@@ -45,6 +45,9 @@ public:
     bool start(int timeoutMs = 30000);
     // Stops the program, the window manager and the display. Safe to call twice.
     void stop();
+    // Ends the display under the program, as the end of an X session does: the server and
+    // the window manager stop, and the program is left to find out. start() makes a new one.
+    void endDisplay();
 
     // ":N", once started.
     QString display() const { return m_display; }

@@ -179,6 +179,8 @@ public:
     void SubDelRecord();
     // Writes the database; a failure is reported and keeps the mark. True when saved.
     bool SubSaveDatabase();
+    // The same save, which says nothing of a failure: for callers with no user to tell.
+    Globale::SaveResult SubSaveDatabaseQuietly();
     // The notice of a save of the database that did not go through, over parent.
     static void saveFailureNotice(Globale::SaveResult result, QWidget* parent);
     void ButtonAdd_Action();

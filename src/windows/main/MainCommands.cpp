@@ -92,13 +92,17 @@ void Main::SubDelRecord() {
 }
 
 bool Main::SubSaveDatabase() {
-    const Globale::SaveResult saved = Globale::SubSave();
-    if (!saved) {
+    const Globale::SaveResult saved = SubSaveDatabaseQuietly();
+    if (!saved)
         saveFailureNotice(saved, this);
-        return false;
-    }
-    setNeedToSave(false);
-    return true;
+    return bool(saved);
+}
+
+Globale::SaveResult Main::SubSaveDatabaseQuietly() {
+    const Globale::SaveResult saved = Globale::SubSave();
+    if (saved)
+        setNeedToSave(false);
+    return saved;
 }
 
 void Main::saveFailureNotice(Globale::SaveResult result, QWidget* parent) {

@@ -1,0 +1,121 @@
+#include "app/SessionEnd.h"
+
+#include "core/DatabaseFile.h"
+#include "ui/QVMsg.h"
+#include "windows/main/Main.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+SessionEnd::Ender sEnd = nullptr;
+QtMessageHandler sOtherMessages = nullptr;
+// The pipe through which a signal handler hands its signal to the event loop.
+int sSignalWrite = -1;
+int sSignalRead = -1;
+bool sEnding = false;
+
+// The main window while it is open; before the login and after its close there is no
+// vault of this run to write.
+Main* openMainWindow() {
+    Main* main = Main::existing();
+    return main && main->isVisible() ? main : nullptr;
+}
+
+// Writes what the session's end would otherwise lose, with the save of the question's
+// "yes"; asks nothing, so no window is needed and no modal window in the way stops it.
+// False when the save failed, which stderr is told.
+bool saveUnsaved() {
+    Main* main = openMainWindow();
+    if (!main || !main->needToSave())
+        return true;
+    // A notice would wait for a user who is leaving, on a display that may be gone.
+    Globale::SetDamagedKeptNotice([](const QString& kept) {
+        std::fprintf(stderr, "QV Corvane: the damaged vault was kept as %s\n", qPrintable(kept));
+    });
+    const Globale::SaveResult saved = main->SubSaveDatabaseQuietly();
+    QVMsg::InstallCoreNotices();
+    if (!saved)
+        std::fprintf(stderr, "QV Corvane: the unsaved changes could not be written to the vault%s\n",
+                     saved.refused() ? " (another copy of the program changed it)" : "");
+    return bool(saved);
+}
+
+[[noreturn]] void saveAndEnd() {
+    sEnding = true;
+    // Whoever reads the output may be gone with the terminal or the session.
+    std::signal(SIGPIPE, SIG_IGN);
+    sEnd(saveUnsaved() ? 0 : 1);
+    std::_Exit(1);
+}
+
+void handOver(int signal) {
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    // The pipe never blocks: a signal that finds it full finds the loop called already.
+    [[maybe_unused]] const ssize_t written = ::write(sSignalWrite, &number, 1);
+    errno = saved;
+}
+
+bool takeSignals(QApplication& app) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    sSignalRead = fds[0];
+    sSignalWrite = fds[1];
+    // Modal windows run loops of their own, and they serve it as well.
+    auto* notifier = new QSocketNotifier(sSignalRead, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        unsigned char number = 0;
+        while (::read(sSignalRead, &number, 1) == 1) {
+        }
+        if (!sEnding)
+            saveAndEnd();
+    });
+    struct sigaction action {};
+    action.sa_handler = handOver;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+    return true;
+}
+
+// Qt's platform plugins end the process themselves when the connection to the display
+// breaks (X11 with exit(1), Wayland with _exit(1)), right after this warning, on the
+// thread that found it out. Only the window's thread may touch the records.
+bool displayGone(QtMsgType type, const QString& text) {
+    return type == QtWarningMsg &&
+           (text.startsWith(QLatin1String("The X11 connection broke")) ||
+            text.startsWith(QLatin1String("The Wayland connection"))) &&
+           QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (sOtherMessages)
+        sOtherMessages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    if (!sEnding && displayGone(type, text))
+        saveAndEnd();
+}
+
+} // namespace
+
+namespace SessionEnd {
+
+void install(QApplication& app, Ender end) {
+    sEnd = end;
+    takeSignals(app);
+    sOtherMessages = qInstallMessageHandler(onMessage);
+}
+
+} // namespace SessionEnd
