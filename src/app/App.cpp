@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "BuildInfo.h"
+#include "app/SessionEnd.h"
 #include "backup/WinRestore.h"
 #include "core/Globale.h"
 #include "core/QVConfig.h"
@@ -170,6 +171,14 @@ void App::Event_AppearanceChanged() {
 }
 bool App::Event_UnhandledException() {
     return true;
+}
+
+bool App::event(QEvent* event) {
+    // The session manager's quit after a logout that goes ahead closes every window; the
+    // main window's close must not ask what its question already answered.
+    if (event->type() == QEvent::Quit)
+        SessionEnd::endIfAnswered();
+    return QApplication::event(event);
 }
 
 bool App::notify(QObject* receiver, QEvent* event) {

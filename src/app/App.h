@@ -43,6 +43,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     PaintingThreads::Kept m_paintingThreads = PaintingThreads::Kept::Enough;
 };

@@ -5,6 +5,7 @@
 #include "windows/main/Main.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -35,7 +36,7 @@ Main* openMainWindow() {
 // False when the save failed, which stderr is told.
 bool saveUnsaved() {
     Main* main = openMainWindow();
-    if (!main || !main->needToSave())
+    if (!main || !main->SaveAtSessionEnd())
         return true;
     // A notice would wait for a user who is leaving, on a display that may be gone.
     Globale::SetDamagedKeptNotice([](const QString& kept) {
@@ -108,6 +109,29 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         saveAndEnd();
 }
 
+// A logout or a shutdown asked for by the session manager.
+void onCommitData(QSessionManager& manager) {
+    Main* main = openMainWindow();
+    if (!main)
+        return;
+    main->LeaveUnsavedAtSessionEnd(false);
+    if (!main->needToSave())
+        return;
+    if (!manager.allowsInteraction()) {
+        saveUnsaved();
+        return;
+    }
+    // The close's own question; "cancel", or a save that failed, keeps the session.
+    if (main->Event_CancelClose()) {
+        manager.cancel();
+        return;
+    }
+    manager.release();
+    // "No": the quit that ends the session must not ask again, nor anything save them.
+    if (main->needToSave())
+        main->LeaveUnsavedAtSessionEnd(true);
+}
+
 } // namespace
 
 namespace SessionEnd {
@@ -116,6 +140,13 @@ void install(QApplication& app, Ender end) {
     sEnd = end;
     takeSignals(app);
     sOtherMessages = qInstallMessageHandler(onMessage);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, onCommitData, Qt::DirectConnection);
+}
+
+void endIfAnswered() {
+    Main* main = openMainWindow();
+    if (!sEnding && main && main->needToSave() && !main->SaveAtSessionEnd())
+        saveAndEnd();
 }
 
 } // namespace SessionEnd

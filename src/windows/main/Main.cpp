@@ -101,6 +101,8 @@ bool Main::needToSave() const {
 void Main::setNeedToSave(bool value) {
     Globale::SaveMain = value;
     ButtonDBSave->setSaveDot(value);
+    if (value)
+        m_leftUnsavedBySession = false;
 }
 
 // ---- Opening ------------------------------------------------------------------------
@@ -217,6 +219,10 @@ bool Main::Event_CancelClose() {
     if (answer == QLatin1String("yes"))
         return !SubSaveDatabase();
     return false;
+}
+
+bool Main::SaveAtSessionEnd() const {
+    return ButtonDBSave->SaveDot() && !m_leftUnsavedBySession;
 }
 
 void Main::Event_Close() {

@@ -136,6 +136,12 @@ public:
     // True refuses the close (the user cancelled the save prompt, or the save failed).
     bool Event_CancelClose();
     void Event_Close();
+    // The session's end (a logout, a shutdown, a signal, the display's end) writes the
+    // unsaved changes unless the user chose not to save them at the session manager's
+    // question: true while there are changes to write. A change made after that answer
+    // counts again.
+    bool SaveAtSessionEnd() const;
+    void LeaveUnsavedAtSessionEnd(bool leave) { m_leftUnsavedBySession = leave; }
 
     // ---- Layout and frame ----------------------------------------------------------
     void Event_Resized();
@@ -258,6 +264,7 @@ private:
 
     bool m_opened = false;
     bool m_closing = false;
+    bool m_leftUnsavedBySession = false;
     // What the search knows of each record, by row: the elements it was made for (while
     // Globale::ListData is unchanged it shares this copy's buffer, and any change detaches
     // it, so a keystroke checks one pointer); the kind number less one (0 to 3, else -1);
