@@ -33,7 +33,7 @@ Main* openMainWindow() {
 
 // Writes what the session's end would otherwise lose, with the save of the question's
 // "yes"; asks nothing, so no window is needed and no modal window in the way stops it.
-// False when the save failed, which stderr is told.
+// False when the save failed, which it says on stderr.
 bool saveUnsaved() {
     Main* main = openMainWindow();
     if (!main || !main->SaveAtSessionEnd())
@@ -66,17 +66,18 @@ void handOver(int signal) {
     errno = saved;
 }
 
-bool takeSignals(QApplication& app) {
+void takeSignals(QApplication& app) {
+    // Without the pipe the signals keep ending the program at once, as before the loop.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
+        return;
     sSignalRead = fds[0];
     sSignalWrite = fds[1];
     // Modal windows run loops of their own, and they serve it as well.
     auto* notifier = new QSocketNotifier(sSignalRead, QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        unsigned char number = 0;
-        while (::read(sSignalRead, &number, 1) == 1) {
+        unsigned char drained = 0;
+        while (::read(sSignalRead, &drained, 1) == 1) {
         }
         if (!sEnding)
             saveAndEnd();
@@ -87,7 +88,6 @@ bool takeSignals(QApplication& app) {
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         sigaction(signal, &action, nullptr);
-    return true;
 }
 
 // Qt's platform plugins end the process themselves when the connection to the display
