@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <sys/resource.h>
 
 // The real program on a private desktop, at the end of the session: a record added and
 // not saved is in the vault after SIGTERM (a logout or a shutdown), SIGHUP (a closed
@@ -26,6 +27,7 @@ private slots:
     void unsavedRecordOutlivesTheSession();
     void endAtTheLoginLetsGo_data();
     void endAtTheLoginLetsGo();
+    void failedSaveStillEnds();
     void sessionManagersLogout_data();
     void sessionManagersLogout();
 };
@@ -313,6 +315,25 @@ void tst_EndToEndSessionEnd::endAtTheLoginLetsGo() {
     QFile vault(Globale::DataPath);
     QVERIFY(vault.open(QIODevice::ReadOnly));
     QCOMPARE(vault.readAll(), before);
+}
+
+// A save the disk refuses (here: past a file-size limit) leaves the vault as the last save
+// left it, says so, and still lets go.
+void tst_EndToEndSessionEnd::failedSaveStillEnds() {
+    DesktopSession desktop;
+    const QString main = loggedInWithUnsavedRecord(desktop);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    const QStringList before = designationsInFile();
+    const rlimit limit{1, 1};
+    QCOMPARE(::prlimit(pid_t(desktop.programId()), RLIMIT_FSIZE, &limit, nullptr), 0);
+
+    QVERIFY(desktop.terminateProgram(kWait));
+    const QString output = desktop.programOutput();
+    QCOMPARE(designationsInFile(), before);
+    QVERIFY2(!QFileInfo::exists(lockFile(desktop)), "the lock file was left behind");
+    QVERIFY2(desktop.exitStatus() == QProcess::NormalExit && desktop.exitCode() == 1,
+             qPrintable(QStringLiteral("exit code %1:\n").arg(desktop.exitCode()) + output));
+    QVERIFY2(output.contains(QLatin1String("could not be written to the vault")), qPrintable(output));
 }
 
 void tst_EndToEndSessionEnd::sessionManagersLogout_data() {
