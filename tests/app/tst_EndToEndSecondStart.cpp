@@ -2,6 +2,7 @@
 
 #include "support/EndToEndKit.h"
 #include "support/RecordFixtures.h"
+#include "ui/GlobaleTexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 // Two starts of the real program on one data folder. Two copies would each save the
 // records they loaded and drop what the other had saved, so the second start only brings
@@ -93,6 +95,15 @@ bool makeVault(DesktopSession& desktop) {
                          {{QStringLiteral("CheckForUpdates"), false}});
 }
 
+// The first copy on a fresh desktop and vault, logged in: its main window, or an empty
+// text when it did not come (desktop.lastError() and its output say why).
+QString firstCopyLoggedIn(DesktopSession& desktop) {
+    if (!desktop.start() || !makeVault(desktop) || !desktop.launch(QStringLiteral(CORVANE_PROGRAM)) ||
+        !logIn(desktop, kPassword))
+        return {};
+    return desktop.waitForWindow(kMainTitle, kWait);
+}
+
 } // namespace
 
 void tst_EndToEndSecondStart::secondStartBringsTheFirstForwardAndEnds_data() {
@@ -107,11 +118,7 @@ void tst_EndToEndSecondStart::secondStartBringsTheFirstForwardAndEnds() {
         QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
         QSKIP("xmessage is not installed (scripts/setup installs it)");
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVault(desktop));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    const QString main = firstCopyLoggedIn(desktop);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.activate(main));
 
@@ -180,8 +187,13 @@ void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForwar
     // The Nth thread the second start asks for is refused: the session bus's, X11's
     // event reader, the painting threads, and what comes after them.
     QTest::addColumn<int>("n");
+    // Whether the first copy answers; one that doesn't (busy, here stopped) holds the
+    // folder all the same, and the second start says that the program runs.
+    QTest::addColumn<bool>("answers");
     for (int n = 1; n <= kSecondStartThreads; ++n)
-        QTest::addRow("thread %d refused", n) << n;
+        QTest::addRow("thread %d refused", n) << n << true;
+    for (int n = 1; n <= 2; ++n)
+        QTest::addRow("thread %d refused, the first copy not answering", n) << n << false;
 }
 
 void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForward() {
@@ -189,12 +201,9 @@ void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForwar
     // copy comes to the front, and the second ends with 0, never saying that the program
     // can't start while it runs.
     QFETCH(int, n);
+    QFETCH(bool, answers);
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVault(desktop));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    const QString main = firstCopyLoggedIn(desktop);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main}));
     QVERIFY2(desktop.waitForWindowGone(kMainTitle, kWait), qPrintable(desktop.lastError()));
@@ -210,7 +219,11 @@ void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForwar
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
+    if (!answers)
+        QVERIFY(::kill(pid_t(desktop.programId()), SIGSTOP) == 0);
     const SecondStart second = startSecond(desktop, environment);
+    if (!answers)
+        ::kill(pid_t(desktop.programId()), SIGCONT);
     QFile log(refused);
     QVERIFY2(
         log.open(QIODevice::ReadOnly) && !log.readAll().isEmpty(),
@@ -224,6 +237,11 @@ void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForwar
     QVERIFY2(!second.output.contains(QStringLiteral("ne peut pas d\u00e9marrer")), qPrintable(second.output));
     QVERIFY(!second.login);
     QVERIFY(desktop.programRunning());
+    if (!answers) {
+        QVERIFY2(second.output.contains(Globale::Cons_AlreadyRunning()), qPrintable(second.output));
+        QCOMPARE(folderState(folder), before);
+        return;
+    }
     QVERIFY2(DesktopSession::waitUntil(
                  [&] { return desktop.windows(kMainTitle).contains(main) && activeWindow(desktop) == main; }, kWait),
              qPrintable(QStringLiteral("the first copy's window did not come forward; the second start said:\n") +
