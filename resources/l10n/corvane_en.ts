@@ -296,6 +296,14 @@
         <translation>QV Corvane can&apos;t start: the system refuses it the threads it needs to show its windows, though no known limit has been reached: the system may be out of memory or of threads, or a limit out of sight, such as a container&apos;s, has been reached. Close other programs or ask your administrator to find the cause, then open QV Corvane again.</translation>
     </message>
     <message>
+        <source>Cons_LinkNotOpened</source>
+        <translation>The link can&apos;t be opened.</translation>
+    </message>
+    <message>
+        <source>Cons_LinkNotOpenedInfo</source>
+        <translation>No program of the desktop opens links: install a web browser, or copy the address into yours.</translation>
+    </message>
+    <message>
         <source>Cons_FileListRefused</source>
         <translation>The list of files can&apos;t be shown.</translation>
     </message>

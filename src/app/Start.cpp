@@ -4,6 +4,7 @@
 #include "app/SessionEnd.h"
 #include "core/CoreDumps.h"
 #include "core/CorvaneFileType.h"
+#include "core/DatabaseFile.h"
 #include "core/PaintingThreads.h"
 #include "core/WorkerThread.h"
 #include "ui/Appearance.h"
@@ -12,6 +13,7 @@
 #include "ui/RunningInstance.h"
 #include "ui/SessionBusThread.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <csignal>
@@ -41,6 +43,24 @@ void sayTooFewThreads() {
     std::fprintf(stderr, "%s\n", qPrintable(Globale::TooFewThreadsText(PaintingThreads::WhichLimitMet())));
 }
 
+// A start that can't go on for want of threads is a later start like any other where the
+// program already runs on the data folder: that one comes to the front, or the user is
+// told that it runs, and this one ends as a later start does.
+void endIfAlreadyRunning() {
+    const QString folder = Globale::DataFolderPath();
+    if (QDir::isRelativePath(folder))
+        return;
+    switch (RunningInstance::askRunningCopy(folder)) {
+    case RunningInstance::Start::First:
+        return;
+    case RunningInstance::Start::OtherRunning:
+        std::fprintf(stderr, "%s\n", qPrintable(Globale::Cons_AlreadyRunning()));
+        end(0);
+    case RunningInstance::Start::OtherBroughtForward:
+        end(0);
+    }
+}
+
 } // namespace
 
 void Start::run(int& argc, char** argv, const std::function<void()>& beforeEventLoop) {
@@ -63,6 +83,7 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
     if (!SessionBusThread::start()) {
         QCoreApplication plain(argc, argv);
         Localisation::installTranslator(plain);
+        endIfAlreadyRunning();
         sayTooFewThreads();
         end(1);
     }
@@ -73,14 +94,17 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
     // the server; without it a window would stay black and deaf for ever.
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         !ThreadNamedRuns("QXcbEventQueue", kThreadPatience)) {
+        endIfAlreadyRunning();
         sayTooFewThreads();
         end(1);
     }
     // Before anything is painted.
     const PaintingThreads::Kept threads = PaintingThreads::Keep();
     // The terminal or the session's log keeps the reason too.
-    if (threads != PaintingThreads::Kept::Enough)
+    if (threads != PaintingThreads::Kept::Enough) {
+        endIfAlreadyRunning();
         sayTooFewThreads();
+    }
     app.SetPaintingThreads(threads);
     // The portal answers no process that can't be dumped, so its appearance setting is
     // read first; later changes reach the program as signals of the bus, which it keeps.

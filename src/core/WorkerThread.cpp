@@ -140,14 +140,14 @@ int ThreadsOfThisProcess() {
 
 namespace {
 
-// Whether a thread named name is in the system's list of this process's threads; nullopt
-// where the list can't be read.
-std::optional<bool> threadNamedListed(std::string_view name) {
+// How many threads named name are in the system's list of this process's threads;
+// nullopt where the list can't be read.
+std::optional<std::size_t> threadsNamedListed(std::string_view name) {
     DIR* tasks = ::opendir("/proc/self/task");
     if (!tasks)
         return std::nullopt;
     const std::string_view kept = name.substr(0, 15);
-    bool found = false;
+    std::size_t found = 0;
     while (const dirent* entry = ::readdir(tasks)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -162,10 +162,8 @@ std::optional<bool> threadNamedListed(std::string_view name) {
         std::string_view read(comm, size > 0 ? std::size_t(size) : 0);
         if (!read.empty() && read.back() == '\n')
             read.remove_suffix(1);
-        if (read == kept) {
-            found = true;
-            break;
-        }
+        if (read == kept)
+            ++found;
     }
     ::closedir(tasks);
     return found;
@@ -174,10 +172,14 @@ std::optional<bool> threadNamedListed(std::string_view name) {
 } // namespace
 
 bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait) {
+    return ThreadsNamedRun(name, 1, wait);
+}
+
+bool ThreadsNamedRun(std::string_view name, std::size_t count, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const std::optional<bool> listed = threadNamedListed(name);
-        if (!listed || *listed)
+        const std::optional<std::size_t> listed = threadsNamedListed(name);
+        if (!listed || *listed >= count)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -34,6 +34,10 @@ int ThreadsOfThisProcess();
 // thread just started may not have named itself yet, so this looks again for up to wait.
 // True where the system's list of threads can't be read: nothing then says it doesn't run.
 bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+// The same for at least count threads of that name, where every object of a kind starts
+// one: whether the one of the object made last runs too, without a thread of its own.
+bool ThreadsNamedRun(std::string_view name, std::size_t count,
+                     std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 // Returns once the process runs no more threads than before did (a count from
 // ThreadsOfThisProcess), or after a second. A joined thread still counts against the

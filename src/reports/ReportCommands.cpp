@@ -10,6 +10,7 @@
 #include "reports/ReportPrinter.h"
 #include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
+#include "ui/Localisation.h"
 #include "ui/QVMsg.h"
 
 #include <QDate>
@@ -57,7 +58,10 @@ Outcome PrintList(QWidget* parent, const RecordsSource& records) {
     if (!painter.begin(&printer))
         return Outcome::Failed;
     PainterSurface surface(painter, printer);
-    const QString reportLine = Globale::Cons_Report() + QChar(' ') + QLocale().toString(started, QLocale::LongFormat);
+    // The date reads in the language of the words before it.
+    const QString reportLine =
+        Globale::Cons_Report() + QChar(' ') +
+        Localisation::ModuleTexts("Globale").dateLocale("Cons_Report").toString(started, QLocale::LongFormat);
     PrintedReport(surface, records(), reportLine).Print();
     const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
     return ended && file.Commit() ? Outcome::Done : Outcome::Failed;

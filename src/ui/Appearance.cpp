@@ -80,19 +80,29 @@ std::optional<uint> askPortal() {
     if (!bus.isConnected())
         return std::nullopt;
     const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-    if (bus.interface() && !bus.interface()->isServiceRegistered(service).value() &&
-        !bus.interface()->activatableServiceNames().value().contains(service))
+    // A portal that is installed but not running would be started by the question, and the
+    // question would wait while it starts: seconds, often longer than the question waits.
+    // It is started in the background instead, for the changes it announces later and for
+    // the next start; until then the palette decides. Whether it runs is asked without
+    // starting it.
+    if (QDBusConnectionInterface* names = bus.interface(); names && !names->isServiceRegistered(service).value()) {
+        if (names->activatableServiceNames().value().contains(service)) {
+            QDBusMessage start = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
+            start << service << 0u;
+            bus.send(start);
+        }
         return std::nullopt;
-    // Newer portals offer ReadOne; older ones only the deprecated Read.
-    for (const char* method : {"ReadOne", "Read"}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                           QStringLiteral("org.freedesktop.portal.Settings"),
-                                                           QString::fromLatin1(method));
-        call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            return unwrapScheme(reply.arguments().constFirst());
     }
+    // Read, which every portal has; newer ones offer ReadOne beside it and keep Read.
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 1000);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        return unwrapScheme(reply.arguments().constFirst());
     return std::nullopt;
 }
 } // namespace

@@ -35,7 +35,8 @@ bool changingPalette();
 
 // The desktop portal's "color-scheme" setting read as a preference: true for dark,
 // false for light, no value for "no preference", no portal or no session bus. The
-// portal is asked once; AppearanceWatcher keeps the answer current afterwards.
+// portal is asked once; AppearanceWatcher keeps the answer current afterwards. A portal
+// that is installed but not running is started, not waited for: no value then.
 std::optional<bool> portalPrefersDark();
 // What the portal reported last (its raw setting: 0 no preference, 1 dark, 2 light);
 // std::nullopt forgets it, so the next question asks the portal again.

@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -36,13 +37,19 @@ constexpr char kListLookedAt[] = "corvaneFileListLookedAt";
 
 // Qt's file dialog fills its list of files from a thread of its own, which it starts as it
 // is made; when the system refuses that thread (the account's process limit or a control
-// group's task limit reached), the list stays empty, as if the folder held nothing. A
-// thread that can't start just after the dialog was made says that its own could not
-// either: the user is told before the empty list could be taken for an empty folder, and
-// a typed path still works.
+// group's task limit reached), the list stays empty, as if the folder held nothing. Each
+// list of files that Qt makes (this dialog's, the print dialog's name completion) runs
+// one thread named after its class: one missing says that this list's could not start.
+// The user is told before the empty list could be taken for an empty folder, and a typed
+// path still works.
 void tellWhenTheListCantBeFilled(QFileDialog& dialog, QWidget* parent) {
     dialog.setProperty(kListLookedAt, true);
-    if (!SystemThreadsCanStart(1))
+    // A window's children take in the dialogs over it, which are windows of their own too.
+    QSet<const QFileSystemModel*> lists;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        for (const QFileSystemModel* list : window->findChildren<QFileSystemModel*>())
+            lists.insert(list);
+    if (!ThreadsNamedRun("QFileInfoGatherer", std::size_t(lists.size()), std::chrono::seconds(2)))
         QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo(), parent);
 }
 

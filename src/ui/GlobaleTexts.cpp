@@ -357,6 +357,14 @@ QString TooFewThreadsText(PaintingThreads::LimitMet met) {
     }
     return Cons_TooFewThreadsRefused();
 }
+QString Cons_LinkNotOpened() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_LinkNotOpened"), QStringLiteral("Le lien ne peut pas être ouvert."));
+}
+QString Cons_LinkNotOpenedInfo() {
+    return text(QT_TRANSLATE_NOOP("Globale", "Cons_LinkNotOpenedInfo"),
+                QStringLiteral("Aucun programme du bureau n'ouvre les liens: installez un navigateur web, ou copiez "
+                               "l'adresse dans le vôtre."));
+}
 QString Cons_FileListRefused() {
     return text(QT_TRANSLATE_NOOP("Globale", "Cons_FileListRefused"),
                 QStringLiteral("La liste des fichiers ne peut pas être affichée."));

@@ -96,6 +96,9 @@ QString Cons_TooFewThreadsTaskLimit();
 QString Cons_TooFewThreadsRefused();
 // The one of these that says what was met.
 QString TooFewThreadsText(PaintingThreads::LimitMet met);
+// Shown where the desktop has no program to open a link with.
+QString Cons_LinkNotOpened();
+QString Cons_LinkNotOpenedInfo();
 // Shown before a file dialog whose list of files can't be filled.
 QString Cons_FileListRefused();
 QString Cons_FileListRefusedInfo();

@@ -86,6 +86,13 @@ bool ModuleTexts::translates(const char* key) const {
     return QCoreApplication::translate(m_module, key) != QLatin1String(key);
 }
 
+QLocale ModuleTexts::dateLocale(const char* key) const {
+    const QLocale user;
+    if (translates(key))
+        return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
+    return user.language() == QLocale::French ? user : QLocale(QLocale::French, QLocale::France);
+}
+
 QString ModuleTexts::operator()(const char* key, const QString& frenchDefault) const {
     const QString found = QCoreApplication::translate(m_module, key);
     return found == QLatin1String(key) ? frenchDefault : found;

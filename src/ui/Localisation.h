@@ -39,6 +39,11 @@ public:
     QString operator()(const char* key, const QString& frenchDefault) const;
     // True when an installed table holds key.
     bool translates(const char* key) const;
+    // The forms of dates and times that read in the language of key's words: the user's
+    // when the text of key is in the user's language, else those of its language (English
+    // in the C locale's place, French for the built-in defaults). The program's language
+    // may be another than the user's locale (French under LANG=C).
+    QLocale dateLocale(const char* key) const;
 
 private:
     const char* m_module;

@@ -432,6 +432,19 @@ Start claim(const QString& folder, std::function<QWidget*()> frontWindow) {
     return Start::First;
 }
 
+Start askRunningCopy(const QString& folder) {
+    const QString address = serverName(folder);
+    if (askHolder(address, nullptr) == Answer::BroughtForward)
+        return Start::OtherBroughtForward;
+    int guard = -1;
+    const Guard state = takeAddressGuard(address, &guard);
+    if (guard >= 0)
+        ::close(guard);
+    if (state == Guard::HeldByOther || lockHeldByLiveProcess(folder + QStringLiteral("/Corvane.lock")))
+        return Start::OtherRunning;
+    return Start::First;
+}
+
 bool holdsLockFile(const QString& folder) {
     const Held& h = held();
     return h.folder == folder && h.lock;

@@ -34,6 +34,12 @@ enum class Start {
 // that a later start brings forward.
 Start claim(const QString& folder, std::function<QWidget*()> frontWindow);
 
+// For a start that can't go on (the system refused a thread that it needs): asks the
+// program that holds folder, if one does, to bring its window to the front, as claim()
+// does, and takes nothing itself, neither the lock file nor the address. First when no
+// program holds folder. It needs no thread and no event loop.
+Start askRunningCopy(const QString& folder);
+
 // True while this program holds the lock file in folder (false when it runs without one,
 // because the folder could not take it).
 bool holdsLockFile(const QString& folder);

@@ -2,6 +2,7 @@
 
 #include "support/EndToEndKit.h"
 #include "support/RecordFixtures.h"
+#include "ui/GlobaleTexts.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 // Two starts of the real program on one data folder. Two copies would each save the
 // records they loaded and drop what the other had saved, so the second start only brings
@@ -26,6 +28,8 @@ private slots:
     void secondStartBringsTheFirstForwardAndEnds_data();
     void secondStartBringsTheFirstForwardAndEnds();
     void lockOfAKilledProgramDoesNotLockTheUserOut();
+    void secondStartRefusedAThreadStillBringsTheFirstForward_data();
+    void secondStartRefusedAThreadStillBringsTheFirstForward();
 };
 
 using namespace EndToEndKit;
@@ -34,6 +38,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("Sorbier 12");
 const QString kLockName = QStringLiteral("Corvane.lock");
+// The threads a second start asks for before it reaches the first copy, at least.
+constexpr int kSecondStartThreads = 8;
 
 // Each file of the folder the program writes, with its bytes and time of change.
 QStringList folderState(const QString& folder) {
@@ -52,10 +58,50 @@ QStringList folderState(const QString& folder) {
     return state;
 }
 
+// How a second start of the program, in environment, ended.
+struct SecondStart {
+    bool ended = false;
+    int exitCode = -1; // -1 unless it ended normally
+    QString output;
+    // Its login window while it ran: the copy that would save over the first one's records.
+    bool login = false;
+};
+
+SecondStart startSecond(DesktopSession& desktop, const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(desktop.home());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.start(QStringLiteral(CORVANE_PROGRAM));
+    SecondStart result;
+    if (!process.waitForStarted(kWait))
+        return result;
+    result.ended = process.waitForFinished(kWait);
+    result.output = QString::fromLocal8Bit(process.readAll());
+    result.login = !desktop.windows(kLoginTitle).isEmpty();
+    if (!result.ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    if (result.ended && process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    return result;
+}
+
 bool makeVault(DesktopSession& desktop) {
     // No update check: it would write the settings file while the test watches it.
     return makeVaultWith(desktop, kPassword, {RecordFixtures::element("TP1", "Alpha", "ann", "pw1")},
                          {{QStringLiteral("CheckForUpdates"), false}});
+}
+
+// The first copy on a fresh desktop and vault, logged in: its main window, or an empty
+// text when it did not come (desktop.lastError() and its output say why).
+QString firstCopyLoggedIn(DesktopSession& desktop) {
+    if (!desktop.start() || !makeVault(desktop) || !desktop.launch(QStringLiteral(CORVANE_PROGRAM)) ||
+        !logIn(desktop, kPassword))
+        return {};
+    return desktop.waitForWindow(kMainTitle, kWait);
 }
 
 } // namespace
@@ -72,11 +118,7 @@ void tst_EndToEndSecondStart::secondStartBringsTheFirstForwardAndEnds() {
         QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
         QSKIP("xmessage is not installed (scripts/setup installs it)");
     DesktopSession desktop;
-    QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY(makeVault(desktop));
-    QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(logIn(desktop, kPassword), qPrintable(desktop.lastError() + desktop.programOutput()));
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    const QString main = firstCopyLoggedIn(desktop);
     QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.activate(main));
 
@@ -103,27 +145,12 @@ void tst_EndToEndSecondStart::secondStartBringsTheFirstForwardAndEnds() {
     const QString folder = dataFolder(desktop);
     const QStringList before = folderState(folder);
 
-    QProcess second;
-    second.setProcessEnvironment(desktop.environment());
-    second.setWorkingDirectory(desktop.home());
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    second.start(QStringLiteral(CORVANE_PROGRAM));
-    QVERIFY(second.waitForStarted(kWait));
-    const bool ended = second.waitForFinished(kWait);
-    const QString secondOutput = QString::fromLocal8Bit(second.readAll());
-    // A second login window is the copy that would save over the first one's records.
-    const bool secondLogin = !desktop.windows(kLoginTitle).isEmpty();
-    if (!ended) {
-        second.kill();
-        second.waitForFinished();
-    }
-    QVERIFY2(ended, qPrintable(QStringLiteral("the second start still runs%1; its output:\n%2")
-                                   .arg(secondLogin ? QStringLiteral(" with its own login window") : QString(),
-                                        secondOutput)));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QVERIFY(!secondLogin);
+    const SecondStart second = startSecond(desktop, desktop.environment());
+    QVERIFY2(second.ended, qPrintable(QStringLiteral("the second start still runs%1; its output:\n%2")
+                                          .arg(second.login ? QStringLiteral(" with its own login window") : QString(),
+                                               second.output)));
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(!second.login);
 
     // The first copy runs on, its window visible again and in front (of the other
     // program's window too, which is still open).
@@ -154,6 +181,72 @@ void tst_EndToEndSecondStart::lockOfAKilledProgramDoesNotLockTheUserOut() {
     QVERIFY2(!desktop.waitForWindow(kMainTitle, kWait).isEmpty(),
              qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(QFileInfo::exists(lockFile));
+}
+
+void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForward_data() {
+    // The Nth thread the second start asks for is refused: the session bus's, X11's
+    // event reader, the painting threads, and what comes after them.
+    QTest::addColumn<int>("n");
+    // Whether the first copy answers; one that doesn't (busy, here stopped) holds the
+    // folder all the same, and the second start says that the program runs.
+    QTest::addColumn<bool>("answers");
+    for (int n = 1; n <= kSecondStartThreads; ++n)
+        QTest::addRow("thread %d refused", n) << n << true;
+    for (int n = 1; n <= 2; ++n)
+        QTest::addRow("thread %d refused, the first copy not answering", n) << n << false;
+}
+
+void tst_EndToEndSecondStart::secondStartRefusedAThreadStillBringsTheFirstForward() {
+    // A second start that the system refuses a thread is still a second start: the first
+    // copy comes to the front, and the second ends with 0, never saying that the program
+    // can't start while it runs.
+    QFETCH(int, n);
+    QFETCH(bool, answers);
+    DesktopSession desktop;
+    const QString main = firstCopyLoggedIn(desktop);
+    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
+    QVERIFY(desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main}));
+    QVERIFY2(desktop.waitForWindowGone(kMainTitle, kWait), qPrintable(desktop.lastError()));
+    const QString folder = dataFolder(desktop);
+    const QStringList before = folderState(folder);
+
+    const QString refused = desktop.home() + QStringLiteral("/refused-threads.log");
+    QProcessEnvironment environment = desktop.environment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_REFUSED_THREADS));
+    environment.insert(QStringLiteral("CORVANE_REFUSE_NTH_THREAD"), QString::number(n));
+    environment.insert(QStringLiteral("CORVANE_REFUSED_THREADS_LOG"), refused);
+    // In the sanitizer build libasan would want to be loaded first.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("verify_asan_link_order=0"));
+    if (!answers)
+        QVERIFY(::kill(pid_t(desktop.programId()), SIGSTOP) == 0);
+    const SecondStart second = startSecond(desktop, environment);
+    if (!answers)
+        ::kill(pid_t(desktop.programId()), SIGCONT);
+    QFile log(refused);
+    QVERIFY2(
+        log.open(QIODevice::ReadOnly) && !log.readAll().isEmpty(),
+        qPrintable(
+            QStringLiteral("thread %1 was never asked for; the second start said:\n%2").arg(n).arg(second.output)));
+    QVERIFY2(second.ended, qPrintable(QStringLiteral("the second start still runs; it said:\n") + second.output));
+    QVERIFY2(
+        second.exitCode == 0,
+        qPrintable(
+            QStringLiteral("the second start ended with %1; it said:\n%2").arg(second.exitCode).arg(second.output)));
+    QVERIFY2(!second.output.contains(QStringLiteral("ne peut pas d\u00e9marrer")), qPrintable(second.output));
+    QVERIFY(!second.login);
+    QVERIFY(desktop.programRunning());
+    if (!answers) {
+        QVERIFY2(second.output.contains(Globale::Cons_AlreadyRunning()), qPrintable(second.output));
+        QCOMPARE(folderState(folder), before);
+        return;
+    }
+    QVERIFY2(DesktopSession::waitUntil(
+                 [&] { return desktop.windows(kMainTitle).contains(main) && activeWindow(desktop) == main; }, kWait),
+             qPrintable(QStringLiteral("the first copy's window did not come forward; the second start said:\n") +
+                        second.output));
+    QCOMPARE(folderState(folder), before);
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndSecondStart)

@@ -7,6 +7,8 @@
 
 #include "TestMain.h"
 #include "support/ConfigFolderKit.h"
+#include "support/LanguageScope.h"
+#include "support/ManualClock.h"
 #include "support/OpenWatch.h"
 #include "support/ScriptedMessages.h"
 #include "support/ThreadsRefusedInProcess.h"
@@ -367,6 +369,39 @@ private slots:
 
         QDir().mkpath(CORVANE_SCREENSHOT_DIR);
         run("pdftoppm", {"-r", "60", "-png", m_pdf, QStringLiteral(CORVANE_SCREENSHOT_DIR) + "/report"});
+    }
+
+    // The date after "printed on" reads in the language of those words, whatever the
+    // user's locale: never an English date in the French program under LANG=C.
+    void theDateReadsInTheLanguageOfTheReport_data() {
+        QTest::addColumn<QString>("texts"); // the language of the installed table, "fr" for none
+        QTest::addColumn<QString>("userLocale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("French texts, no locale") << "fr"
+                                                 << "C"
+                                                 << "Rapport imprim\u00e9 le mardi 15 d\u00e9cembre 2026";
+        QTest::newRow("French texts, German user") << "fr"
+                                                   << "de_DE"
+                                                   << "Rapport imprim\u00e9 le mardi 15 d\u00e9cembre 2026";
+        QTest::newRow("English texts, no locale") << "en"
+                                                  << "C"
+                                                  << "Report printed on Tuesday, December 15, 2026";
+        QTest::newRow("English texts, British user") << "en"
+                                                     << "en_GB"
+                                                     << "Report printed on Tuesday, 15 December 2026";
+    }
+    void theDateReadsInTheLanguageOfTheReport() {
+        QFETCH(QString, texts);
+        QFETCH(QString, userLocale);
+        QFETCH(QString, expected);
+        const LanguageScope language(userLocale, texts);
+        ManualClock clock;
+        clock.now = QDateTime(QDate(2026, 12, 15), QTime(10, 0)).toMSecsSinceEpoch();
+        ScriptedMessages msgs;
+        msgs.then(Reply::Yes);
+        m_main->SubPrintList();
+        const QString text = run("pdftotext", {"-enc", "UTF-8", m_pdf, "-"});
+        QVERIFY2(text.simplified().contains(expected), qPrintable(text.left(300)));
     }
 
     void noAndCancelPrintNothing() {

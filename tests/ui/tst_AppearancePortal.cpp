@@ -7,8 +7,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -64,21 +67,42 @@ private slots:
     void portalSchemeDecides_data();
     void portalSchemeDecides();
     void portalSwitchRunsTheAppearanceChange();
+    void aPortalNotRunningIsStartedNotWaitedFor();
 
 private:
     QProcess m_daemon;
+    QTemporaryDir m_busFiles;
+    QString m_address;
     QThread m_portalThread;
     FakePortal* m_portal = nullptr;
 };
 
 void tst_AppearancePortal::initTestCase() {
-    // A private session bus, so the test neither sees nor disturbs a real desktop.
-    m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+    // A private session bus, so the test neither sees nor disturbs a real desktop. The
+    // portal is installed on it: one whose start never ends, which only the fake's
+    // registration below stands in for.
+    QVERIFY(m_busFiles.isValid());
+    QFile service(m_busFiles.filePath(QStringLiteral("org.freedesktop.portal.Desktop.service")));
+    QVERIFY(service.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/sleep 20\n");
+    service.close();
+    QFile config(m_busFiles.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                                "<servicedir>%1</servicedir><policy context=\"default\">"
+                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                "<allow own=\"*\"/></policy></busconfig>")
+                     .arg(m_busFiles.path())
+                     .toUtf8());
+    config.close();
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
     if (!m_daemon.waitForStarted(5000))
         QSKIP("dbus-daemon is not available");
     QVERIFY(m_daemon.waitForReadyRead(5000));
     const QByteArray address = m_daemon.readLine().trimmed();
     QVERIFY(!address.isEmpty());
+    m_address = QString::fromLatin1(address);
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     QVERIFY(QDBusConnection::sessionBus().isConnected());
 
@@ -165,6 +189,42 @@ void tst_AppearancePortal::portalSwitchRunsTheAppearanceChange() {
     announce(2);
     QTRY_COMPARE(changes.count(), 2);
     QVERIFY(!Appearance::isDark());
+}
+
+void tst_AppearancePortal::aPortalNotRunningIsStartedNotWaitedFor() {
+    // A portal that is installed but not running takes seconds to start; a question to it
+    // would wait as long, at every start of the program. What the program sends on the bus
+    // is watched: no question goes to the portal while it isn't running, and the portal is
+    // started for later.
+    QDBusConnection portalBus = m_portal->bus();
+    QVERIFY(portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    const auto registerAgain =
+        qScopeGuard([&] { QTRY_VERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))); });
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::MergedChannels);
+    monitor.start(QStringLiteral("dbus-monitor"),
+                  {"--address", m_address, "--monitor",
+                   "type='method_call',destination='org.freedesktop.portal.Desktop'",
+                   "type='method_call',member='StartServiceByName'", "type='method_call',arg0='corvane.test.marker'"});
+    if (!monitor.waitForStarted(5000))
+        QSKIP("dbus-monitor is not available (scripts/setup installs it)");
+    QByteArray seen;
+    const auto seenSoFar = [&] {
+        seen += monitor.readAll();
+        return seen;
+    };
+    // The monitor says that it watches by losing its own name.
+    QTRY_VERIFY_WITH_TIMEOUT(seenSoFar().contains("NameLost"), 20000);
+
+    QCOMPARE(Appearance::portalPrefersDark(), std::nullopt);
+    // A question of its own after the program's: once the monitor saw it, it saw them all.
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("corvane.test.marker")));
+    QTRY_VERIFY_WITH_TIMEOUT(seenSoFar().contains("corvane.test.marker"), 20000);
+    monitor.kill();
+    monitor.waitForFinished();
+    QVERIFY2(!seen.contains("member=Read"), seen.constData());
+    QVERIFY2(seen.contains("member=StartServiceByName") && seen.contains("\"org.freedesktop.portal.Desktop\""),
+             seen.constData());
 }
 
 CORVANE_GUI_TEST_MAIN(tst_AppearancePortal)

@@ -140,6 +140,33 @@ private slots:
         }
     }
 
+    // A file dialog that Qt opens itself (the print dialog's "...") is preceded by the
+    // notice that its list can't be shown only when its own list's thread was refused,
+    // never for a thread the system refuses later, once that one runs.
+    void noticeOnlyWhenTheListsOwnThreadWasRefused_data() {
+        QTest::addColumn<bool>("listsThreadRefused");
+        QTest::newRow("the list's thread refused") << true;
+        QTest::newRow("a thread refused after the list's") << false;
+    }
+    void noticeOnlyWhenTheListsOwnThreadWasRefused() {
+        QFETCH(bool, listsThreadRefused);
+        if (!m_threadsKept)
+            QSKIP("the painting threads or the session bus's could not be kept, which the dialog needs");
+        ScriptedMessages msgs;
+        const FileDialogs::PrivateState state;
+        const auto allow = qScopeGuard([] { gThreadsRefused = false; });
+        gThreadsRefused = listsThreadRefused;
+        QFileDialog dialog(nullptr, QStringLiteral("Print to File"), QDir::homePath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        gThreadsRefused = true;
+        dialog.show();
+        gThreadsRefused = false;
+        dialog.hide();
+        QCOMPARE(msgs.shown.size(), listsThreadRefused ? 1 : 0);
+        if (listsThreadRefused)
+            QCOMPARE(msgs.shown.constFirst().title, Globale::Cons_FileListRefused());
+    }
+
     // Where the system refuses the thread that fills the dialog's list, the list shows
     // only what the name field looks up as it is typed: the restore dialog still takes a
     // name or a path typed in its field, whichever type is chosen in its list of types,

@@ -144,6 +144,8 @@ const NamedText allTexts[] = {
     {"Cons_MyData", &Globale::Cons_MyData},
     {"Cons_Report", &Globale::Cons_Report},
     {"Cons_Page", &Globale::Cons_Page},
+    {"Cons_LinkNotOpened", &Globale::Cons_LinkNotOpened},
+    {"Cons_LinkNotOpenedInfo", &Globale::Cons_LinkNotOpenedInfo},
 };
 
 // A table that answers only the entries it is given, as a partial translation would.

@@ -57,6 +57,7 @@ void tst_ScreenshotsMessages::everyMessage_data() {
         QTest::addRow("AskPrint %s", look) << "AskPrint" << 0;
         QTest::addRow("SaveRefused %s", look) << "SaveRefused" << 0;
         QTest::addRow("FileListRefused %s", look) << "FileListRefused" << 0;
+        QTest::addRow("LinkNotOpened %s", look) << "LinkNotOpened" << 0;
     }
 }
 
@@ -115,6 +116,8 @@ void tst_ScreenshotsMessages::everyMessage() {
         Main::saveFailureNotice(Globale::SaveResult::Refused, nullptr);
     else if (method == QLatin1String("FileListRefused"))
         QVMsg::Failure(Globale::Cons_FileListRefused(), Globale::Cons_FileListRefusedInfo());
+    else if (method == QLatin1String("LinkNotOpened"))
+        QVMsg::Failure(Globale::Cons_LinkNotOpened(), Globale::Cons_LinkNotOpenedInfo());
     QVERIFY(shot);
     Globale::TotalError = 0;
 }

@@ -197,7 +197,7 @@ bool Main::_HelpAbout_Action() {
 }
 
 bool Main::_HelpOnWeb_Action() {
-    UrlOpener::Open(QString::fromLatin1(kMakerWebSite));
+    UrlOpener::OpenOrSay(QString::fromLatin1(kMakerWebSite), this);
     return true;
 }
 

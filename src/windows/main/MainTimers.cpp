@@ -92,7 +92,7 @@ void Main::SubOpenURL() {
                 if (!TimerScan->isActive())
                     TimerScan->start();
             }
-            UrlOpener::Open(address);
+            UrlOpener::OpenOrSay(address, this);
             if (password && QVConfig::BoolValue(QVConfig::Setting::WinDrag))
                 ToolWindows::ShowDrag(Globale::QVField(record, 3), Globale::QVField(record, 4),
                                       Globale::QVField(record, 5));

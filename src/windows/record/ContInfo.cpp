@@ -89,13 +89,9 @@ QImage shadowStrip() {
     return strip;
 }
 
-// The date line reads in the language of its own words: the user's forms when the
-// program's texts are in the user's language, else the forms of the built-in French.
+// The date line reads in the language of its own words.
 QLocale dateLocale() {
-    const QLocale user;
-    if (Localisation::ModuleTexts("Globale").translates("Cons_Modified"))
-        return user.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : user;
-    return user.language() == QLocale::French ? user : QLocale(QLocale::French, QLocale::France);
+    return Localisation::ModuleTexts("Globale").dateLocale("Cons_Modified");
 }
 
 void place(QWidget* w, int top, int width = -1, int height = -1) {

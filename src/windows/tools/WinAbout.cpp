@@ -208,7 +208,7 @@ void WinAbout::LabelWeb_MouseUp(int x, int y) {
     plain.setUnderline(false);
     LabelWeb->setFont(plain);
     if (Globale::AppActive && strictlyInside(LabelWeb, x, y))
-        UrlOpener::Open(QStringLiteral("https://") + LabelWeb->text());
+        UrlOpener::OpenOrSay(QStringLiteral("https://") + LabelWeb->text(), this);
 }
 
 void WinAbout::LabelWeb_MouseExit() {
@@ -233,7 +233,7 @@ bool WinAbout::CanvasBadge_MouseDown(int, int) {
 
 void WinAbout::CanvasBadge_MouseUp(int x, int y) {
     if (Globale::AppActive && strictlyInside(CanvasBadge, x, y))
-        UrlOpener::Open(QString::fromLatin1(kPlatformAddress));
+        UrlOpener::OpenOrSay(QString::fromLatin1(kPlatformAddress), this);
 }
 
 void WinAbout::CanvasBadge_MouseExit() {

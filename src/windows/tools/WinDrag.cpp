@@ -12,6 +12,7 @@
 #include "ui/SingleWindow.h"
 #include "ui/WindowPlacement.h"
 #include "windows/main/Main.h"
+#include "windows/main/MainMenu.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -86,6 +87,10 @@ void WinDrag::Display(const QString& title, const QString& user, const QString& 
         centreOver(w, Main::existing());
         w->joinAllDesktops();
     }
+    // The window takes the focus from the browser it stands over: saving and quitting
+    // answer from it as from the main window.
+    if (Main* main = Main::existing(); main && main->Menu)
+        w->addActions({main->Menu->FileSave, main->Menu->FileQuit});
     w->show();
     w->raise();
     w->update();

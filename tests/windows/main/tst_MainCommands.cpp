@@ -6,6 +6,7 @@
 #include "support/ScriptedMessages.h"
 #include "windows/main/MainWindowKit.h"
 
+#include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
 #include "ui/SecretClipboard.h"
 #include "ui/UrlOpener.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
 
 using namespace MainKit;
 using RecordFixtures::designations;
@@ -244,6 +247,44 @@ private slots:
             m->_FileDuplicate_Action();
         WinAdd::setShowForTests({});
         QCOMPARE(shown, 1);
+    }
+
+    // Where the desktop has nothing to open a link with, Qt's opener answers no (as on
+    // the test's platform, which opens nothing): the user is told so, whichever way the
+    // link was asked for; a link the desktop opens says nothing.
+    void aLinkThatNothingOpensIsSaidSo_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("help on the web") << "help" << false;
+        QTest::newRow("a record's link") << "record" << false;
+        QTest::newRow("a record's link, opened") << "record" << true;
+    }
+    void aLinkThatNothingOpensIsSaidSo() {
+        QFETCH(QString, way);
+        QFETCH(bool, opened);
+        if (!opened && QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("only the offscreen platform surely opens no link");
+        QVConfig::SetValue("TABCopy", false);
+        QVConfig::SetValue("WinDrag", false);
+        Main::destroyForTests();
+        m = open(elements({{"TP1", "Site", "me", "pw", "https://site.example", ""}}));
+        if (opened)
+            UrlOpener::setForTests([](const QString&) { return true; });
+        const auto restore = qScopeGuard([] { UrlOpener::setForTests({}); });
+        ScriptedMessages msgs;
+        if (way == QLatin1String("help")) {
+            m->Menu->HelpOnWeb->trigger();
+        } else {
+            m->ListItems->SetListIndex(0);
+            m->SubOpenURL();
+        }
+        if (opened) {
+            QVERIFY(msgs.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown.constFirst().method, QStringLiteral("Failure"));
+        QCOMPARE(msgs.shown.constFirst().title, Globale::Cons_LinkNotOpened());
     }
 
     void doubleClickOpensTheLinkWhenSetSo() {

@@ -4,10 +4,10 @@
 #include "controls/QVGraphicLabel.h"
 #include "controls/QVMenuButton.h"
 #include "core/Globale.h"
+#include "support/LanguageScope.h"
 #include "support/RecordFixtures.h"
 #include "ui/Appearance.h"
 #include "ui/GlobaleTexts.h"
-#include "ui/Localisation.h"
 #include "ui/Pictures.h"
 #include "ui/QVColor.h"
 #include "ui/SecretClipboard.h"
@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -450,13 +449,7 @@ void tst_ContInfo::dateLineShowsLocalTime() {
     QFETCH(QString, texts);
     QFETCH(QString, userLocale);
     QFETCH(QString, expected);
-    const QLocale before;
-    QLocale::setDefault(QLocale(userLocale));
-    Localisation::installTranslator(*qApp, {texts});
-    const auto restore = qScopeGuard([&] {
-        QLocale::setDefault(before);
-        Localisation::installTranslator(*qApp, {QStringLiteral("fr")});
-    });
+    const LanguageScope language(userLocale, texts);
     const QDateTime when(QDate(2026, 3, 14), QTime(15, 9, 26));
     Globale::ListData = {element("TP1", "Bank", "", "", "", "", QString::number(when.toSecsSinceEpoch()))};
     ContInfo p;

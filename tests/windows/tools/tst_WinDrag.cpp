@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDrag>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -178,6 +179,23 @@ private slots:
         QCOMPARE(w->QVGFieldUser->Caption(), QStringLiteral("bob"));
         QCOMPARE(w->QVGFieldPass->Caption(), QStringLiteral("other"));
         QVERIFY(w->QVGFieldPass->IsPass());
+    }
+
+    // Ctrl+S and Ctrl+Q, pressed while the drag window has the focus, save and quit as
+    // they do in the main window.
+    void saveAndQuitKeysAnswerInTheDragWindow() {
+        QFile::remove(Globale::DataPath);
+        m->setNeedToSave(true);
+        WinDrag::Display("Bank", "alice", "pw");
+        WinDrag* w = WinDrag::existing();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(QFileInfo::exists(Globale::DataPath), "Ctrl+S saved nothing");
+        QVERIFY(!m->ButtonDBSave->SaveDot());
+        QVERIFY(m->isVisible());
+        QTest::keyClick(w, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY2(!m->isVisible(), "Ctrl+Q left the main window open");
     }
 
     void floatsFramelessAtItsSize() {
