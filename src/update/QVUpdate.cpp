@@ -283,7 +283,13 @@ QNetworkAccessManager* Network() {
 }
 
 void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done) {
-    const QNetworkProxy proxy = SystemProxy::For(url);
+    const std::optional<QNetworkProxy> named = SystemProxy::For(url);
+    if (!named) {
+        // A proxy the environment names and that can't be used is never gone around.
+        done(nullptr);
+        return;
+    }
+    const QNetworkProxy proxy = *named;
     const QStringList names = SystemProxy::NamesToLookUp(url, proxy);
     if (names.isEmpty()) {
         done(request(url, proxy));

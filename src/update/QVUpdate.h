@@ -67,12 +67,13 @@ bool WriteDownloadFile(const QString& path, const QByteArray& bytes);
 QNetworkAccessManager* Network();
 QNetworkRequest SecureRequest(const QUrl& url);
 // Sends a request for url on that network access, through the proxy the environment
-// names, and calls done with its reply on the window's thread; with nullptr where a
-// thread the request needs was refused (a user's process limit, a control group's task
-// limit, another program that took the last one), or a name it needs can't be found:
-// then nothing of it is left running or waiting. Names are first looked up on a thread of the checker's own, so that Qt
-// finds them known and starts no lookup of its own; done may be called before Fetch
-// returns. Nothing is called once context is gone.
+// names, and calls done with its reply on the window's thread; with nullptr where the
+// environment names a proxy that can't be used, a thread the request needs was refused
+// (a user's process limit, a control group's task limit, another program that took the
+// last one), or a name it needs can't be found: then nothing of it is left running or
+// waiting. Names are first looked up on a thread of the checker's own, so that Qt finds
+// them known and starts no lookup of its own; done may be called before Fetch returns.
+// Nothing is called once context is gone.
 void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done);
 
 // Tests point the checker at a server of their own and trust its certificate

@@ -1,8 +1,10 @@
+#include "ConnectTestProxy.h"
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
 #include "support/ScriptedMessages.h"
 
+#include "core/QVConfig.h"
 #include "core/UpdateFeed.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -11,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -36,6 +40,8 @@ private slots:
     void checkOutcome_data();
     void checkOutcome();
     void secondCheckAbandonsTheFirst();
+    void unusableProxyFailsTheCheck_data();
+    void unusableProxyFailsTheCheck();
     void feedGoesToAPrivateFolder();
     void linkPlantedAtTheFeedIsNotFollowed();
     void foreignFolderIsRefused();
@@ -52,6 +58,7 @@ void tst_QVUpdate::initTestCase() {
     m_server = new HttpsTestServer;
     QVERIFY2(m_server->ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
     QVUpdate::Init(UpdateFixtures::kBundle);
+    QVConfig::Init(QDir::home().filePath(QStringLiteral("Configurations.plist")));
 }
 
 void tst_QVUpdate::init() {
@@ -174,6 +181,63 @@ void tst_QVUpdate::secondCheckAbandonsTheFirst() {
     QCOMPARE(WinUpdates::existing()->myLink, QStringLiteral("https://dl.example/c.deb"));
     QTRY_COMPARE(m_server->droppedByClient, droppedBefore + 1);
     QVERIFY(messages.shown.isEmpty());
+}
+
+// A proxy that the environment names and that can't be used, written so that no proxy can
+// be read from it or of a kind the program can't speak, fails the check as curl fails:
+// the check goes neither around it, straight to the server, nor through it as through an
+// HTTP proxy. The feed's server is reachable directly, at this machine's own name (which
+// no proxy rule exempts), and the proxy variables' HTTP proxy would lead there too.
+void tst_QVUpdate::unusableProxyFailsTheCheck_data() {
+    QTest::addColumn<QByteArray>("variable");
+    // "%proxy" stands for a working HTTP proxy's host:port.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("userAsked");
+    for (bool user : {true, false}) {
+        const char* who = user ? "user" : "weekly";
+        QTest::addRow("%s: no host", who) << QByteArray("https_proxy") << "http://" << user;
+        QTest::addRow("%s: no host, a port out of range", who)
+            << QByteArray("https_proxy") << "http://:@:99999" << user;
+        QTest::addRow("%s: a host of 300 characters", who)
+            << QByteArray("https_proxy") << QStringLiteral("http://%1:3128").arg(QString(300, u'p')) << user;
+        QTest::addRow("%s: socks5h without a host", who) << QByteArray("all_proxy") << "socks5h://:44185" << user;
+        QTest::addRow("%s: an https proxy", who) << QByteArray("https_proxy") << "https://%proxy" << user;
+        QTest::addRow("%s: socks4", who) << QByteArray("all_proxy") << "socks4://%proxy" << user;
+    }
+}
+
+void tst_QVUpdate::unusableProxyFailsTheCheck() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    QFETCH(bool, userAsked);
+    HttpsTestServer direct(HttpsTestServer::ownNameAddress());
+    QVERIFY2(direct.ok(),
+             qPrintable(QStringLiteral("no HTTPS server at this machine's name, %1").arg(QHostInfo::localHostName())));
+    HttpsTestServer::Response newer;
+    newer.body = feed({release(QStringLiteral("040301"))});
+    direct.serve(kFeedPath, newer);
+    ConnectTestProxy proxy(direct.port());
+    QVERIFY(proxy.ok());
+    QVUpdate::setFeedAddressForTests(direct.urlByName(kFeedPath));
+    QVUpdate::setTrustedCertificatesForTests(direct.authority());
+    value.replace(QLatin1String("%proxy"), QUrl(proxy.address()).authority());
+    qputenv(variable.constData(), value.toLocal8Bit());
+    const auto unset = qScopeGuard([&variable] { qunsetenv(variable.constData()); });
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, 1.0);
+
+    ScriptedMessages messages;
+    QVUpdate::CheckUpdate(userAsked);
+    QTRY_VERIFY_WITH_TIMEOUT(!QVUpdate::Checking(), 20000);
+
+    QCOMPARE(direct.requests, QStringList());
+    QCOMPARE(proxy.tunnels, QStringList());
+    QVERIFY(!WinUpdates::existing());
+    QStringList shown;
+    for (const ScriptedMessages::Shown& s : messages.shown)
+        shown << s.method;
+    QCOMPARE(shown, userAsked ? QStringList{QStringLiteral("UpdateFailed")} : QStringList());
+    // Still due: the next start checks again.
+    QCOMPARE(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck), 1.0);
 }
 
 void tst_QVUpdate::feedGoesToAPrivateFolder() {

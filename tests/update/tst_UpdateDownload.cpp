@@ -1,3 +1,4 @@
+#include "ConnectTestProxy.h"
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -40,6 +42,8 @@ private slots:
     void installerNotVerifiedIsNeverOpened_data();
     void installerNotVerifiedIsNeverOpened();
     void checksumErrorLetsTheUserTryAgain();
+    void unusableProxyFailsTheDownload_data();
+    void unusableProxyFailsTheDownload();
     void cancelStopsAStalledDownload();
     void failedOpenKeepsTheProgram();
     void linkPlantedInTheFolderIsNotFollowed_data();
@@ -198,6 +202,49 @@ void tst_UpdateDownload::checksumErrorLetsTheUserTryAgain() {
     QFile file(installerPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), m_installer);
+}
+
+void tst_UpdateDownload::unusableProxyFailsTheDownload_data() {
+    QTest::addColumn<QByteArray>("variable");
+    // "%proxy" stands for a working HTTP proxy's host:port.
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no host") << QByteArray("https_proxy") << "http://";
+    QTest::newRow("socks5h without a host") << QByteArray("all_proxy") << "socks5h://:44185";
+    QTest::newRow("an https proxy") << QByteArray("https_proxy") << "https://%proxy";
+    QTest::newRow("socks4a") << QByteArray("all_proxy") << "socks4a://%proxy";
+}
+
+// As the check, the installer's download neither goes around a proxy that can't be used
+// nor speaks to it as to an HTTP proxy; Install tries again.
+void tst_UpdateDownload::unusableProxyFailsTheDownload() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    HttpsTestServer direct(HttpsTestServer::ownNameAddress());
+    QVERIFY2(direct.ok(),
+             qPrintable(QStringLiteral("no HTTPS server at this machine's name, %1").arg(QHostInfo::localHostName())));
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    direct.serve(kPath, r);
+    ConnectTestProxy proxy(direct.port());
+    QVERIFY(proxy.ok());
+    QVUpdate::setTrustedCertificatesForTests(direct.authority());
+    const auto trustBack = qScopeGuard([this] { QVUpdate::setTrustedCertificatesForTests(m_server->authority()); });
+    value.replace(QLatin1String("%proxy"), QUrl(proxy.address()).authority());
+    qputenv(variable.constData(), value.toLocal8Bit());
+    const auto unset = qScopeGuard([&variable] { qunsetenv(variable.constData()); });
+
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(
+        release(QStringLiteral("040300"), direct.urlByName(kPath), QString::fromLatin1(QVCrypto::Hash(m_installer))),
+        0);
+    w->ButtonInstall->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled() || !m_log.isEmpty(), 20000);
+
+    QCOMPARE(m_log, QStringList());
+    QCOMPARE(direct.requests, QStringList());
+    QCOMPARE(proxy.tunnels, QStringList());
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 7"));
+    QVERIFY(!QFile::exists(installerPath()));
 }
 
 void tst_UpdateDownload::cancelStopsAStalledDownload() {
