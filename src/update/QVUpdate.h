@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/WorkerThread.h"
+
 #include <functional>
 #include <optional>
 
@@ -80,5 +82,8 @@ void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)
 // authority, in addition to the system's. Empty values restore the build's.
 void setFeedAddressForTests(const QString& address);
 void setTrustedCertificatesForTests(const QList<QSslCertificate>& authorities);
+// Tests start the threads that look names up through start (nullptr: the system's), to
+// have one refused or run out of memory; a start that throws is the system's refusal.
+void setLookupThreadStartForTests(ThreadStart start);
 
 } // namespace QVUpdate

@@ -19,6 +19,9 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <new>
+#include <system_error>
+
 #include <sys/stat.h>
 
 using UpdateFixtures::feed;
@@ -42,6 +45,8 @@ private slots:
     void secondCheckAbandonsTheFirst();
     void unusableProxyFailsTheCheck_data();
     void unusableProxyFailsTheCheck();
+    void lookupThreadNotStartedFailsTheCheck_data();
+    void lookupThreadNotStartedFailsTheCheck();
     void feedGoesToAPrivateFolder();
     void linkPlantedAtTheFeedIsNotFollowed();
     void foreignFolderIsRefused();
@@ -238,6 +243,51 @@ void tst_QVUpdate::unusableProxyFailsTheCheck() {
     QCOMPARE(shown, userAsked ? QStringList{QStringLiteral("UpdateFailed")} : QStringList());
     // Still due: the next start checks again.
     QCOMPARE(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck), 1.0);
+}
+
+// The thread that looks the feed's server up can't start: the system refuses it, or runs
+// out of memory for it. The check fails as one the network failed, and is over: the next
+// one goes out.
+void tst_QVUpdate::lookupThreadNotStartedFailsTheCheck_data() {
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("refused") << false;
+    QTest::newRow("out of memory") << true;
+}
+
+void tst_QVUpdate::lookupThreadNotStartedFailsTheCheck() {
+    QFETCH(bool, outOfMemory);
+    HttpsTestServer::Response newer;
+    newer.body = feed({release(QStringLiteral("040301"))});
+    m_server->serve(kFeedPath, newer);
+    // A name, not an address: the check looks it up first.
+    QVUpdate::setFeedAddressForTests(QStringLiteral("https://localhost:%1%2").arg(m_server->port()).arg(kFeedPath));
+    const ThreadStart runsOutOfMemory = [](std::function<void()>) -> std::thread { throw std::bad_alloc(); };
+    const ThreadStart refuses = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    QVUpdate::setLookupThreadStartForTests(outOfMemory ? runsOutOfMemory : refuses);
+    const auto restore = qScopeGuard([] { QVUpdate::setLookupThreadStartForTests(nullptr); });
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, 1.0);
+
+    ScriptedMessages messages;
+    bool started = true;
+    try {
+        started = QVUpdate::CheckUpdate(true);
+    } catch (const std::exception& e) {
+        QFAIL(qPrintable(QStringLiteral("the check let through: ") + QString::fromLatin1(e.what())));
+    }
+    QVERIFY(!started);
+    QVERIFY(!QVUpdate::Checking());
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].method, QStringLiteral("UpdateFailed"));
+    QCOMPARE(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck), 1.0);
+    QVERIFY(m_server->requests.isEmpty());
+
+    QVUpdate::setLookupThreadStartForTests(nullptr);
+    check(false);
+    QCOMPARE(m_server->requests, QStringList{kFeedPath});
+    QVERIFY(WinUpdates::existing());
+    QVERIFY(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck) > 1.0);
 }
 
 void tst_QVUpdate::feedGoesToAPrivateFolder() {
