@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "UpdateFixtures.h"
 #include "support/KeyboardKit.h"
+#include "support/WorkerFailures.h"
 
 #include "controls/ProgressWheel.h"
 #include "core/QVCrypto.h"
@@ -42,6 +43,8 @@ private slots:
     void installerNotVerifiedIsNeverOpened_data();
     void installerNotVerifiedIsNeverOpened();
     void checksumErrorLetsTheUserTryAgain();
+    void installerTooLargeIsRefused();
+    void sumRefusedItsThreadOpensNothing();
     void unusableProxyFailsTheDownload_data();
     void unusableProxyFailsTheDownload();
     void cancelStopsAStalledDownload();
@@ -145,20 +148,20 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("checksum");
     QTest::addColumn<QString>("info");
-    QTest::addColumn<bool>("retry"); // Install is offered again
     const QString right = QString::fromLatin1(QVCrypto::Hash(m_installer));
     const QString sumError = QStringLiteral("ChecksumError: please try again.");
-    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError << true;
-    QTest::newRow("empty check sum") << 200 << QString() << sumError << true;
-    QTest::newRow("404") << 404 << right << "HTTPSError: 404" << false;
-    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302" << false;
+    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError;
+    QTest::newRow("empty check sum") << 200 << QString() << sumError;
+    QTest::newRow("404") << 404 << right << "HTTPSError: 404";
+    QTest::newRow("503") << 503 << right << "HTTPSError: 503";
+    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302";
 }
 
+// Whatever the failure, Install (and Return) tries again: the server may answer better.
 void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QFETCH(int, status);
     QFETCH(QString, checksum);
     QFETCH(QString, info);
-    QFETCH(bool, retry);
     HttpsTestServer::Response r;
     r.status = status;
     r.body = status == 200 ? m_installer : QByteArray("<html>no</html>");
@@ -170,7 +173,8 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QTRY_COMPARE_WITH_TIMEOUT(w->LabelInfo->text(), info, 20000);
     QVERIFY(m_log.isEmpty());
     QVERIFY(!QFile::exists(installerPath()));
-    QCOMPARE(w->ButtonInstall->isEnabled(), retry);
+    QVERIFY(w->ButtonInstall->isEnabled());
+    QCOMPARE(w->focusWidget(), w->ButtonInstall);
     QVERIFY(w->ProgressWheel1->isHidden());
     QVERIFY(w->isVisible());
 }
@@ -202,6 +206,48 @@ void tst_UpdateDownload::checksumErrorLetsTheUserTryAgain() {
     QFile file(installerPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), m_installer);
+}
+
+// A server that announces an installer of more than a gigabyte is not sending the
+// program's: the transfer stops there, nothing of it is kept, and Install tries again.
+void tst_UpdateDownload::installerTooLargeIsRefused() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    r.noLength = true;
+    r.headers = {{"Content-Length", QByteArray::number(WinUpdates::kLargestInstaller + 1)}};
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled(), 20000);
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("SizeError: the installer is larger than 1 GiB."));
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(!QFile::exists(installerPath()));
+    QVERIFY(w->ProgressWheel1->isHidden());
+}
+
+// The check sum is worked out on a thread of its own, so that the windows go on answering
+// while a large installer is read; where the system refuses that thread, the installer
+// can't be verified and is never opened, and Install tries again.
+void tst_UpdateDownload::sumRefusedItsThreadOpensNothing() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = nullptr;
+    {
+        const RefusedThreadStarts refused;
+        w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+        QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled() || !m_log.isEmpty(), 20000);
+    }
+    QCOMPARE(m_log, QStringList());
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("ChecksumError: please try again."));
+    QVERIFY(!QFile::exists(installerPath()));
+    QVERIFY(w->ProgressWheel1->isHidden());
+
+    // With the thread there, the same installer is verified and opened.
+    w->ButtonInstall->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+    QVERIFY(m_log.first().startsWith(QStringLiteral("open ")));
 }
 
 void tst_UpdateDownload::unusableProxyFailsTheDownload_data() {
@@ -277,6 +323,7 @@ void tst_UpdateDownload::failedOpenKeepsTheProgram() {
     QCOMPARE(m_log.size(), 1);
     QVERIFY(m_log[0].startsWith(QStringLiteral("open ")));
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("OpenError: ") + installerPath());
+    QVERIFY(w->ButtonInstall->isEnabled());
     QVERIFY(WinUpdates::existing());
     QVERIFY(QFile::exists(installerPath()));
 }
