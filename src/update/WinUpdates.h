@@ -107,6 +107,8 @@ private:
     // Stops a check sum still being worked out, waits for its thread, and removes the
     // installer it was verifying.
     void stopSum();
+    // Ctrl+Q, the main window's Quit, which this window (modal) keeps from the main window.
+    void quitProgram();
     // Takes the reply of the installer's download in.
     void receive(QNetworkReply* reply);
     void writeChunk();
