@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <list>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -55,6 +56,7 @@ quint64 sChecks = 0;
 // The last check noted in the settings.
 quint64 sStamped = 0;
 QString sFeedAddressForTests;
+ThreadStart sLookupStartForTests = nullptr;
 QList<QSslCertificate> sTrustedForTests;
 
 // Stops the check in progress; its completion, which the abort raises, finds it is no
@@ -283,7 +285,13 @@ QNetworkAccessManager* Network() {
 }
 
 void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done) {
-    const QNetworkProxy proxy = SystemProxy::For(url);
+    const std::optional<QNetworkProxy> named = SystemProxy::For(url);
+    if (!named) {
+        // A proxy the environment names and that can't be used is never gone around.
+        done(nullptr);
+        return;
+    }
+    const QNetworkProxy proxy = *named;
     const QStringList names = SystemProxy::NamesToLookUp(url, proxy);
     if (names.isEmpty()) {
         done(request(url, proxy));
@@ -295,11 +303,12 @@ void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)
     // on the thread that first uses it, which must be this one.
     QHostInfo::abortHostLookup(0);
     auto& running = sLookups.running;
-    auto lookup = running.emplace(running.end());
     QPointer<QObject> receiver(context);
     const int before = ThreadsOfThisProcess();
+    std::list<std::thread>::iterator lookup = running.end();
     try {
-        *lookup = std::thread([names, url, proxy, receiver, done, lookup, before] {
+        lookup = running.emplace(running.end());
+        const auto work = [names, url, proxy, receiver, done, lookup, before] {
             // A name that can't be found is not kept in the cache: the connection would look
             // it up again on a thread of Qt's pool, only to fail too. Such a request fails here.
             bool found = true;
@@ -318,11 +327,18 @@ void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)
                         done(found ? request(url, proxy) : nullptr);
                 },
                 Qt::QueuedConnection);
-        });
+        };
+        *lookup = sLookupStartForTests ? sLookupStartForTests(work) : std::thread(work);
     } catch (const std::system_error&) {
-        running.erase(lookup);
-        done(nullptr);
+    } catch (const std::bad_alloc&) {
+        // The system ran out of memory for the thread's start, or for the note of it: the
+        // same as a refusal, and the check ends here like any other that fails.
     }
+    if (lookup != running.end() && lookup->joinable())
+        return;
+    if (lookup != running.end())
+        running.erase(lookup);
+    done(nullptr);
 }
 
 QNetworkRequest SecureRequest(const QUrl& url) {
@@ -339,6 +355,10 @@ QNetworkRequest SecureRequest(const QUrl& url) {
 
 void setFeedAddressForTests(const QString& address) {
     sFeedAddressForTests = address;
+}
+
+void setLookupThreadStartForTests(ThreadStart start) {
+    sLookupStartForTests = start;
 }
 
 void setTrustedCertificatesForTests(const QList<QSslCertificate>& authorities) {

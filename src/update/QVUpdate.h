@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/WorkerThread.h"
+
 #include <functional>
 #include <optional>
 
@@ -67,17 +69,21 @@ bool WriteDownloadFile(const QString& path, const QByteArray& bytes);
 QNetworkAccessManager* Network();
 QNetworkRequest SecureRequest(const QUrl& url);
 // Sends a request for url on that network access, through the proxy the environment
-// names, and calls done with its reply on the window's thread; with nullptr where a
-// thread the request needs was refused (a user's process limit, a control group's task
-// limit, another program that took the last one), or a name it needs can't be found:
-// then nothing of it is left running or waiting. Names are first looked up on a thread of the checker's own, so that Qt
-// finds them known and starts no lookup of its own; done may be called before Fetch
-// returns. Nothing is called once context is gone.
+// names, and calls done with its reply on the window's thread; with nullptr where the
+// environment names a proxy that can't be used, a thread the request needs was refused
+// (a user's process limit, a control group's task limit, another program that took the
+// last one), or a name it needs can't be found: then nothing of it is left running or
+// waiting. Names are first looked up on a thread of the checker's own, so that Qt finds
+// them known and starts no lookup of its own; done may be called before Fetch returns.
+// Nothing is called once context is gone.
 void Fetch(const QUrl& url, QObject* context, std::function<void(QNetworkReply*)> done);
 
 // Tests point the checker at a server of their own and trust its certificate
 // authority, in addition to the system's. Empty values restore the build's.
 void setFeedAddressForTests(const QString& address);
 void setTrustedCertificatesForTests(const QList<QSslCertificate>& authorities);
+// Tests start the threads that look names up through start (nullptr: the system's), to
+// have one refused or run out of memory; a start that throws is the system's refusal.
+void setLookupThreadStartForTests(ThreadStart start);
 
 } // namespace QVUpdate

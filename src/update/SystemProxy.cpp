@@ -19,9 +19,12 @@ QByteArray firstSet(std::initializer_list<const char*> names) {
     return {};
 }
 
+// The machine itself: its name, with or without the root's dot, and the loopback
+// addresses. A name under it, such as localhost.example.net, is any other host.
 bool isLoopback(const QString& host) {
     QHostAddress address;
-    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("localhost.")) ||
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           host.compare(QLatin1String("localhost."), Qt::CaseInsensitive) == 0 ||
            (address.setAddress(host) && address.isLoopback());
 }
 
@@ -61,37 +64,62 @@ bool reachedDirectly(const QString& host) {
     return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) { return covers(entry, host); });
 }
 
+// Whether host can name a machine: a name no longer than a name server can hold, in
+// labels no longer than it can hold, or an address.
+bool isHostName(const QString& host) {
+    if (host.isEmpty())
+        return false;
+    QHostAddress address;
+    if (address.setAddress(host))
+        return true;
+    constexpr qsizetype kLongestName = 253;
+    constexpr qsizetype kLongestLabel = 63;
+    const QString ascii = QUrl::toAce(host).isEmpty() ? host : QString::fromLatin1(QUrl::toAce(host));
+    if (ascii.size() > kLongestName)
+        return false;
+    const QStringList labels = ascii.split(QLatin1Char('.'));
+    return std::none_of(labels.begin(), labels.end(),
+                        [](const QString& label) { return label.size() > kLongestLabel; });
+}
+
 } // namespace
 
-QNetworkProxy For(const QUrl& address) {
+std::optional<QNetworkProxy> For(const QUrl& address) {
     const QString host = address.host();
     if (reachedDirectly(host))
-        return QNetworkProxy::NoProxy;
+        return QNetworkProxy(QNetworkProxy::NoProxy);
     // Upper-case HTTP_PROXY is left out, as curl leaves it out: a web server's scripts
-    // get it from a request's header.
+    // get it from a request's header. An https address never falls back to http_proxy.
     const QByteArray named = address.scheme() == QLatin1String("https")
-                                 ? firstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy"})
+                                 ? firstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
                                  : firstSet({"http_proxy", "all_proxy", "ALL_PROXY"});
     if (named.isEmpty())
-        return QNetworkProxy::NoProxy;
+        return QNetworkProxy(QNetworkProxy::NoProxy);
     QString written = QString::fromLocal8Bit(named);
     if (!written.contains(QLatin1String("://")))
         written.prepend(QLatin1String("http://"));
     const QUrl proxy(written);
-    if (!proxy.isValid() || proxy.host().isEmpty())
-        return QNetworkProxy::NoProxy;
+    // Port 1080 where none is written, as curl takes.
+    const int port = proxy.port(1080);
+    if (!proxy.isValid() || !isHostName(proxy.host()) || port <= 0 || port > 65535)
+        return std::nullopt;
     const QString scheme = proxy.scheme().toLower();
     const QString user = proxy.userName(QUrl::FullyDecoded);
     const QString password = proxy.password(QUrl::FullyDecoded);
+    if (scheme == QLatin1String("http"))
+        return QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(), quint16(port), user, password);
     if (scheme == QLatin1String("socks5") || scheme == QLatin1String("socks5h")) {
-        QNetworkProxy socks(QNetworkProxy::Socks5Proxy, proxy.host(), quint16(proxy.port(1080)), user, password);
+        QNetworkProxy socks(QNetworkProxy::Socks5Proxy, proxy.host(), quint16(port), user, password);
         // socks5h leaves the lookup of names to the proxy; socks5 looks them up here.
         socks.setCapabilities(scheme == QLatin1String("socks5h")
                                   ? QNetworkProxy::TunnelingCapability | QNetworkProxy::HostNameLookupCapability
                                   : QNetworkProxy::TunnelingCapability);
         return socks;
     }
-    return QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host(), quint16(proxy.port(8080)), user, password);
+    // Qt speaks neither TLS to a proxy (https://) nor SOCKS 4 (socks4://, socks4a://):
+    // spoken to as plain HTTP, such a proxy would see the request in the clear, or
+    // nothing it understands.
+    return std::nullopt;
 }
 
 QStringList NamesToLookUp(const QUrl& address, const QNetworkProxy& proxy) {

@@ -14,6 +14,7 @@
 #include "update/ReleaseNotesView.h"
 #include "update/UpdateWindows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,6 +51,11 @@ WinUpdates::WinUpdates() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Q
     buildForm();
     WindowKeys::Install(
         this, {.defaultButton = [this] { return ButtonInstall; }, .cancelButton = [this] { return ButtonCancel; }});
+    auto* quit = new QAction(this);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &WinUpdates::quitProgram);
+    addAction(quit);
     Event_Open();
     placeOverMainWindow();
 }
@@ -65,6 +71,14 @@ void WinUpdates::done(int result) {
     SingleWindow<WinUpdates>::release(this);
     QDialog::done(result);
     deleteLater();
+}
+
+void WinUpdates::quitProgram() {
+    // The window closes as Cancel closes it; the program then quits as after an
+    // installer handed over, once this key's handling is over: the other windows close,
+    // and the main window asks about unsaved changes.
+    close();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &UpdateWindows::CloseAllAndQuit, Qt::QueuedConnection);
 }
 
 void WinUpdates::buildForm() {

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 class QFile;
 class QLabel;
 class QNetworkReply;
@@ -38,8 +42,15 @@ public:
     static QString PageText(const QStringList& release, bool dark);
     // A version code as dotted text ("040300" gives "4.3.0").
     static QString SubStrVersion(const QString& code);
-    // The check sum of the file's bytes, or an empty text when there is no such file.
-    static QString SubFileChecksum(const QString& path);
+    // The largest installer fetched and summed. An installer is a package of the program,
+    // tens of megabytes: a gigabyte leaves it ample room, and bounds what a wrong or
+    // hostile server can have the program write to the disk and then read through for
+    // the check sum (a few seconds of a worker thread's time).
+    static constexpr qint64 kLargestInstaller = qint64(1) << 30;
+    // The check sum of the file's bytes, read a piece at a time; an empty text when there
+    // is no such file, when it is larger than kLargestInstaller, or when stop was set
+    // meanwhile. May run on any thread.
+    static QString SubFileChecksum(const QString& path, const std::atomic<bool>* stop = nullptr);
 
     // The page file written by the latest Display.
     QString PageFile() const { return m_pageFile; }
@@ -86,8 +97,18 @@ private:
     void placeOverMainWindow();
     // Stops a download still running and removes what it wrote.
     void abortDownload();
-    // A download the network failed: the line says so and Install can be pressed again.
-    void networkFailed(int code);
+    // A download that failed, however: the line says so, and Install (and Return) tries
+    // again.
+    void failed(const QString& line);
+    // The installer is here: its check sum is worked out on a thread of its own, and
+    // verdict then takes it on the window's thread.
+    void sumInstaller(quint64 download);
+    void verdict(const QString& sum);
+    // Stops a check sum still being worked out, waits for its thread, and removes the
+    // installer it was verifying.
+    void stopSum();
+    // Ctrl+Q, the main window's Quit, which this window (modal) keeps from the main window.
+    void quitProgram();
     // Takes the reply of the installer's download in.
     void receive(QNetworkReply* reply);
     void writeChunk();
@@ -101,6 +122,10 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile* m_download = nullptr;
     // The number of the latest download, so that one given up does not go on once the
-    // name of its server is known.
+    // name of its server is known, or once its check sum is had.
     quint64 m_downloads = 0;
+    // The server announced, or sent, more than kLargestInstaller.
+    bool m_tooLarge = false;
+    std::thread m_sumThread;
+    std::shared_ptr<std::atomic<bool>> m_sumStop;
 };

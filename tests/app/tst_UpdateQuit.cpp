@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "ui/AppServices.h"
 #include "update/UpdateWindows.h"
+#include "update/WinUpdates.h"
 #include "windows/record/WinAdd.h"
 #include "windows/tools/WinSettings.h"
 
@@ -72,6 +73,27 @@ private slots:
         WinSettings::setShowForTests({});
         QVERIFY(settingsClosed);
         QCOMPARE(m_quits, QList<int>{0});
+    }
+
+    // The release window is modal: Ctrl+Q, which the main window can't take while it is
+    // open, closes it and quits the program the same way.
+    void ctrlQInTheReleaseWindowQuits_data() { quitGoesThroughTheSaveQuestion_data(); }
+
+    void ctrlQInTheReleaseWindowQuits() {
+        QFETCH(int, reply);
+        QFETCH(bool, quits);
+        m_main->setNeedToSave(true);
+        ScriptedMessages msgs;
+        msgs.then(ScriptedMessages::Reply(reply));
+        QPointer<WinUpdates> release = WinUpdates::instance();
+        QVERIFY(QTest::qWaitForWindowActive(release));
+        QTest::keyClick(release, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!WinUpdates::existing());
+        QTRY_COMPARE(msgs.shown.size(), 1);
+        QCOMPARE(msgs.shown[0].method, QStringLiteral("AskSave"));
+        QCOMPARE(m_main->isVisible(), !quits);
+        QCOMPARE(m_quits, quits ? QList<int>{0} : QList<int>{});
+        QTRY_VERIFY(release.isNull());
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QHostInfo>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
@@ -34,10 +35,12 @@ public:
         bool hang = false;
     };
 
-    // Makes the authority and the server's certificate (for 127.0.0.1, localhost and the
-    // host of the build's feed address, which a test proxy leads here) and listens on a
-    // free port. ok() says whether all of it worked.
-    HttpsTestServer() {
+    // Makes the authority and the server's certificate (for 127.0.0.1, localhost, this
+    // machine's name and the host of the build's feed address, which a test proxy leads
+    // here) and listens on a free port of address. ok() says whether all of it worked.
+    explicit HttpsTestServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+        if (address.isNull())
+            return;
         if (!m_dir.isValid() || !makeCertificates())
             return;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -49,7 +52,17 @@ public:
         tls.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificate is asked for
         m_server.setSslConfiguration(tls);
         QObject::connect(&m_server, &QSslServer::pendingConnectionAvailable, [this] { accept(); });
-        m_ok = m_server.listen(QHostAddress::LocalHost, 0);
+        m_ok = m_server.listen(address, 0);
+    }
+
+    // A server at the address this machine's own name has (an IPv4 one where there is
+    // one), for urlByName; not ok() where the name is not found.
+    static QHostAddress ownNameAddress() {
+        const QList<QHostAddress> addresses = QHostInfo::fromName(QHostInfo::localHostName()).addresses();
+        for (const QHostAddress& address : addresses)
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                return address;
+        return addresses.value(0);
     }
 
     bool ok() const { return m_ok; }
@@ -58,6 +71,11 @@ public:
     QList<QSslCertificate> otherAuthority() const { return load(QStringLiteral("other.pem")); }
 
     quint16 port() const { return m_server.serverPort(); }
+    // The address for path at this machine's own name, which no proxy rule exempts.
+    QString urlByName(const QString& path) const {
+        return QStringLiteral("https://%1:%2%3").arg(QHostInfo::localHostName()).arg(port()).arg(path);
+    }
+
     QString url(const QString& path) const {
         return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
@@ -97,9 +115,12 @@ private:
         QFile ext(m_dir.filePath(QStringLiteral("server.ext")));
         if (!ext.open(QIODevice::WriteOnly))
             return false;
-        ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                  "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:" +
-                  QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host().toLatin1() + "\n");
+        ext.write(
+            "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+            "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:" +
+            QUrl(QStringLiteral(CORVANE_UPDATE_FEED_URL)).host().toLatin1() +
+            (QHostInfo::localHostName().isEmpty() ? QByteArray() : ",DNS:" + QHostInfo::localHostName().toLatin1()) +
+            "\n");
         ext.close();
         return authority(QStringLiteral("ca"), QStringLiteral("Update Test CA")) &&
                authority(QStringLiteral("other"), QStringLiteral("Unrelated CA")) &&

@@ -1,8 +1,10 @@
+#include "ConnectTestProxy.h"
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
 #include "support/ScriptedMessages.h"
 
+#include "core/QVConfig.h"
 #include "core/UpdateFeed.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Pictures.h"
@@ -11,9 +13,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <new>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -36,6 +43,10 @@ private slots:
     void checkOutcome_data();
     void checkOutcome();
     void secondCheckAbandonsTheFirst();
+    void unusableProxyFailsTheCheck_data();
+    void unusableProxyFailsTheCheck();
+    void lookupThreadNotStartedFailsTheCheck_data();
+    void lookupThreadNotStartedFailsTheCheck();
     void feedGoesToAPrivateFolder();
     void linkPlantedAtTheFeedIsNotFollowed();
     void foreignFolderIsRefused();
@@ -52,6 +63,7 @@ void tst_QVUpdate::initTestCase() {
     m_server = new HttpsTestServer;
     QVERIFY2(m_server->ok(), "the loopback HTTPS server could not be set up (is the openssl command installed?)");
     QVUpdate::Init(UpdateFixtures::kBundle);
+    QVConfig::Init(QDir::home().filePath(QStringLiteral("Configurations.plist")));
 }
 
 void tst_QVUpdate::init() {
@@ -174,6 +186,108 @@ void tst_QVUpdate::secondCheckAbandonsTheFirst() {
     QCOMPARE(WinUpdates::existing()->myLink, QStringLiteral("https://dl.example/c.deb"));
     QTRY_COMPARE(m_server->droppedByClient, droppedBefore + 1);
     QVERIFY(messages.shown.isEmpty());
+}
+
+// A proxy that the environment names and that can't be used, written so that no proxy can
+// be read from it or of a kind the program can't speak, fails the check as curl fails:
+// the check goes neither around it, straight to the server, nor through it as through an
+// HTTP proxy. The feed's server is reachable directly, at this machine's own name (which
+// no proxy rule exempts), and the proxy variables' HTTP proxy would lead there too.
+void tst_QVUpdate::unusableProxyFailsTheCheck_data() {
+    QTest::addColumn<QByteArray>("variable");
+    // "%proxy" stands for a working HTTP proxy's host:port.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("userAsked");
+    for (bool user : {true, false}) {
+        const char* who = user ? "user" : "weekly";
+        QTest::addRow("%s: no host", who) << QByteArray("https_proxy") << "http://" << user;
+        QTest::addRow("%s: no host, a port out of range", who)
+            << QByteArray("https_proxy") << "http://:@:99999" << user;
+        QTest::addRow("%s: a host of 300 characters", who)
+            << QByteArray("https_proxy") << QStringLiteral("http://%1:3128").arg(QString(300, u'p')) << user;
+        QTest::addRow("%s: socks5h without a host", who) << QByteArray("all_proxy") << "socks5h://:44185" << user;
+        QTest::addRow("%s: an https proxy", who) << QByteArray("https_proxy") << "https://%proxy" << user;
+        QTest::addRow("%s: socks4", who) << QByteArray("all_proxy") << "socks4://%proxy" << user;
+    }
+}
+
+void tst_QVUpdate::unusableProxyFailsTheCheck() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    QFETCH(bool, userAsked);
+    HttpsTestServer direct(HttpsTestServer::ownNameAddress());
+    QVERIFY2(direct.ok(),
+             qPrintable(QStringLiteral("no HTTPS server at this machine's name, %1").arg(QHostInfo::localHostName())));
+    HttpsTestServer::Response newer;
+    newer.body = feed({release(QStringLiteral("040301"))});
+    direct.serve(kFeedPath, newer);
+    ConnectTestProxy proxy(direct.port());
+    QVERIFY(proxy.ok());
+    QVUpdate::setFeedAddressForTests(direct.urlByName(kFeedPath));
+    QVUpdate::setTrustedCertificatesForTests(direct.authority());
+    value.replace(QLatin1String("%proxy"), QUrl(proxy.address()).authority());
+    qputenv(variable.constData(), value.toLocal8Bit());
+    const auto unset = qScopeGuard([&variable] { qunsetenv(variable.constData()); });
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, 1.0);
+
+    ScriptedMessages messages;
+    QVUpdate::CheckUpdate(userAsked);
+    QTRY_VERIFY_WITH_TIMEOUT(!QVUpdate::Checking(), 20000);
+
+    QCOMPARE(direct.requests, QStringList());
+    QCOMPARE(proxy.tunnels, QStringList());
+    QVERIFY(!WinUpdates::existing());
+    QStringList shown;
+    for (const ScriptedMessages::Shown& s : messages.shown)
+        shown << s.method;
+    QCOMPARE(shown, userAsked ? QStringList{QStringLiteral("UpdateFailed")} : QStringList());
+    // Still due: the next start checks again.
+    QCOMPARE(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck), 1.0);
+}
+
+// The thread that looks the feed's server up can't start: the system refuses it, or runs
+// out of memory for it. The check fails as one the network failed, and is over: the next
+// one goes out.
+void tst_QVUpdate::lookupThreadNotStartedFailsTheCheck_data() {
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("refused") << false;
+    QTest::newRow("out of memory") << true;
+}
+
+void tst_QVUpdate::lookupThreadNotStartedFailsTheCheck() {
+    QFETCH(bool, outOfMemory);
+    HttpsTestServer::Response newer;
+    newer.body = feed({release(QStringLiteral("040301"))});
+    m_server->serve(kFeedPath, newer);
+    // A name, not an address: the check looks it up first.
+    QVUpdate::setFeedAddressForTests(QStringLiteral("https://localhost:%1%2").arg(m_server->port()).arg(kFeedPath));
+    const ThreadStart runsOutOfMemory = [](std::function<void()>) -> std::thread { throw std::bad_alloc(); };
+    const ThreadStart refuses = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    QVUpdate::setLookupThreadStartForTests(outOfMemory ? runsOutOfMemory : refuses);
+    const auto restore = qScopeGuard([] { QVUpdate::setLookupThreadStartForTests(nullptr); });
+    QVConfig::SetValue(QVConfig::Setting::LastUpdateCheck, 1.0);
+
+    ScriptedMessages messages;
+    bool started = true;
+    try {
+        started = QVUpdate::CheckUpdate(true);
+    } catch (const std::exception& e) {
+        QFAIL(qPrintable(QStringLiteral("the check let through: ") + QString::fromLatin1(e.what())));
+    }
+    QVERIFY(!started);
+    QVERIFY(!QVUpdate::Checking());
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].method, QStringLiteral("UpdateFailed"));
+    QCOMPARE(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck), 1.0);
+    QVERIFY(m_server->requests.isEmpty());
+
+    QVUpdate::setLookupThreadStartForTests(nullptr);
+    check(false);
+    QCOMPARE(m_server->requests, QStringList{kFeedPath});
+    QVERIFY(WinUpdates::existing());
+    QVERIFY(QVConfig::DoubleValue(QVConfig::Setting::LastUpdateCheck) > 1.0);
 }
 
 void tst_QVUpdate::feedGoesToAPrivateFolder() {

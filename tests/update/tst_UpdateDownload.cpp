@@ -1,7 +1,9 @@
+#include "ConnectTestProxy.h"
 #include "HttpsTestServer.h"
 #include "TestMain.h"
 #include "UpdateFixtures.h"
 #include "support/KeyboardKit.h"
+#include "support/WorkerFailures.h"
 
 #include "controls/ProgressWheel.h"
 #include "core/QVCrypto.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -40,6 +43,10 @@ private slots:
     void installerNotVerifiedIsNeverOpened_data();
     void installerNotVerifiedIsNeverOpened();
     void checksumErrorLetsTheUserTryAgain();
+    void installerTooLargeIsRefused();
+    void sumRefusedItsThreadOpensNothing();
+    void unusableProxyFailsTheDownload_data();
+    void unusableProxyFailsTheDownload();
     void cancelStopsAStalledDownload();
     void failedOpenKeepsTheProgram();
     void linkPlantedInTheFolderIsNotFollowed_data();
@@ -141,20 +148,20 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("checksum");
     QTest::addColumn<QString>("info");
-    QTest::addColumn<bool>("retry"); // Install is offered again
     const QString right = QString::fromLatin1(QVCrypto::Hash(m_installer));
     const QString sumError = QStringLiteral("ChecksumError: please try again.");
-    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError << true;
-    QTest::newRow("empty check sum") << 200 << QString() << sumError << true;
-    QTest::newRow("404") << 404 << right << "HTTPSError: 404" << false;
-    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302" << false;
+    QTest::newRow("wrong check sum") << 200 << QString::fromLatin1(QVCrypto::Hash("other")) << sumError;
+    QTest::newRow("empty check sum") << 200 << QString() << sumError;
+    QTest::newRow("404") << 404 << right << "HTTPSError: 404";
+    QTest::newRow("503") << 503 << right << "HTTPSError: 503";
+    QTest::newRow("redirect to http") << 302 << right << "HTTPSError: 302";
 }
 
+// Whatever the failure, Install (and Return) tries again: the server may answer better.
 void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QFETCH(int, status);
     QFETCH(QString, checksum);
     QFETCH(QString, info);
-    QFETCH(bool, retry);
     HttpsTestServer::Response r;
     r.status = status;
     r.body = status == 200 ? m_installer : QByteArray("<html>no</html>");
@@ -166,7 +173,8 @@ void tst_UpdateDownload::installerNotVerifiedIsNeverOpened() {
     QTRY_COMPARE_WITH_TIMEOUT(w->LabelInfo->text(), info, 20000);
     QVERIFY(m_log.isEmpty());
     QVERIFY(!QFile::exists(installerPath()));
-    QCOMPARE(w->ButtonInstall->isEnabled(), retry);
+    QVERIFY(w->ButtonInstall->isEnabled());
+    QCOMPARE(w->focusWidget(), w->ButtonInstall);
     QVERIFY(w->ProgressWheel1->isHidden());
     QVERIFY(w->isVisible());
 }
@@ -200,6 +208,91 @@ void tst_UpdateDownload::checksumErrorLetsTheUserTryAgain() {
     QCOMPARE(file.readAll(), m_installer);
 }
 
+// A server that announces an installer of more than a gigabyte is not sending the
+// program's: the transfer stops there, nothing of it is kept, and Install tries again.
+void tst_UpdateDownload::installerTooLargeIsRefused() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    r.noLength = true;
+    r.headers = {{"Content-Length", QByteArray::number(WinUpdates::kLargestInstaller + 1)}};
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+    QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled(), 20000);
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("SizeError: the installer is larger than 1 GiB."));
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(!QFile::exists(installerPath()));
+    QVERIFY(w->ProgressWheel1->isHidden());
+}
+
+// The check sum is worked out on a thread of its own, so that the windows go on answering
+// while a large installer is read; where the system refuses that thread, the installer
+// can't be verified and is never opened, and Install tries again.
+void tst_UpdateDownload::sumRefusedItsThreadOpensNothing() {
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    m_server->serve(kPath, r);
+
+    WinUpdates* w = nullptr;
+    {
+        const RefusedThreadStarts refused;
+        w = install(QString::fromLatin1(QVCrypto::Hash(m_installer)));
+        QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled() || !m_log.isEmpty(), 20000);
+    }
+    QCOMPARE(m_log, QStringList());
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("ChecksumError: please try again."));
+    QVERIFY(!QFile::exists(installerPath()));
+    QVERIFY(w->ProgressWheel1->isHidden());
+
+    // With the thread there, the same installer is verified and opened.
+    w->ButtonInstall->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains(QStringLiteral("quit")), 20000);
+    QVERIFY(m_log.first().startsWith(QStringLiteral("open ")));
+}
+
+void tst_UpdateDownload::unusableProxyFailsTheDownload_data() {
+    QTest::addColumn<QByteArray>("variable");
+    // "%proxy" stands for a working HTTP proxy's host:port.
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no host") << QByteArray("https_proxy") << "http://";
+    QTest::newRow("socks5h without a host") << QByteArray("all_proxy") << "socks5h://:44185";
+    QTest::newRow("an https proxy") << QByteArray("https_proxy") << "https://%proxy";
+    QTest::newRow("socks4a") << QByteArray("all_proxy") << "socks4a://%proxy";
+}
+
+// As the check, the installer's download neither goes around a proxy that can't be used
+// nor speaks to it as to an HTTP proxy; Install tries again.
+void tst_UpdateDownload::unusableProxyFailsTheDownload() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, value);
+    HttpsTestServer direct(HttpsTestServer::ownNameAddress());
+    QVERIFY2(direct.ok(),
+             qPrintable(QStringLiteral("no HTTPS server at this machine's name, %1").arg(QHostInfo::localHostName())));
+    HttpsTestServer::Response r;
+    r.body = m_installer;
+    direct.serve(kPath, r);
+    ConnectTestProxy proxy(direct.port());
+    QVERIFY(proxy.ok());
+    QVUpdate::setTrustedCertificatesForTests(direct.authority());
+    const auto trustBack = qScopeGuard([this] { QVUpdate::setTrustedCertificatesForTests(m_server->authority()); });
+    value.replace(QLatin1String("%proxy"), QUrl(proxy.address()).authority());
+    qputenv(variable.constData(), value.toLocal8Bit());
+    const auto unset = qScopeGuard([&variable] { qunsetenv(variable.constData()); });
+
+    WinUpdates* w = WinUpdates::instance();
+    w->Display(
+        release(QStringLiteral("040300"), direct.urlByName(kPath), QString::fromLatin1(QVCrypto::Hash(m_installer))),
+        0);
+    w->ButtonInstall->click();
+    QTRY_VERIFY_WITH_TIMEOUT(w->ButtonInstall->isEnabled() || !m_log.isEmpty(), 20000);
+
+    QCOMPARE(m_log, QStringList());
+    QCOMPARE(direct.requests, QStringList());
+    QCOMPARE(proxy.tunnels, QStringList());
+    QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 7"));
+    QVERIFY(!QFile::exists(installerPath()));
+}
+
 void tst_UpdateDownload::cancelStopsAStalledDownload() {
     HttpsTestServer::Response r;
     r.body = m_installer;
@@ -230,6 +323,7 @@ void tst_UpdateDownload::failedOpenKeepsTheProgram() {
     QCOMPARE(m_log.size(), 1);
     QVERIFY(m_log[0].startsWith(QStringLiteral("open ")));
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("OpenError: ") + installerPath());
+    QVERIFY(w->ButtonInstall->isEnabled());
     QVERIFY(WinUpdates::existing());
     QVERIFY(QFile::exists(installerPath()));
 }

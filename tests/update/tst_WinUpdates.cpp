@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -83,6 +84,9 @@ private slots:
     void aPageThatCannotBeWrittenIsTriedOncePerAppearance();
     void notAFileIsNeverOpened_data();
     void notAFileIsNeverOpened();
+    void checksumIsTheWholeFilesAsBefore_data();
+    void checksumIsTheWholeFilesAsBefore();
+    void fileAboveTheLimitIsNotSummed();
     void progress_data();
     void progress();
     void refusedAddressesFetchNothing_data();
@@ -308,6 +312,49 @@ void tst_WinUpdates::notAFileIsNeverOpened() {
     QCOMPARE(sum, QString());
 }
 
+// The check sum of an installer is read a piece at a time, and is the one a read of the
+// whole file gave: the sums of these files, worked out so, are the releases' own.
+void tst_WinUpdates::checksumIsTheWholeFilesAsBefore_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("sum");
+    // A pattern no piece boundary can line up with.
+    QByteArray large(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char((i * 7 + i / 251) & 0xff);
+    QTest::newRow("empty") << QByteArray() << "FA12741C0CDE62E2254CBBC50B97F3103C3F6D6EF2790B05EE37A5990CF34508";
+    QTest::newRow("64 bytes, a key as it is")
+        << QByteArray(64, 'k') << "64B13725FFA6549031B80E601D51630D33444AD98EA8FEA032A21163644A45FE";
+    QTest::newRow("65 bytes, a key by its digest")
+        << QByteArray(65, 'k') << "58C1F0E6F7F192797D5139C6F20DF0DB737CAD9107623317797A23F9B754D432";
+    QTest::newRow("a piece and a byte") << large.left(1024 * 1024 + 1)
+                                        << "205371CD2D39DFC26FA3CFF8841F52661BC7CA539809831371509AA98E188640";
+    QTest::newRow("3 MiB and 7 bytes") << large << "945A48525C15AA92D905D97631C34D49F5FF0A1854F97BBD03D9E845E8859CBF";
+}
+
+void tst_WinUpdates::checksumIsTheWholeFilesAsBefore() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, sum);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvane.deb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(WinUpdates::SubFileChecksum(path), sum);
+}
+
+// Above the limit an installer is refused without being read: a sparse file of that size
+// takes no room on the disk.
+void tst_WinUpdates::fileAboveTheLimitIsNotSummed() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvane.deb"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(WinUpdates::kLargestInstaller + 1));
+    file.close();
+    QCOMPARE(WinUpdates::SubFileChecksum(path), QString());
+}
+
 void tst_WinUpdates::progress_data() {
     QTest::addColumn<qint64>("received");
     QTest::addColumn<qint64>("total");
@@ -346,7 +393,8 @@ void tst_WinUpdates::refusedAddressesFetchNothing() {
     WinUpdates* w = WinUpdates::instance();
     w->Display(release(QStringLiteral("040300"), link), 0);
     QTest::keyClick(w, Qt::Key_Return);
-    QVERIFY(!w->ButtonInstall->isEnabled());
+    // Install stays usable, as after any failure.
+    QVERIFY(w->ButtonInstall->isEnabled());
     QVERIFY(w->ProgressWheel1->isHidden());
     QVERIFY(w->ProgressBar1->isVisible());
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("Error: 301"));
@@ -366,6 +414,7 @@ void tst_WinUpdates::completionWithoutInstaller() {
     w->myHTTPS_DownloadComplete(status);
     QCOMPARE(w->LabelInfo->text(), QStringLiteral("HTTPSError: ") + QString::number(status));
     QVERIFY(w->ProgressWheel1->isHidden());
+    QVERIFY(w->ButtonInstall->isEnabled());
 }
 
 void tst_WinUpdates::escapeClosesAndReleasesTheWindow() {
