@@ -246,6 +246,19 @@ inline bool waitForPdfUnder(const QString& folder, int timeoutMs = kWait) {
         timeoutMs);
 }
 
+// Ctrl+P in the main window main, Return on the warning before a print; the id of Qt's
+// print dialog once it is active, or empty.
+inline QString openPrintDialog(DesktopSession& desktop, const QString& main) {
+    if (!desktop.activate(main) || !desktop.key(QStringLiteral("ctrl+p")))
+        return {};
+    const QString warning = waitForMessage(desktop, main);
+    if (warning.isEmpty() || !desktop.activate(warning) || !desktop.key(QStringLiteral("Return")) ||
+        !waitForMessageGone(desktop, main))
+        return {};
+    const QString dialog = desktop.waitForWindow(kPrintTitle, kWait);
+    return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
+}
+
 // The id of the window that has the focus, as the window manager says.
 inline QString activeWindow(DesktopSession& desktop) {
     return desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
