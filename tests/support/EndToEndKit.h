@@ -259,6 +259,59 @@ inline QString openPrintDialog(DesktopSession& desktop, const QString& main) {
     return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
 }
 
+// The commands of the main window main as a user runs them from the keyboard, each to
+// its end; empty when it ended as it should, else what went wrong. A search that finds
+// nothing must have left the list without a selection, for the File menu's items.
+
+// Backs the vault up to path through the File menu and its file dialog.
+inline QString backUpTo(DesktopSession& desktop, const QString& main, const QString& path) {
+    if (!openFileItem(desktop, main, kBackupItem))
+        return QStringLiteral("no File menu");
+    if (!chooseFile(desktop, kBackupTitle, path))
+        return QStringLiteral("no backup dialog, or it took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
+        return QStringLiteral("no backup written");
+    return {};
+}
+
+// Merges the backup at path through the File menu, its file dialog and the restore window.
+inline QString restoreFrom(DesktopSession& desktop, const QString& main, const QString& path) {
+    if (!openFileItem(desktop, main, kRestoreItem))
+        return QStringLiteral("no File menu");
+    if (!chooseFile(desktop, kRestoreTitle, path))
+        return QStringLiteral("no restore dialog, or it took no name");
+    return mergeChosenBackup(desktop);
+}
+
+// Exports the records to path through the File menu, the question before it and the file
+// dialog.
+inline QString exportTo(DesktopSession& desktop, const QString& main, const QString& path) {
+    constexpr int exportItem = 4; // after restore
+    if (!openFileItem(desktop, main, exportItem))
+        return QStringLiteral("no File menu");
+    const QString question = waitForMessage(desktop, main);
+    if (question.isEmpty() || !desktop.activate(question) || !desktop.key(QStringLiteral("Return")) ||
+        !waitForMessageGone(desktop, main))
+        return QStringLiteral("no question before the export, or it stayed");
+    if (!chooseFile(desktop, kBackupTitle, path))
+        return QStringLiteral("no export dialog, or it took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
+        return QStringLiteral("no CSV file written");
+    return {};
+}
+
+// Prints with Return in the print dialog, which prints to a PDF file where no printer is
+// installed, somewhere under the session's home.
+inline QString printWithReturn(DesktopSession& desktop, const QString& main) {
+    const QString dialog = openPrintDialog(desktop, main);
+    if (dialog.isEmpty())
+        return QStringLiteral("no print dialog");
+    QTest::qWait(500);
+    if (!desktop.key(QStringLiteral("Return")))
+        return QStringLiteral("the print dialog took no key");
+    return waitForPdfUnder(desktop.home()) ? QString() : QStringLiteral("Return in the print dialog printed nothing");
+}
+
 // The id of the window that has the focus, as the window manager says.
 inline QString activeWindow(DesktopSession& desktop) {
     return desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
