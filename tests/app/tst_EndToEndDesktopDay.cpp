@@ -26,7 +26,7 @@ using EverydayDesktops::Desktop;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Aub\u00e9pine 9");
+const QString kPassword = QStringLiteral("Aubepine 9");
 const QString kSettingsTitle = QStringLiteral("^Pr\u00e9f\u00e9rences$");
 const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 

@@ -259,6 +259,28 @@ inline QString openPrintDialog(DesktopSession& desktop, const QString& main) {
     return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
 }
 
+// The window's X client leader. Qt's windows of one program share one, on its own
+// connection to the X server; a toolkit that opens windows of its own in the program,
+// such as GTK's file chooser, has another.
+inline QString clientLeader(DesktopSession& desktop, const QString& window) {
+    return desktop.runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLIENT_LEADER")})
+        .value_or(QString())
+        .section(u'#', 1)
+        .trimmed();
+}
+
+// Waits for the file dialog of that title; empty when it came and is Qt's own, as the
+// program's every file dialog must be, else what went wrong.
+inline QString qtFileDialog(DesktopSession& desktop, const QString& main, const QString& titleRegex) {
+    const QString dialog = desktop.waitForWindow(titleRegex, kWait);
+    if (dialog.isEmpty())
+        return QStringLiteral("no file dialog");
+    const QString leader = clientLeader(desktop, dialog);
+    if (leader.isEmpty() || leader != clientLeader(desktop, main))
+        return QStringLiteral("the file dialog is not Qt's own (its client leader is %1)").arg(leader);
+    return {};
+}
+
 // The commands of the main window main as a user runs them from the keyboard, each to
 // its end; empty when it ended as it should, else what went wrong. A search that finds
 // nothing must have left the list without a selection, for the File menu's items.
@@ -267,8 +289,10 @@ inline QString openPrintDialog(DesktopSession& desktop, const QString& main) {
 inline QString backUpTo(DesktopSession& desktop, const QString& main, const QString& path) {
     if (!openFileItem(desktop, main, kBackupItem))
         return QStringLiteral("no File menu");
+    if (const QString failed = qtFileDialog(desktop, main, kBackupTitle); !failed.isEmpty())
+        return failed;
     if (!chooseFile(desktop, kBackupTitle, path))
-        return QStringLiteral("no backup dialog, or it took no name");
+        return QStringLiteral("the backup dialog took no name");
     if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
         return QStringLiteral("no backup written");
     return {};
@@ -278,8 +302,10 @@ inline QString backUpTo(DesktopSession& desktop, const QString& main, const QStr
 inline QString restoreFrom(DesktopSession& desktop, const QString& main, const QString& path) {
     if (!openFileItem(desktop, main, kRestoreItem))
         return QStringLiteral("no File menu");
+    if (const QString failed = qtFileDialog(desktop, main, kRestoreTitle); !failed.isEmpty())
+        return failed;
     if (!chooseFile(desktop, kRestoreTitle, path))
-        return QStringLiteral("no restore dialog, or it took no name");
+        return QStringLiteral("the restore dialog took no name");
     return mergeChosenBackup(desktop);
 }
 
@@ -293,8 +319,10 @@ inline QString exportTo(DesktopSession& desktop, const QString& main, const QStr
     if (question.isEmpty() || !desktop.activate(question) || !desktop.key(QStringLiteral("Return")) ||
         !waitForMessageGone(desktop, main))
         return QStringLiteral("no question before the export, or it stayed");
+    if (const QString failed = qtFileDialog(desktop, main, kBackupTitle); !failed.isEmpty())
+        return failed;
     if (!chooseFile(desktop, kBackupTitle, path))
-        return QStringLiteral("no export dialog, or it took no name");
+        return QStringLiteral("the export dialog took no name");
     if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
         return QStringLiteral("no CSV file written");
     return {};
