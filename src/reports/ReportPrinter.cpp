@@ -1,6 +1,7 @@
 #include "reports/ReportPrinter.h"
 
 #include "ui/FileDialogs.h"
+#include "ui/WindowKeys.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -80,6 +82,17 @@ void lookAtTheNameFirst(QPrintDialog& dialog) {
     });
 }
 
+// Return and Escape as in the program's own windows. Qt's dialog leaves them to its focused
+// control first, and under GNOME's theme the printer list takes Return and opens, where
+// the user meant Print.
+void giveWindowKeys(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!buttons)
+        return;
+    WindowKeys::Install(&dialog, {.defaultButton = [buttons] { return buttons->button(QDialogButtonBox::Ok); },
+                                  .cancelButton = [buttons] { return buttons->button(QDialogButtonBox::Cancel); }});
+}
+
 } // namespace
 
 void Prepare(QPrinter& printer) {
@@ -97,6 +110,7 @@ Choice Choose(QPrinter& printer, QWidget* parent) {
     const FileDialogs::PrivateState state; // the dialog's file button opens a file dialog
     QPrintDialog dialog(&printer, parent);
     lookAtTheNameFirst(dialog);
+    giveWindowKeys(dialog);
     switch (dialog.exec()) {
     case QDialog::Accepted:
         return Choice::Print;

@@ -1,6 +1,8 @@
 #include "ui/WindowKeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
@@ -10,6 +12,19 @@ namespace {
 // counts as Return. With Ctrl, Alt or Meta the key is some other command.
 bool plainKey(const QKeyEvent* event) {
     return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// A list that opens, a check box, a radio or a tool button: GNOME's theme has Return press
+// them as Space does, so that a list opens or a box toggles where elsewhere the key reaches
+// the window and its button. A push button and a list one types into keep their Return.
+bool takesReturnAsPress(const QObject* control) {
+    if (const auto* list = qobject_cast<const QComboBox*>(control))
+        return !list->isEditable();
+    return qobject_cast<const QAbstractButton*>(control) && !qobject_cast<const QPushButton*>(control);
+}
+
+bool isReturn(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 } // namespace
 
@@ -23,7 +38,13 @@ WindowKeys::WindowKeys(QWidget* window, Roles roles) : QObject(window), m_window
     // A press moves the focus as well as Tab does, and a page change moves it too. A
     // window that is going away (its children are deleted after it is hidden) is left be.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == m_window && m_window->isVisible())
+        if (!now || now->window() != m_window)
+            return;
+        // Keys go to the focused control first: one that would take Return for itself is
+        // watched while it may have the focus, so that the key stays the window's.
+        if (takesReturnAsPress(now))
+            now->installEventFilter(this);
+        if (m_window->isVisible())
             showReturnButton();
     });
 }
@@ -31,27 +52,31 @@ WindowKeys::WindowKeys(QWidget* window, Roles roles) : QObject(window), m_window
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Show)
         showReturnButton();
-    if (watched != m_window || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (!plainKey(key))
         return false;
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_roles.beforeReturn)
-            m_roles.beforeReturn();
-        if (QPushButton* button = returnButton())
-            button->click();
-        break;
-    case Qt::Key_Escape:
+    if (watched != m_window) {
+        if (!isReturn(key) || !takesReturnAsPress(watched))
+            return false;
+        pressReturn();
+    } else if (isReturn(key)) {
+        pressReturn();
+    } else if (key->key() == Qt::Key_Escape) {
         pressEscape();
-        break;
-    default:
+    } else {
         return false;
     }
     key->accept();
     return true;
+}
+
+void WindowKeys::pressReturn() {
+    if (m_roles.beforeReturn)
+        m_roles.beforeReturn();
+    if (QPushButton* button = returnButton())
+        button->click();
 }
 
 bool WindowKeys::pressable(const QPushButton* button) const {

@@ -16,7 +16,8 @@ class QWidget;
 // back when the focus leaves the push buttons. Escape presses the window's cancel
 // button, or closes a window that has none and may be closed so. A disabled button is
 // never pressed, and a key that the focused control uses itself (Return in a text
-// area) stays the control's.
+// area) stays the control's; a list that opens, a check box or a radio button never
+// takes Return, whatever the desktop's theme says.
 //
 //     WindowKeys::Install(this, {.defaultButton = [this] { return ButtonOK; },
 //                                .cancelButton = [this] { return ButtonCancel; }});
@@ -52,6 +53,7 @@ private:
     // Gives the default look to the button that Return presses now, enabled or not, and
     // takes it from the window's other shown buttons.
     void showReturnButton();
+    void pressReturn();
     void pressEscape();
     // A button of this window that the user can press: enabled, and on the shown page.
     bool pressable(const QPushButton* button) const;

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "support/EndToEndKit.h"
+#include "support/EverydayDesktops.h"
 #include "support/OpenWatch.h"
 
 #include <QDirIterator>
@@ -12,19 +13,25 @@
 
 // The real program on a private desktop: Ctrl+P, Return on the warning and Return in
 // Qt's print dialog, which prints to a PDF file where no printer is installed; the
-// file holds the report of the sample records. A pipe named as that file is refused
+// file holds the report of the sample records. Escape closes the dialog and prints
+// nothing, and a click on its Print button prints; so on a plain desktop, under GNOME
+// with Qt's GTK theme, and under KDE, in light and dark. A pipe named as that file is refused
 // with the print failure notice, and the program goes on. Started from another folder,
 // the program asks before a bare name typed in the dialog replaces the file of that name
 // in the home folder, where Qt prints it.
 class tst_EndToEndPrint : public QObject {
     Q_OBJECT
 private slots:
+    void printFromTheKeyboard_data();
     void printFromTheKeyboard();
+    void aClickOnPrintPrints_data();
+    void aClickOnPrintPrints();
     void aPipeNamedInThePrintDialogIsRefused();
     void aBareNameAsksBeforeReplacingTheFileInTheHome();
 };
 
 using namespace EndToEndKit;
+using EverydayDesktops::Desktop;
 
 namespace {
 
@@ -34,17 +41,33 @@ QString textOf(const QString& pdf) {
     return text.waitForFinished(30000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
 }
 
-// Ctrl+P, Return on the warning before a print; the id of Qt's print dialog once it is
-// active, or empty.
-QString openPrintDialog(DesktopSession& desktop, const QString& main) {
-    if (!desktop.key(QStringLiteral("ctrl+p")))
+// Starts the session dressed as desktop, then the program on a new vault, and logs in;
+// the main window's id once it is active, or empty.
+QString startDressed(DesktopSession& session, EverydayDesktops::Dress& dress, Desktop desktop) {
+    if (!session.start() || !dress.start(session, desktop) || !makeVault(session, QStringLiteral("Cerisier 12")) ||
+        !session.launch(QStringLiteral(CORVANE_PROGRAM)) || !logIn(session, QStringLiteral("Cerisier 12")))
         return {};
-    const QString warning = waitForMessage(desktop, main);
-    if (warning.isEmpty() || !desktop.activate(warning) || !desktop.key(QStringLiteral("Return")) ||
-        !waitForMessageGone(desktop, main))
-        return {};
-    const QString dialog = desktop.waitForWindow(kPrintTitle, kWait);
-    return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
+    const QString main = session.waitForWindow(kMainTitle, kWait);
+    return !main.isEmpty() && session.activate(main) ? main : QString();
+}
+
+QString shot(const QString& name, const QString& suffix = {}) {
+    return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_%1_%2%3.png")
+        .arg(name, QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'), suffix);
+}
+
+// What went wrong, with a screenshot of the moment and what the program said.
+QString failedIn(DesktopSession& session, const QString& what) {
+    session.saveScreenshot(shot(QStringLiteral("print_failed")));
+    return what + QStringLiteral("; the program said:\n") + session.programOutput();
+}
+
+// The middle of the dialog's Print button, in its content, as the screenshots show it: the
+// last button along its foot under GNOME, which puts Cancel before it; elsewhere the one
+// before Cancel.
+QPoint printButton(DesktopSession& session, const QString& dialog, Desktop desktop) {
+    const QRect g = session.geometry(dialog);
+    return QPoint(g.width() - (desktop == Desktop::Gnome ? 56 : 140), g.height() - 27);
 }
 
 QString findPdf(const QString& folder) {
@@ -59,32 +82,75 @@ QString findPdf(const QString& folder) {
 
 } // namespace
 
+void tst_EndToEndPrint::printFromTheKeyboard_data() {
+    QTest::addColumn<Desktop>("desktop");
+    EverydayDesktops::addRows();
+}
+
 void tst_EndToEndPrint::printFromTheKeyboard() {
-    DesktopSession desktop;
-    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), QStringLiteral("Cerisier 12"));
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError()));
-    const QString dialog = openPrintDialog(desktop, main);
-    QVERIFY2(!dialog.isEmpty(), qPrintable(desktop.lastError()));
-    desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_print_dialog.png"));
-    QVERIFY(desktop.key(QStringLiteral("Return")));
+    QFETCH(Desktop, desktop);
+    DesktopSession session;
+    EverydayDesktops::Dress dress;
+    const QString main = startDressed(session, dress, desktop);
+    QVERIFY2(!main.isEmpty(), qPrintable(session.lastError() + dress.error));
+
+    QString dialog = openPrintDialog(session, main);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(session.lastError()));
+    QTest::qWait(500); // painted
+    session.saveScreenshot(shot(QStringLiteral("print_dialog"), QStringLiteral("_light")));
+    QVERIFY(session.key(QStringLiteral("Escape")));
+    if (!DesktopSession::waitUntil([&] { return !session.windows(kPrintTitle).contains(dialog); }, kWait))
+        QFAIL(qPrintable(failedIn(session, QStringLiteral("the print dialog stayed after Escape"))));
+    QVERIFY2(findPdf(session.home()).isEmpty(), "Escape printed");
+    QCOMPARE(session.windows(kMainTitle), QStringList{main});
+
+    // Once more in the dark, where the desktop has a colour scheme.
+    if (dress.portal)
+        QVERIFY2(dress.portal->setColorScheme(QStringLiteral("prefer-dark")), qPrintable(dress.portal->lastError()));
+    QVERIFY(session.activate(main));
+    dialog = openPrintDialog(session, main);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(session.lastError()));
+    QTest::qWait(500);
+    if (dress.portal)
+        session.saveScreenshot(shot(QStringLiteral("print_dialog"), QStringLiteral("_dark")));
+    QVERIFY(session.key(QStringLiteral("Return")));
     QString pdf;
-    QVERIFY2(DesktopSession::waitUntil(
-                 [&] {
-                     pdf = findPdf(desktop.home());
-                     return !pdf.isEmpty();
-                 },
-                 kWait),
-             "a PDF file in the session's home");
+    const bool printed = DesktopSession::waitUntil(
+        [&] {
+            pdf = findPdf(session.home());
+            return !pdf.isEmpty();
+        },
+        kWait);
+    if (!printed)
+        QFAIL(qPrintable(failedIn(session, QStringLiteral("no PDF file in the session's home after Return"))));
     QTest::qWait(500);
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(pdf).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = textOf(pdf);
     QVERIFY2(out.contains(QStringLiteral("Mes donn\u00e9es QV Corvane")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("Page 1")), qPrintable(out));
+}
+
+void tst_EndToEndPrint::aClickOnPrintPrints_data() {
+    QTest::addColumn<Desktop>("desktop");
+    EverydayDesktops::addRows();
+}
+
+void tst_EndToEndPrint::aClickOnPrintPrints() {
+    QFETCH(Desktop, desktop);
+    DesktopSession session;
+    EverydayDesktops::Dress dress;
+    const QString main = startDressed(session, dress, desktop);
+    QVERIFY2(!main.isEmpty(), qPrintable(session.lastError() + dress.error));
+    const QString dialog = openPrintDialog(session, main);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(session.lastError()));
+    QTest::qWait(500);
+    const QPoint print = printButton(session, dialog, desktop);
+    QVERIFY(session.click(dialog, print.x(), print.y()));
+    if (!waitForPdfUnder(session.home()))
+        QFAIL(
+            qPrintable(failedIn(session, QStringLiteral("no PDF file in the session's home after a click on Print"))));
 }
 
 // Qt's print dialog opens the named file to test it before it accepts, and an open of a
@@ -110,8 +176,7 @@ void tst_EndToEndPrint::aPipeNamedInThePrintDialogIsRefused() {
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
         QVERIFY(desktop.key(QStringLiteral("Return")));
-        closed = DesktopSession::waitUntil([&] { return !desktop.windows(kPrintTitle).contains(dialog); },
-                                           5000);
+        closed = DesktopSession::waitUntil([&] { return !desktop.windows(kPrintTitle).contains(dialog); }, 5000);
     }
     QVERIFY2(closed, "the print dialog still waits on the pipe");
     const QString notice = waitForMessage(desktop, main);

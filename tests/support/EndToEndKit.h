@@ -246,6 +246,100 @@ inline bool waitForPdfUnder(const QString& folder, int timeoutMs = kWait) {
         timeoutMs);
 }
 
+// Ctrl+P in the main window main, Return on the warning before a print; the id of Qt's
+// print dialog once it is active, or empty.
+inline QString openPrintDialog(DesktopSession& desktop, const QString& main) {
+    if (!desktop.activate(main) || !desktop.key(QStringLiteral("ctrl+p")))
+        return {};
+    const QString warning = waitForMessage(desktop, main);
+    if (warning.isEmpty() || !desktop.activate(warning) || !desktop.key(QStringLiteral("Return")) ||
+        !waitForMessageGone(desktop, main))
+        return {};
+    const QString dialog = desktop.waitForWindow(kPrintTitle, kWait);
+    return !dialog.isEmpty() && desktop.activate(dialog) ? dialog : QString();
+}
+
+// The window's X client leader. Qt's windows of one program share one, on its own
+// connection to the X server; a toolkit that opens windows of its own in the program,
+// such as GTK's file chooser, has another.
+inline QString clientLeader(DesktopSession& desktop, const QString& window) {
+    return desktop.runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLIENT_LEADER")})
+        .value_or(QString())
+        .section(u'#', 1)
+        .trimmed();
+}
+
+// Waits for the file dialog of that title; empty when it came and is Qt's own, as the
+// program's every file dialog must be, else what went wrong.
+inline QString qtFileDialog(DesktopSession& desktop, const QString& main, const QString& titleRegex) {
+    const QString dialog = desktop.waitForWindow(titleRegex, kWait);
+    if (dialog.isEmpty())
+        return QStringLiteral("no file dialog");
+    const QString leader = clientLeader(desktop, dialog);
+    if (leader.isEmpty() || leader != clientLeader(desktop, main))
+        return QStringLiteral("the file dialog is not Qt's own (its client leader is %1)").arg(leader);
+    return {};
+}
+
+// The commands of the main window main as a user runs them from the keyboard, each to
+// its end; empty when it ended as it should, else what went wrong. A search that finds
+// nothing must have left the list without a selection, for the File menu's items.
+
+// Backs the vault up to path through the File menu and its file dialog.
+inline QString backUpTo(DesktopSession& desktop, const QString& main, const QString& path) {
+    if (!openFileItem(desktop, main, kBackupItem))
+        return QStringLiteral("no File menu");
+    if (const QString failed = qtFileDialog(desktop, main, kBackupTitle); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(desktop, kBackupTitle, path))
+        return QStringLiteral("the backup dialog took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
+        return QStringLiteral("no backup written");
+    return {};
+}
+
+// Merges the backup at path through the File menu, its file dialog and the restore window.
+inline QString restoreFrom(DesktopSession& desktop, const QString& main, const QString& path) {
+    if (!openFileItem(desktop, main, kRestoreItem))
+        return QStringLiteral("no File menu");
+    if (const QString failed = qtFileDialog(desktop, main, kRestoreTitle); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(desktop, kRestoreTitle, path))
+        return QStringLiteral("the restore dialog took no name");
+    return mergeChosenBackup(desktop);
+}
+
+// Exports the records to path through the File menu, the question before it and the file
+// dialog.
+inline QString exportTo(DesktopSession& desktop, const QString& main, const QString& path) {
+    constexpr int exportItem = 4; // after restore
+    if (!openFileItem(desktop, main, exportItem))
+        return QStringLiteral("no File menu");
+    const QString question = waitForMessage(desktop, main);
+    if (question.isEmpty() || !desktop.activate(question) || !desktop.key(QStringLiteral("Return")) ||
+        !waitForMessageGone(desktop, main))
+        return QStringLiteral("no question before the export, or it stayed");
+    if (const QString failed = qtFileDialog(desktop, main, kBackupTitle); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(desktop, kBackupTitle, path))
+        return QStringLiteral("the export dialog took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
+        return QStringLiteral("no CSV file written");
+    return {};
+}
+
+// Prints with Return in the print dialog, which prints to a PDF file where no printer is
+// installed, somewhere under the session's home.
+inline QString printWithReturn(DesktopSession& desktop, const QString& main) {
+    const QString dialog = openPrintDialog(desktop, main);
+    if (dialog.isEmpty())
+        return QStringLiteral("no print dialog");
+    QTest::qWait(500);
+    if (!desktop.key(QStringLiteral("Return")))
+        return QStringLiteral("the print dialog took no key");
+    return waitForPdfUnder(desktop.home()) ? QString() : QStringLiteral("Return in the print dialog printed nothing");
+}
+
 // The id of the window that has the focus, as the window manager says.
 inline QString activeWindow(DesktopSession& desktop) {
     return desktop.runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
