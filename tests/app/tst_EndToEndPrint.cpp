@@ -84,8 +84,7 @@ QString findPdf(const QString& folder) {
 } // namespace
 
 void tst_EndToEndPrint::printFromTheKeyboard_data() {
-    QTest::addColumn<Desktop>("desktop");
-    EverydayDesktops::addRows();
+    EverydayDesktops::addTable();
 }
 
 void tst_EndToEndPrint::printFromTheKeyboard() {
@@ -134,8 +133,7 @@ void tst_EndToEndPrint::printFromTheKeyboard() {
 }
 
 void tst_EndToEndPrint::aClickOnPrintPrints_data() {
-    QTest::addColumn<Desktop>("desktop");
-    EverydayDesktops::addRows();
+    EverydayDesktops::addTable();
 }
 
 void tst_EndToEndPrint::aClickOnPrintPrints() {
