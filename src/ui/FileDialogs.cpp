@@ -69,8 +69,9 @@ QString typedFile(const QFileDialog& dialog, const QString& typed) {
 // folder the field named on the way stays selected, from the suggested name's file to the
 // folders of a typed path, the folder shown among them, and their names, quoted, replace
 // what was typed. Open then took the file of the suggested name, or entered the folder
-// shown again and emptied the field. Where the
-// list's thread never ran, these rows are all the list holds, and nothing shows them.
+// shown again and emptied the field; Save offered to replace the file of the suggested
+// name instead of making the one typed. Where the list's thread never ran, these rows are
+// all the list holds, and nothing shows them.
 class TypedNameFirst : public QFileDialog {
 public:
     TypedNameFirst(QWidget* parent, const QString& title, const QString& folder, const QString& filters)
@@ -92,7 +93,10 @@ protected:
         auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
         if (m_typedLast && field && list && list->selectionModel()) {
             const QString typed = typedFile(*this, m_typed);
-            if (!typed.isEmpty() && QFileInfo(typed).isFile() && selectedFiles() != QStringList{typed}) {
+            // A file there, or, to save, a new one.
+            const QFileInfo named(typed);
+            const bool aFile = named.isFile() || (acceptMode() == AcceptSave && !named.exists());
+            if (!typed.isEmpty() && aFile && selectedFiles() != QStringList{typed}) {
                 list->selectionModel()->clear();
                 // Without the focus, Qt also wrote the names of the rows it kept selected
                 // over what was typed: what the user typed is put back.

@@ -143,28 +143,38 @@ private slots:
     // Where the system refuses the thread that fills the dialog's list, the list shows
     // only what the name field looks up as it is typed: the restore dialog still takes a
     // name or a path typed in its field, whichever type is chosen in its list of types,
-    // and a name typed without an extension gets the chosen type's.
+    // and a name typed without an extension gets the chosen type's. The backup dialog takes
+    // the new name typed there, never the file of the suggested name that it kept selected.
     void aTypedNameIsTakenWithoutTheListsThread_data() {
+        QTest::addColumn<bool>("save");        // the backup's dialog, else the restore's
         QTest::addColumn<int>("type");         // the row chosen in the list of types, with Down
         QTest::addColumn<QString>("typed");    // "<folder>" stands for the folder shown
         QTest::addColumn<QString>("expected"); // the file chosen, in the folder shown; none when empty
-        QTest::newRow("a .bak, its type chosen") << 1 << "restaurer.bak"
+        QTest::newRow("a .bak, its type chosen") << false << 1 << "restaurer.bak"
                                                  << "restaurer.bak";
-        QTest::newRow("the path of a .bak, its type chosen") << 1 << "<folder>/restaurer.bak"
+        QTest::newRow("the path of a .bak, its type chosen") << false << 1 << "<folder>/restaurer.bak"
                                                              << "restaurer.bak";
-        QTest::newRow("a .bak without its extension, its type chosen") << 1 << "restaurer"
+        QTest::newRow("a .bak without its extension, its type chosen") << false << 1 << "restaurer"
                                                                        << "restaurer.bak";
-        QTest::newRow("a .bak, the first type shown") << 0 << "restaurer.bak"
+        QTest::newRow("a .bak, the first type shown") << false << 0 << "restaurer.bak"
                                                       << "restaurer.bak";
-        QTest::newRow("a backup of the first type") << 0 << "ancienne.corvanedata"
+        QTest::newRow("a backup of the first type") << false << 0 << "ancienne.corvanedata"
                                                     << "ancienne.corvanedata";
-        QTest::newRow("a backup of the first type, without its extension") << 0 << "ancienne"
+        QTest::newRow("a backup of the first type, without its extension") << false << 0 << "ancienne"
                                                                            << "ancienne.corvanedata";
         QTest::newRow("the path of a backup of the first type, the .bak type chosen")
-            << 1 << "<folder>/ancienne.corvanedata"
+            << false << 1 << "<folder>/ancienne.corvanedata"
             << "ancienne.corvanedata";
+        // The file of the suggested name is there, and was kept selected: it is not replaced.
+        QTest::newRow("a new backup's name") << true << 0 << "nouvelle"
+                                             << "nouvelle.corvanedata";
+        QTest::newRow("a new backup's name with its extension") << true << 0 << "nouvelle.corvanedata"
+                                                                << "nouvelle.corvanedata";
+        QTest::newRow("the path of a new backup in a folder") << true << 0 << "<folder>/Sauvegardes/nouvelle"
+                                                              << "Sauvegardes/nouvelle.corvanedata";
     }
     void aTypedNameIsTakenWithoutTheListsThread() {
+        QFETCH(bool, save);
         QFETCH(int, type);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
@@ -230,8 +240,10 @@ private slots:
         poll.start();
         gThreadsRefused = true;
         const auto allow = qScopeGuard([] { gThreadsRefused = false; });
-        const QString chosen = FileDialogs::OpenFile(nullptr, QStringLiteral("Restore ..."),
-                                                     QStringLiteral("QVCorvane"), CorvaneFileType::All());
+        const QString chosen = save ? FileDialogs::SaveFile(nullptr, QStringLiteral("Backup ..."),
+                                                            QStringLiteral("QVCorvane"), CorvaneFileType::All())
+                                    : FileDialogs::OpenFile(nullptr, QStringLiteral("Restore ..."),
+                                                            QStringLiteral("QVCorvane"), CorvaneFileType::All());
         gThreadsRefused = false;
         poll.stop();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

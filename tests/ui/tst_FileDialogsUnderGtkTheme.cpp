@@ -152,13 +152,13 @@ int oneDialogUnderTheTheme(int argc, char** argv) {
         return 6;
     CorvaneFileType::_Initialize();
     const QString home = QDir::homePath();
-    // The restore's list holds the file of the suggested name, which Qt keeps selected.
-    if (command == QLatin1String("restore"))
-        for (const QString& name : {QStringLiteral("restaurer.bak"), QStringLiteral("QVCorvane.corvanedata")}) {
-            QFile file(home + u'/' + name);
-            if (!file.open(QIODevice::WriteOnly) || file.write("backup") != 6)
-                return 7;
-        }
+    // The lists hold the files of the suggested names, which Qt keeps selected.
+    for (const QString& name : {QStringLiteral("restaurer.bak"), QStringLiteral("QVCorvane.corvanedata"),
+                                QStringLiteral("QVCorvane_Export.csv")}) {
+        QFile file(home + u'/' + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write("backup") != 6)
+            return 7;
+    }
     const QString config = home + QStringLiteral("/dialogs-config");
     const ConfigFolderKit::Scope scope(config);
     ScriptedMessages msgs;
