@@ -79,8 +79,7 @@ QString addRecord(DesktopSession& desktop, const QString& main, const QString& n
 } // namespace
 
 void tst_EndToEndDesktopDay::wholeDay_data() {
-    QTest::addColumn<Desktop>("desktop");
-    EverydayDesktops::addRows();
+    EverydayDesktops::addTable();
 }
 
 void tst_EndToEndDesktopDay::wholeDay() {

@@ -14,7 +14,8 @@
 // The real program on a private desktop: Ctrl+P, Return on the warning and Return in
 // Qt's print dialog, which prints to a PDF file where no printer is installed; the
 // file holds the report of the sample records. Escape closes the dialog and prints
-// nothing, and a click on its Print button prints; so on a plain desktop, under GNOME
+// nothing, and a click on its Print button prints, also after its printer list was
+// opened and closed; so on a plain desktop, under GNOME
 // with Qt's GTK theme, and under KDE, in light and dark. A pipe named as that file is refused
 // with the print failure notice, and the program goes on. Started from another folder,
 // the program asks before a bare name typed in the dialog replaces the file of that name
@@ -83,8 +84,7 @@ QString findPdf(const QString& folder) {
 } // namespace
 
 void tst_EndToEndPrint::printFromTheKeyboard_data() {
-    QTest::addColumn<Desktop>("desktop");
-    EverydayDesktops::addRows();
+    EverydayDesktops::addTable();
 }
 
 void tst_EndToEndPrint::printFromTheKeyboard() {
@@ -133,8 +133,7 @@ void tst_EndToEndPrint::printFromTheKeyboard() {
 }
 
 void tst_EndToEndPrint::aClickOnPrintPrints_data() {
-    QTest::addColumn<Desktop>("desktop");
-    EverydayDesktops::addRows();
+    EverydayDesktops::addTable();
 }
 
 void tst_EndToEndPrint::aClickOnPrintPrints() {
@@ -146,6 +145,14 @@ void tst_EndToEndPrint::aClickOnPrintPrints() {
     const QString dialog = openPrintDialog(session, main);
     QVERIFY2(!dialog.isEmpty(), qPrintable(session.lastError()));
     QTest::qWait(500);
+    // The printer list has the focus: Space opens it and Escape closes it, the list only;
+    // it leaves nothing behind that would take the click.
+    QVERIFY(session.key(QStringLiteral("space")));
+    QTest::qWait(500);
+    session.saveScreenshot(shot(QStringLiteral("print_dialog_list")));
+    QVERIFY(session.key(QStringLiteral("Escape")));
+    QTest::qWait(500);
+    QVERIFY2(session.windows(kPrintTitle).contains(dialog), "Escape on the open list closed the print dialog");
     const QPoint print = printButton(session, dialog, desktop);
     QVERIFY(session.click(dialog, print.x(), print.y()));
     if (!waitForPdfUnder(session.home()))

@@ -5,8 +5,7 @@
 // GUI library, as scripts/setup does); and KDE. GNOME and KDE come with a session bus that
 // has the desktop's settings portal on it.
 //
-//     QTest::addColumn<EverydayDesktops::Desktop>("desktop");
-//     EverydayDesktops::addRows();
+//     EverydayDesktops::addTable();
 //     ...
 //     QFETCH(EverydayDesktops::Desktop, desktop);
 //     QVERIFY2(session.start(), qPrintable(session.lastError()));
@@ -27,8 +26,9 @@ namespace EverydayDesktops {
 
 enum class Desktop { Plain, Gnome, Kde };
 
-// A row for each desktop, in a table with a column "desktop".
-inline void addRows() {
+// A table with a column "desktop" and a row for each desktop.
+inline void addTable() {
+    QTest::addColumn<Desktop>("desktop");
     QTest::newRow("plain desktop") << Desktop::Plain;
     QTest::newRow("GNOME") << Desktop::Gnome;
     QTest::newRow("KDE") << Desktop::Kde;
