@@ -140,15 +140,18 @@ int ThreadsOfThisProcess() {
 
 namespace {
 
-// Whether a thread named name is in the system's list of this process's threads; nullopt
+// How many threads named name the system lists for this process, up to count; nullopt
 // where the list can't be read.
-std::optional<bool> threadNamedListed(std::string_view name) {
+std::optional<int> threadsNamedListed(std::string_view name, int count) {
     DIR* tasks = ::opendir("/proc/self/task");
     if (!tasks)
         return std::nullopt;
     const std::string_view kept = name.substr(0, 15);
-    bool found = false;
-    while (const dirent* entry = ::readdir(tasks)) {
+    int found = 0;
+    while (found < count) {
+        const dirent* entry = ::readdir(tasks);
+        if (!entry)
+            break;
         if (entry->d_name[0] == '.')
             continue;
         char path[300];
@@ -162,10 +165,8 @@ std::optional<bool> threadNamedListed(std::string_view name) {
         std::string_view read(comm, size > 0 ? std::size_t(size) : 0);
         if (!read.empty() && read.back() == '\n')
             read.remove_suffix(1);
-        if (read == kept) {
-            found = true;
-            break;
-        }
+        if (read == kept)
+            ++found;
     }
     ::closedir(tasks);
     return found;
@@ -173,11 +174,11 @@ std::optional<bool> threadNamedListed(std::string_view name) {
 
 } // namespace
 
-bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait) {
+bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait, int count) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const std::optional<bool> listed = threadNamedListed(name);
-        if (!listed || *listed)
+        const std::optional<int> listed = threadsNamedListed(name, count);
+        if (!listed || *listed >= count)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

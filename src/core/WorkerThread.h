@@ -29,11 +29,13 @@ bool SystemThreadsCanStart(std::size_t count);
 // The threads this process runs now, as the system lists them; 0 where it can't tell.
 int ThreadsOfThisProcess();
 
-// Whether a thread of this process has the name it gave itself as it started (the system
-// keeps the first 15 bytes): Qt's threads name themselves after their class or object. A
-// thread just started may not have named itself yet, so this looks again for up to wait.
-// True where the system's list of threads can't be read: nothing then says it doesn't run.
-bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+// Whether at least count threads of this process have the name they gave themselves as
+// they started (the system keeps the first 15 bytes): Qt's threads name themselves after
+// their class or object, and some of a kind share a name. A thread just started may not
+// have named itself yet, so this looks again for up to wait. True where the system's list
+// of threads can't be read: nothing then says they don't run.
+bool ThreadNamedRuns(std::string_view name, std::chrono::milliseconds wait = std::chrono::milliseconds(0),
+                     int count = 1);
 
 // Returns once the process runs no more threads than before did (a count from
 // ThreadsOfThisProcess), or after a second. A joined thread still counts against the
