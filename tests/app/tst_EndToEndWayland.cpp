@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "support/AccessibilityBus.h"
 #include "support/EndToEndKit.h"
 #include "support/WaylandSession.h"
 
@@ -18,6 +19,9 @@ private slots:
     // notice; or the login window, on the screen and painting. The next start then opens.
     // N goes up until a run in which the Nth start never came.
     void everyStartEndsSoundly();
+    // Wayland tells no program where its window is: a run there keeps the place the last
+    // run that knew it stored (an X11 run's), and stores the window's size as ever.
+    void aRunKeepsThePlaceItCantKnow();
 };
 
 using namespace EndToEndKit;
@@ -130,6 +134,40 @@ void tst_EndToEndWayland::everyStartEndsSoundly() {
     // compositor's events, and the one that hands on its answers to the calls to paint.
     QVERIFY2(waylandRefusals.size() >= 2, qPrintable(waylandRefusals.join(u'\n')));
     qInfo("every N up to %d ended soundly", n - 2);
+}
+
+void tst_EndToEndWayland::aRunKeepsThePlaceItCantKnow() {
+    WaylandSession wayland;
+    START_OR_SKIP(wayland);
+    // The compositor takes no keys from the test: the password goes in, and OK is pressed,
+    // through the accessibility bridge.
+    AccessibilityBus a11y(wayland);
+    if (!a11y.start())
+        QSKIP(qPrintable(QStringLiteral("no accessibility bus here: ") + a11y.lastError()));
+    // The main window closes itself after two minutes without input, the ordinary way.
+    QVERIFY(makeVaultWith(wayland, kPassword, {},
+                          {{QStringLiteral("AppQuit"), true},
+                           {QStringLiteral("CheckForUpdates"), false},
+                           {QStringLiteral("MainLeft"), 77},
+                           {QStringLiteral("MainTop"), 123},
+                           {QStringLiteral("MainWidth"), 900}}));
+    QVERIFY2(wayland.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(wayland.lastError()));
+    QVERIFY2(!wayland.waitForWindow(kLoginTitle, kRunWait).isEmpty(), qPrintable(wayland.lastError()));
+    // The window reaches the bus a moment after the screen.
+    QVERIFY2(DesktopSession::waitUntil([&] { return a11y.setFieldText(kPassword); }, kRunWait),
+             qPrintable(a11y.lastError() + u'\n' + a11y.texts().join(u'\n')));
+    QVERIFY2(a11y.pressButton(QStringLiteral("OK")), qPrintable(a11y.lastError()));
+    QVERIFY2(!wayland.waitForWindow(kMainTitle, kRunWait).isEmpty(), qPrintable(wayland.lastError()));
+    QVERIFY2(wayland.waitForExit(5 * 60000), qPrintable(wayland.programMessages()));
+    QCOMPARE(wayland.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wayland.exitCode(), 0);
+
+    QVConfig::Init(dataFolder(wayland) + QStringLiteral("/Configurations.plist"));
+    QVERIFY(QVConfig::Read());
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainLeft")), qint64(77));
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainTop")), qint64(123));
+    // The size is the window's own, which Wayland leaves to the program.
+    QCOMPARE(QVConfig::IntValue(QStringLiteral("MainWidth")), qint64(900));
 }
 
 CORVANE_GUI_TEST_MAIN(tst_EndToEndWayland)
