@@ -62,6 +62,20 @@ void endIfAlreadyRunning() {
     }
 }
 
+// Whether the threads of Qt's that read the display's events run. On X11 every event reaches
+// the windows through one, without which a window would stay black and deaf for ever. On
+// Wayland two share a name: one reads the compositor's events, without which the window is
+// never shown at all, and one hands on its answers to the calls to paint, without which the
+// window stops painting after its first picture.
+bool displayReadersRun() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return ThreadNamedRuns("QXcbEventQueue", kThreadPatience);
+    if (platform.startsWith(QLatin1String("wayland")))
+        return ThreadsNamedRun("WaylandEventThread", 2, kThreadPatience);
+    return true;
+}
+
 } // namespace
 
 void Start::run(int& argc, char** argv, const std::function<void()>& beforeEventLoop) {
@@ -92,10 +106,7 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);
-    // On X11 every event reaches the windows through a thread of Qt's that reads them from
-    // the server; without it a window would stay black and deaf for ever.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-        !ThreadNamedRuns("QXcbEventQueue", kThreadPatience)) {
+    if (!displayReadersRun()) {
         endIfAlreadyRunning();
         sayTooFewThreads();
         end(1);

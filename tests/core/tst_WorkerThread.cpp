@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <pthread.h>
 #include <thread>
+#include <vector>
 
 // Near a thread limit every thread the program takes may be the one Qt's painting needs
 // next: once the system has refused one, nothing in the program asks for another.
@@ -26,6 +28,8 @@ private slots:
     void memoryRunningOutWhileThreadsAreHeldFindsNoRoom();
     void aRefusedLookLeavesTheWorkerThreadsFree_data();
     void aRefusedLookLeavesTheWorkerThreadsFree();
+    void threadsSharingANameCountOneEach_data();
+    void threadsSharingANameCountOneEach();
 };
 
 namespace {
@@ -188,6 +192,41 @@ void tst_WorkerThread::aRefusedLookLeavesTheWorkerThreadsFree() {
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(helper.readAllStandardOutput()).trimmed(), QStringLiteral("look=0 elsewhere=1"));
+}
+
+void tst_WorkerThread::threadsSharingANameCountOneEach_data() {
+    QTest::addColumn<int>("running");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("found");
+    // Qt's two Wayland event threads share theirs: one of them is not both.
+    QTest::newRow("one running, two asked for") << 1 << 2 << false;
+    QTest::newRow("two running, two asked for") << 2 << 2 << true;
+    QTest::newRow("none running, one asked for") << 0 << 1 << false;
+    QTest::newRow("one running, one asked for") << 1 << 1 << true;
+}
+
+void tst_WorkerThread::threadsSharingANameCountOneEach() {
+    QFETCH(int, running);
+    QFETCH(int, asked);
+    QFETCH(bool, found);
+    std::atomic<int> named{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> twins;
+    for (int i = 0; i < running; ++i)
+        twins.emplace_back([&] {
+            ::pthread_setname_np(::pthread_self(), "TwinThreadNamed");
+            ++named;
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    while (named < running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The name as the thread gave it, longer than the 15 bytes the system keeps.
+    const bool result = ThreadsNamedRun("TwinThreadNamedTwice", std::size_t(asked), std::chrono::milliseconds(20));
+    done = true;
+    for (std::thread& t : twins)
+        t.join();
+    QCOMPARE(result, found);
 }
 
 CORVANE_TEST_MAIN_WITH_HELPER(QCoreApplication, tst_WorkerThread, kHelperOption, lookWhileRefused)

@@ -22,10 +22,16 @@ const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 constexpr int kCallTimeoutMs = 5000;
 // Deeper than any window of the program nests its controls.
 constexpr int kDepth = 12;
+// AT-SPI's state of an object on the screen.
+constexpr int kShowing = 25;
 
 } // namespace
 
-AccessibilityBus::AccessibilityBus(DesktopSession& desktop) : m_desktop(desktop) {
+AccessibilityBus::AccessibilityBus(DesktopSession& desktop) : AccessibilityBus(sessionOf(desktop)) {}
+
+AccessibilityBus::AccessibilityBus(WaylandSession& wayland) : AccessibilityBus(sessionOf(wayland)) {}
+
+AccessibilityBus::AccessibilityBus(Session session) : m_desktop(std::move(session)) {
     m_bus.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
@@ -109,37 +115,57 @@ bool AccessibilityBus::start(int timeoutMs) {
 
 QStringList AccessibilityBus::texts() {
     QStringList out;
-    const QDBusConnection bus(m_connection);
-    if (!bus.isConnected() || !bus.interface())
-        return out;
-    const QStringList names = bus.interface()->registeredServiceNames().value();
-    for (const QString& name : names) {
-        if (name.startsWith(u':') && name != bus.baseService())
-            collect(name, kRoot, 0, out);
-    }
+    visit([&](const QString& service, const QString& path) {
+        for (const QString& name : {QStringLiteral("Name"), QStringLiteral("Description")}) {
+            const QString text = property(service, path, name);
+            if (!text.isEmpty())
+                out.append(text);
+        }
+        return false;
+    });
     return out;
 }
 
-void AccessibilityBus::collect(const QString& service, const QString& path, int depth, QStringList& out) {
+QString AccessibilityBus::property(const QString& service, const QString& path, const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kAccessible << name;
+    const QDBusMessage reply = QDBusConnection(m_connection).call(get, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+}
+
+bool AccessibilityBus::visit(const std::function<bool(const QString&, const QString&)>& visitor) {
     const QDBusConnection bus(m_connection);
-    for (const QString& property : {QStringLiteral("Name"), QStringLiteral("Description")}) {
-        QDBusMessage get = QDBusMessage::createMethodCall(
-            service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        get << kAccessible << property;
-        const QDBusMessage reply = bus.call(get, QDBus::Block, kCallTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return; // not an accessible object: nothing below it either
-        const QString text = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
-        if (!text.isEmpty())
-            out.append(text);
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QStringList names = bus.interface()->registeredServiceNames().value();
+    for (const QString& name : names) {
+        if (name.startsWith(u':') && name != bus.baseService() && visitFrom(name, kRoot, 0, visitor))
+            return true;
     }
+    return false;
+}
+
+bool AccessibilityBus::visitFrom(const QString& service, const QString& path, int depth,
+                                 const std::function<bool(const QString&, const QString&)>& visitor) {
+    const QDBusConnection bus(m_connection);
+    // Not an accessible object: nothing below it either.
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kAccessible << QStringLiteral("Name");
+    if (bus.call(get, QDBus::Block, kCallTimeoutMs).type() != QDBusMessage::ReplyMessage)
+        return false;
+    if (visitor(service, path))
+        return true;
     if (depth >= kDepth)
-        return;
+        return false;
     const QDBusMessage children =
         bus.call(QDBusMessage::createMethodCall(service, path, kAccessible, QStringLiteral("GetChildren")),
                  QDBus::Block, kCallTimeoutMs);
     if (children.type() != QDBusMessage::ReplyMessage || children.arguments().isEmpty())
-        return;
+        return false;
     // An array of (bus name, object path).
     const QDBusArgument list = children.arguments().constFirst().value<QDBusArgument>();
     QList<QPair<QString, QString>> refs;
@@ -153,6 +179,73 @@ void AccessibilityBus::collect(const QString& service, const QString& path, int 
         refs.append({childService, childPath.path()});
     }
     list.endArray();
-    for (const auto& [childService, childPath] : std::as_const(refs))
-        collect(childService.isEmpty() ? service : childService, childPath, depth + 1, out);
+    for (const auto& [childService, childPath] : std::as_const(refs)) {
+        if (visitFrom(childService.isEmpty() ? service : childService, childPath, depth + 1, visitor))
+            return true;
+    }
+    return false;
+}
+
+QPair<QString, QString> AccessibilityBus::find(const QStringList& roles, const QString& name) {
+    QPair<QString, QString> found;
+    const QDBusConnection bus(m_connection);
+    const auto ask = [&](const QString& service, const QString& path, const QString& method) {
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall(service, path, kAccessible, method), QDBus::Block, kCallTimeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    };
+    visit([&](const QString& service, const QString& path) {
+        if (!roles.contains(ask(service, path, QStringLiteral("GetRoleName")).toString()) ||
+            (!name.isEmpty() && property(service, path, QStringLiteral("Name")) != name))
+            return false;
+        // The states, as two words of bits; a hidden field of the window is listed too.
+        QList<uint> states;
+        ask(service, path, QStringLiteral("GetState")).value<QDBusArgument>() >> states;
+        if (states.isEmpty() || !(states.constFirst() & (1u << kShowing)))
+            return false;
+        found = {service, path};
+        return true;
+    });
+    return found;
+}
+
+bool AccessibilityBus::setFieldText(const QString& text) {
+    const auto [service, path] = find({QStringLiteral("text"), QStringLiteral("password text")});
+    if (service.isEmpty())
+        return fail(QStringLiteral("no text field on the screen"));
+    QDBusMessage set = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.a11y.atspi.EditableText"),
+                                                      QStringLiteral("SetTextContents"));
+    set << text;
+    const QDBusMessage reply = QDBusConnection(m_connection).call(set, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+        !reply.arguments().constFirst().toBool())
+        return fail(QStringLiteral("the text field took no text: %1").arg(reply.errorMessage()));
+    return true;
+}
+
+bool AccessibilityBus::pressButton(const QString& name) {
+    const auto [service, path] = find({QStringLiteral("push button")}, name);
+    if (service.isEmpty())
+        return fail(QStringLiteral("no button named %1 on the screen").arg(name));
+    const QString action = QStringLiteral("org.a11y.atspi.Action");
+    const QDBusConnection bus(m_connection);
+    // The press among the button's actions.
+    int press = 0;
+    for (int i = 0; i < 4; ++i) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(service, path, action, QStringLiteral("GetName"));
+        ask << i;
+        const QDBusMessage named = bus.call(ask, QDBus::Block, kCallTimeoutMs);
+        if (named.type() == QDBusMessage::ReplyMessage && !named.arguments().isEmpty() &&
+            named.arguments().constFirst().toString() == QLatin1String("Press")) {
+            press = i;
+            break;
+        }
+    }
+    QDBusMessage doIt = QDBusMessage::createMethodCall(service, path, action, QStringLiteral("DoAction"));
+    doIt << press;
+    const QDBusMessage reply = bus.call(doIt, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+        !reply.arguments().constFirst().toBool())
+        return fail(QStringLiteral("the button %1 took no press: %2").arg(name, reply.errorMessage()));
+    return true;
 }

@@ -77,14 +77,15 @@ inline QPoint contentOrigin(DesktopSession& desktop, const QString& window) {
     return QPoint(x.match(*out).captured(1).toInt(), y.match(*out).captured(1).toInt());
 }
 
-// The program's data folder under the session's private HOME.
-inline QString dataFolder(const DesktopSession& desktop) {
+// The program's data folder under the session's private HOME (of a DesktopSession or a
+// WaylandSession).
+template <class Session> QString dataFolder(const Session& desktop) {
     return desktop.dataHome() + QStringLiteral("/QuilorSoftware/Corvane");
 }
 
 // A new vault under password in the session's data folder, made by the core as the
 // set-up makes it; Globale::DataPath and UserPass point at it afterwards.
-inline bool makeVault(const DesktopSession& desktop, const QString& password) {
+template <class Session> bool makeVault(const Session& desktop, const QString& password) {
     if (!QDir().mkpath(dataFolder(desktop)))
         return false;
     Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");
@@ -94,8 +95,9 @@ inline bool makeVault(const DesktopSession& desktop, const QString& password) {
 
 // A vault of these record elements under password, and a settings file with the
 // start-up defaults overridden by settings.
-inline bool makeVaultWith(const DesktopSession& desktop, const QString& password, const QByteArrayList& elements,
-                          const QMap<QString, QVariant>& settings) {
+template <class Session>
+bool makeVaultWith(const Session& desktop, const QString& password, const QByteArrayList& elements,
+                   const QMap<QString, QVariant>& settings) {
     if (!QDir().mkpath(dataFolder(desktop)))
         return false;
     Globale::DataPath = dataFolder(desktop) + QStringLiteral("/CorvaneDB");

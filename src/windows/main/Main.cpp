@@ -17,6 +17,7 @@
 #include "ui/Pictures.h"
 #include "ui/QVMsg.h"
 #include "ui/SecretClipboard.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/MainTexts.h"
 #include "windows/record/ContInfo.h"
 #include "windows/tools/ToolWindows.h"
@@ -239,9 +240,13 @@ void Main::Event_Close() {
         showNormal();
     if (!wasMaximed && !wasMinimized) {
         // The content's place, as the opening applies it: the frame's own border and
-        // title bar would move the window by their size at every run.
-        QVConfig::SetValue(QVConfig::Setting::MainTop, qint64(frame.y()));
-        QVConfig::SetValue(QVConfig::Setting::MainLeft, qint64(frame.x()));
+        // title bar would move the window by their size at every run. Where the window
+        // system keeps the place to itself, the one kept before stays for the next run
+        // that can apply it.
+        if (windowPositionsKnown()) {
+            QVConfig::SetValue(QVConfig::Setting::MainTop, qint64(frame.y()));
+            QVConfig::SetValue(QVConfig::Setting::MainLeft, qint64(frame.x()));
+        }
         QVConfig::SetValue(QVConfig::Setting::MainWidth, qint64(frame.width()));
         QVConfig::SetValue(QVConfig::Setting::MainHeight, qint64(frame.height() - TitleBand));
     }

@@ -10,6 +10,7 @@
 #include "ui/Pictures.h"
 #include "ui/SecretClipboard.h"
 #include "ui/UrlOpener.h"
+#include "ui/WindowPlacement.h"
 #include "windows/main/MainMenu.h"
 #include "windows/record/WinAdd.h"
 
@@ -388,6 +389,38 @@ private slots:
         QCOMPARE(QVConfig::IntValue("MainHeight"), qint64(m->Height()));
         QCOMPARE(QVConfig::IntValue("MainLeft"), qint64(m->geometry().x()));
         QCOMPARE(QVConfig::IntValue("MainTop"), qint64(m->geometry().y()));
+    }
+
+    // Wayland tells no program where its window is: a place read there (0,0) would open
+    // the next X11 run with its title bar above the screen. The size is the window's own.
+    void closeKeepsAPlaceOnlyWhereTheWindowSystemTellsIt_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("placeWritten");
+        QTest::newRow("X11") << "xcb" << true;
+        QTest::newRow("Wayland") << "wayland" << false;
+        QTest::newRow("Wayland through EGL") << "wayland-egl" << false;
+    }
+
+    void closeKeepsAPlaceOnlyWhereTheWindowSystemTellsIt() {
+        QFETCH(QString, platform);
+        QFETCH(bool, placeWritten);
+        // The place the last run that knew it kept.
+        QVConfig::SetValue("MainTop", qint64(123));
+        QVConfig::SetValue("MainLeft", qint64(77));
+        m->move(310, 240);
+        m->resize(m->width() + 30, m->height() + 20);
+        QTRY_VERIFY(m->geometry().x() >= 310);
+        const QRect frame = m->geometry();
+        setPlatformNameForTests(platform);
+        const bool closed = m->close();
+        setPlatformNameForTests({});
+        QVERIFY(closed);
+        QVConfig::Init(QFileInfo(Globale::DataPath).dir().filePath("Configurations.plist"));
+        QVERIFY(QVConfig::Read());
+        QCOMPARE(QVConfig::IntValue("MainLeft"), qint64(placeWritten ? frame.x() : 77));
+        QCOMPARE(QVConfig::IntValue("MainTop"), qint64(placeWritten ? frame.y() : 123));
+        QCOMPARE(QVConfig::IntValue("MainWidth"), qint64(frame.width()));
+        QCOMPARE(QVConfig::IntValue("MainHeight"), qint64(frame.height() - Main::TitleBand));
     }
 
     // Full screen is left on the way out; the frame written is the window's own, not
