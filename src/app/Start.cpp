@@ -6,6 +6,7 @@
 #include "core/PaintingThreads.h"
 #include "core/WorkerThread.h"
 #include "ui/Appearance.h"
+#include "ui/FileDialogs.h"
 #include "ui/GlobaleTexts.h"
 #include "ui/Localisation.h"
 #include "ui/RunningInstance.h"
@@ -65,6 +66,7 @@ void Start::run(int& argc, char** argv, const std::function<void()>& beforeEvent
         sayTooFewThreads();
         end(1);
     }
+    FileDialogs::QtsOwnEverywhere();
     App app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QV Corvane"));
     Localisation::installTranslator(app);

@@ -207,7 +207,13 @@ private:
 
 } // namespace
 
+void QtsOwnEverywhere() {
+    // Read as each dialog is made: the desktop's dialog is built in the constructor.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
 PrivateState::PrivateState() {
+    QtsOwnEverywhere();
     const QString file = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     if (QDir::isAbsolutePath(file)) {
         PrivateFolder::MakePath(QFileInfo(file).path());

@@ -37,6 +37,7 @@ QString OpenFile(QWidget* parent, const QString& title, const QString& suggested
 // with the dialog open (a new folder) keeps the user's umask. Made before such a dialog,
 // it is kept until the dialog is gone. Meanwhile a file dialog that Qt opens itself is
 // preceded by the program's notice when the system refuses the thread that fills its list.
+// The dialogs made from then on are Qt's own, whatever the desktop (see QtsOwnEverywhere).
 class PrivateState {
 public:
     PrivateState();
@@ -48,6 +49,15 @@ private:
     mode_t m_umask;
     std::unique_ptr<QObject> m_closings; // narrows the umask while a closed dialog writes its state
 };
+
+// From now on every dialog Qt makes for the program is Qt's own, on every desktop, never
+// the desktop's: the one whose safeguards the program keeps (the notice when the list
+// can't be filled, the typed name, the kept state) and whose threads, when refused, fail
+// only what needed them. Under GNOME and the other GTK desktops, Qt would otherwise build
+// GTK's file chooser inside this process, and GLib ends the process when one of the
+// chooser's threads can't start. Called before the application is made, and by every
+// PrivateState, so that a dialog made where the program's start did not run is Qt's own too.
+void QtsOwnEverywhere();
 
 // Tests answer the dialogs instead of the user; an empty function restores the dialogs.
 void setForTests(std::function<QString(const Request&)> chooser);

@@ -2,6 +2,7 @@
 
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
+#include "support/DesktopPortal.h"
 #include "support/EndToEndKit.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // The real program on a private desktop, with every thread it asks for refused from the
 // login window on, as a process limit or a control group's task limit refuses it when
@@ -18,12 +20,20 @@
 // so (a file dialog that can't list files, an update check that can't reach its feed).
 // The main window must still save the new record and quit. The threads are refused by a
 // small library the test loads into the program, so that no other user and no real limit
-// is needed; what asked for each refused thread is printed with the row.
+// is needed; what asked for each refused thread is printed with the row. The rows of the
+// file dialogs run under GNOME too, where Qt loads its GTK theme, with a session bus and
+// dconf as a GNOME session has them: GTK's own chooser would end the program there.
 class tst_EndToEndRefusedThreads : public QObject {
     Q_OBJECT
 private slots:
     void everyCommandAnswers_data();
     void everyCommandAnswers();
+    void everyFileDialogAnswersUnderGnome_data();
+    void everyFileDialogAnswersUnderGnome();
+
+private:
+    // One row of either; gnome: in GNOME's session.
+    void sweep(bool gnome);
 };
 
 using namespace EndToEndKit;
@@ -202,20 +212,55 @@ QString exportCsv(Sweep& s) {
     return {};
 }
 
-QString printToPdf(Sweep& s) {
+// Opens the print dialog with Ctrl+P, past the warning before it, and activates it; empty
+// when it went so, else what went wrong.
+QString openPrintDialog(Sweep& s, QString& dialog) {
     if (!s.desktop.activate(s.main) || !s.desktop.key(QStringLiteral("ctrl+p")))
         return QStringLiteral("no keys");
     const QString warning = waitForMessage(s.desktop, s.main);
     if (warning.isEmpty() || !s.desktop.activate(warning) || !s.desktop.key(QStringLiteral("Return")) ||
         !waitForMessageGone(s.desktop, s.main))
         return QStringLiteral("no warning before the print");
-    const QString dialog = s.desktop.waitForWindow(kPrintTitle, kWait);
+    dialog = s.desktop.waitForWindow(kPrintTitle, kWait);
     if (dialog.isEmpty() || !s.desktop.activate(dialog))
         return QStringLiteral("no print dialog");
     QTest::qWait(500);
+    return {};
+}
+
+QString printToPdf(Sweep& s) {
+    QString dialog;
+    if (const QString failed = openPrintDialog(s, dialog); !failed.isEmpty())
+        return failed;
     if (!s.desktop.key(QStringLiteral("Return")))
         return QStringLiteral("the print dialog took no key");
     return waitForPdfUnder(s.desktop.home()) ? QString() : QStringLiteral("no PDF printed");
+}
+
+// The print dialog's file button, reached from its file field (Alt+F, its label's key) with
+// Tab, opens Qt's chooser: the notice that its list can't be filled comes first, then the
+// chooser takes a typed path, and the print dialog prints there with its Print button's key
+// (Alt+P). Return in the print dialog is the plain print's row.
+QString printToPdfWithTheChooser(Sweep& s) {
+    const QString path = s.desktop.home() + QStringLiteral("/rapport.pdf");
+    QString dialog;
+    if (const QString failed = openPrintDialog(s, dialog); !failed.isEmpty())
+        return failed;
+    if (!s.desktop.key(QStringLiteral("alt+f")) || !s.desktop.key(QStringLiteral("Tab")) ||
+        !s.desktop.key(QStringLiteral("space")))
+        return QStringLiteral("the file button took no key");
+    const QString notice = waitForMessage(s.desktop, s.main);
+    if (notice.isEmpty() || !s.desktop.windows(kPrintChooserTitle).isEmpty())
+        return QStringLiteral("no notice that the chooser's list of files can't be shown");
+    if (const QString failed = closeNotice(s, QStringLiteral("the file list")); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(s.desktop, kPrintChooserTitle, path))
+        return QStringLiteral("no file chooser, or it took no name");
+    if (!s.desktop.activate(dialog) || !s.desktop.key(QStringLiteral("alt+p")))
+        return QStringLiteral("the print dialog took no key");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kWait))
+        return QStringLiteral("no PDF printed at the chosen name");
+    return {};
 }
 
 QString openLink(Sweep& s) {
@@ -312,22 +357,29 @@ QString describe(const QString& step, const QString& failed, DesktopSession& des
              refusals.isEmpty() ? QStringLiteral("(none)") : refusals, desktop.programOutput());
 }
 
-} // namespace
-
-void tst_EndToEndRefusedThreads::everyCommandAnswers_data() {
+void addColumns() {
     QTest::addColumn<Command>("command");
     QTest::addColumn<QStringList>("added");
     // Whether the main window saves with Ctrl+S before the quit, or the quit asks.
     QTest::addColumn<bool>("saveFirst");
     QTest::addColumn<bool>("weeklyCheck");
+}
+
+const QStringList kRestored{QStringLiteral("Restaur\u00e9e")};
+
+} // namespace
+
+void tst_EndToEndRefusedThreads::everyCommandAnswers_data() {
+    addColumns();
     QTest::newRow("update check") << Command(updateCheck) << QStringList() << true << false;
     QTest::newRow("weekly update check") << Command(weeklyUpdateCheck) << QStringList() << true << true;
     QTest::newRow("backup") << Command(backup) << QStringList() << true << false;
-    QTest::newRow("restore") << Command(restore) << QStringList{QStringLiteral("Restaur\u00e9e")} << true << false;
-    QTest::newRow("restore of a typed .bak")
-        << Command(restoreTypedBak) << QStringList{QStringLiteral("Restaur\u00e9e")} << true << false;
+    QTest::newRow("restore") << Command(restore) << kRestored << true << false;
+    QTest::newRow("restore of a typed .bak") << Command(restoreTypedBak) << kRestored << true << false;
     QTest::newRow("CSV export") << Command(exportCsv) << QStringList() << true << false;
     QTest::newRow("print to PDF") << Command(printToPdf) << QStringList() << true << false;
+    QTest::newRow("print to PDF with the chooser")
+        << Command(printToPdfWithTheChooser) << QStringList() << true << false;
     QTest::newRow("record's link") << Command(openLink) << QStringList() << true << false;
     QTest::newRow("web site") << Command(webSite) << QStringList() << true << false;
     QTest::newRow("settings") << Command(settings) << QStringList() << true << false;
@@ -338,6 +390,23 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers_data() {
 }
 
 void tst_EndToEndRefusedThreads::everyCommandAnswers() {
+    sweep(false);
+}
+
+void tst_EndToEndRefusedThreads::everyFileDialogAnswersUnderGnome_data() {
+    addColumns();
+    QTest::newRow("backup") << Command(backup) << QStringList() << true << false;
+    QTest::newRow("restore") << Command(restore) << kRestored << true << false;
+    QTest::newRow("CSV export") << Command(exportCsv) << QStringList() << true << false;
+    QTest::newRow("print to PDF with the chooser")
+        << Command(printToPdfWithTheChooser) << QStringList() << true << false;
+}
+
+void tst_EndToEndRefusedThreads::everyFileDialogAnswersUnderGnome() {
+    sweep(true);
+}
+
+void tst_EndToEndRefusedThreads::sweep(bool gnome) {
     QFETCH(Command, command);
     QFETCH(QStringList, added);
     QFETCH(bool, saveFirst);
@@ -345,6 +414,16 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers() {
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    // GNOME's session: its bus, with dconf and the portal, and its name, by which Qt loads
+    // its GTK theme.
+    std::unique_ptr<DesktopPortal> portal;
+    if (gnome) {
+        portal = std::make_unique<DesktopPortal>(desktop);
+        QVERIFY2(portal->start(), qPrintable(QStringLiteral("GNOME's session bus: ") + portal->lastError()));
+        desktop.setEnvironmentValue(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        desktop.setEnvironmentValue(QStringLiteral("XDG_SESSION_DESKTOP"), QStringLiteral("gnome"));
+        desktop.setEnvironmentValue(QStringLiteral("DESKTOP_SESSION"), QStringLiteral("gnome"));
+    }
     const QByteArray bank = VaultRecord{"TP1", "1765540000", "Banque", "moi", "pw", kLink, ""}.toElement();
     const QByteArray mail = VaultRecord{"TP1", "1765540000", "Courrier", "moi", "pw", "", ""}.toElement();
     // The weekly update check is off but in its own row, where the last one is long past.
@@ -373,6 +452,10 @@ void tst_EndToEndRefusedThreads::everyCommandAnswers() {
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
     // From the login window on, every new thread is refused: the program has started.
     QVERIFY2(!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty(), qPrintable(desktop.programOutput()));
+    if (gnome)
+        QVERIFY2(
+            fileText(QStringLiteral("/proc/%1/maps").arg(desktop.programId())).contains(QLatin1String("libqgtk3.so")),
+            "Qt did not load its GTK theme under GNOME");
     {
         QFile f(trigger);
         QVERIFY(f.open(QIODevice::WriteOnly));
