@@ -63,6 +63,9 @@ struct Run {
     QString main;
     QString home; // the session's home, where the command's files go
     QString backupToRestore;
+    // The key that prints in the print dialog: Return, or under GNOME the Print button's
+    // own key, as Return there is another test's matter.
+    QString printKey;
 };
 
 // A command of a row, run from the main window: empty when it answered as it should,
@@ -201,7 +204,7 @@ QString printToPdf(Run& r) {
     if (dialog.isEmpty() || !r.desktop.activate(dialog))
         return QStringLiteral("no print dialog");
     QTest::qWait(500);
-    if (!r.desktop.key(QStringLiteral("Return")))
+    if (!r.desktop.key(r.printKey))
         return QStringLiteral("the print dialog took no key");
     return waitForPdfUnder(r.home, kRunWait) ? QString() : QStringLiteral("no PDF printed");
 }
@@ -250,7 +253,7 @@ QString printToAChosenFile(Run& r) {
         return failed;
     if (!chooseFile(r.desktop, kPrintChooserTitle, path))
         return QStringLiteral("the file dialog took no name");
-    if (!r.desktop.activate(dialog) || !r.desktop.key(QStringLiteral("Return")))
+    if (!r.desktop.activate(dialog) || !r.desktop.key(r.printKey))
         return QStringLiteral("the print dialog took no key after the file dialog");
     if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
         return QStringLiteral("no PDF printed to the chosen file");
@@ -370,8 +373,9 @@ Outcome runOnce(Run& r, int n, Moment moment, const Command& command) {
     return finish({});
 }
 
-// The start after a run opens: nothing of that run keeps it out.
-QString nextStartOpens(DesktopSession& desktop) {
+// The start after a run opens: nothing of that run keeps it out. Under GNOME it has loaded
+// Qt's GTK theme, as every run of the row has.
+QString nextStartOpens(DesktopSession& desktop, Desktop kind) {
     desktop.setEnvironmentValue(QStringLiteral("LD_PRELOAD"), QString());
     desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_NTH_THREAD"), QString());
     if (!desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
@@ -381,6 +385,11 @@ QString nextStartOpens(DesktopSession& desktop) {
         const QString output = desktop.programOutput();
         desktop.killProgram(kRunWait);
         return QStringLiteral("the next start has no login window; it said:\n") + output;
+    }
+    if (kind == Desktop::Gnome &&
+        !fileText(QStringLiteral("/proc/%1/maps").arg(desktop.programId())).contains(QLatin1String("libqgtk3.so"))) {
+        desktop.killProgram(kRunWait);
+        return QStringLiteral("Qt did not load its GTK theme under GNOME");
     }
     if (!desktop.activate(login) || !desktop.key(QStringLiteral("Escape")) || !desktop.waitForExit(kRunWait)) {
         desktop.killProgram(kRunWait);
@@ -443,7 +452,11 @@ void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
         desktop.setEnvironmentValue(QStringLiteral("XDG_SESSION_DESKTOP"), QStringLiteral("gnome"));
         desktop.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
     }
-    Run r{desktop, {}, desktop.home(), desktop.home() + QStringLiteral("/restaurer.corvanedata")};
+    Run r{desktop,
+          {},
+          desktop.home(),
+          desktop.home() + QStringLiteral("/restaurer.corvanedata"),
+          kind == Desktop::Gnome ? QStringLiteral("alt+p") : QStringLiteral("Return")};
     // Every run starts from the same vault and settings, the weekly check due, whatever the
     // run before stamped or saved.
     const auto freshVault = [&] {
@@ -476,7 +489,7 @@ void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
                                 .arg(n)
                                 .arg(run.counted)
                                 .arg(run.refused)));
-        const QString next = nextStartOpens(desktop);
+        const QString next = nextStartOpens(desktop, kind);
         QVERIFY2(next.isEmpty(), qPrintable(QStringLiteral("after N = %1: %2").arg(n).arg(next)));
     }
     const int refusedRuns = n - 2;
@@ -502,7 +515,7 @@ void tst_EndToEndNthRefusedThread::everyThreadRefusedFromTheStart() {
     QVERIFY2(desktop.programOutput().contains(QStringLiteral("QV Corvane ne peut pas d\u00e9marrer")),
              qPrintable(desktop.programOutput()));
     desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_THREADS_WHILE"), QString());
-    const QString next = nextStartOpens(desktop);
+    const QString next = nextStartOpens(desktop, Desktop::Plain);
     QVERIFY2(next.isEmpty(), qPrintable(next));
 }
 
