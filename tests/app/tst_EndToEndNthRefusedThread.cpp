@@ -133,6 +133,41 @@ QString fileDialogAfterAnyNotice(Run& r, const QString& title) {
     return {};
 }
 
+// Waits for a message of the program over the main window (a warning or a question before
+// a command goes on, a notice after it), and closes it with Return.
+QString answerMessage(Run& r, const QString& what, int waitMs = kRunWait) {
+    if (r.desktop.windows(kMainTitle).size() < 2 &&
+        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, waitMs))
+        return QStringLiteral("no ") + what;
+    return closeNoticeIfAny(r, 0);
+}
+
+// Names path in the file dialog titled title, once it came (after the notice that its list
+// of files can't be shown, where one comes), and waits for the command to write it.
+QString writeThroughFileDialog(Run& r, const QString& title, const QString& path, const QString& what) {
+    if (const QString failed = fileDialogAfterAnyNotice(r, title); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(r.desktop, title, path))
+        return QStringLiteral("the file dialog took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
+        return QStringLiteral("no %1 written").arg(what);
+    return {};
+}
+
+// Ctrl+P, and Return on the warning before a print; empty once the print dialog is active,
+// else what went wrong.
+QString openPrintDialog(Run& r, QString& dialog) {
+    if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+p")))
+        return QStringLiteral("no keys");
+    if (const QString failed = answerMessage(r, QStringLiteral("warning before the print")); !failed.isEmpty())
+        return failed;
+    dialog = r.desktop.waitForWindow(kPrintTitle, kRunWait);
+    if (dialog.isEmpty() || !r.desktop.activate(dialog))
+        return QStringLiteral("no print dialog");
+    QTest::qWait(500);
+    return {};
+}
+
 QString updateButton(Run& r) {
     if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+comma")))
         return QStringLiteral("no keys");
@@ -144,10 +179,8 @@ QString updateButton(Run& r) {
         return QStringLiteral("no click");
     // No feed can be reached from the test's desktop: the check ends on its notice, at
     // once where a thread was refused.
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, 90000))
-        return QStringLiteral("no notice after the update check");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    if (const QString failed = answerMessage(r, QStringLiteral("notice after the update check"), 90000);
+        !failed.isEmpty())
         return failed;
     if (!r.desktop.activate(settings) || !r.desktop.key(QStringLiteral("Escape")) ||
         !r.desktop.waitForWindowGone(kSettingsTitle, kRunWait))
@@ -170,13 +203,7 @@ QString backup(Run& r) {
     QFile::remove(path);
     if (!openFileItem(r.desktop, r.main, kBackupItem))
         return QStringLiteral("no File menu");
-    if (const QString failed = fileDialogAfterAnyNotice(r, kBackupTitle); !failed.isEmpty())
-        return failed;
-    if (!chooseFile(r.desktop, kBackupTitle, path))
-        return QStringLiteral("the file dialog took no name");
-    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
-        return QStringLiteral("no backup written");
-    return {};
+    return writeThroughFileDialog(r, kBackupTitle, path, QStringLiteral("backup"));
 }
 
 QString restore(Run& r) {
@@ -193,17 +220,9 @@ QString printToPdf(Run& r) {
     QDirIterator old(r.home, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (old.hasNext())
         QFile::remove(old.next());
-    if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+p")))
-        return QStringLiteral("no keys");
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, kRunWait))
-        return QStringLiteral("no warning before the print");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    QString dialog;
+    if (const QString failed = openPrintDialog(r, dialog); !failed.isEmpty())
         return failed;
-    const QString dialog = r.desktop.waitForWindow(kPrintTitle, kRunWait);
-    if (dialog.isEmpty() || !r.desktop.activate(dialog))
-        return QStringLiteral("no print dialog");
-    QTest::qWait(500);
     if (!r.desktop.key(r.printKey))
         return QStringLiteral("the print dialog took no key");
     return waitForPdfUnder(r.home, kRunWait) ? QString() : QStringLiteral("no PDF printed");
@@ -215,18 +234,9 @@ QString exportCsv(Run& r) {
     QFile::remove(path);
     if (!openFileItem(r.desktop, r.main, kExportItem))
         return QStringLiteral("no File menu");
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, kRunWait))
-        return QStringLiteral("no question before the export");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    if (const QString failed = answerMessage(r, QStringLiteral("question before the export")); !failed.isEmpty())
         return failed;
-    if (const QString failed = fileDialogAfterAnyNotice(r, kBackupTitle); !failed.isEmpty())
-        return failed;
-    if (!chooseFile(r.desktop, kBackupTitle, path))
-        return QStringLiteral("the file dialog took no name");
-    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
-        return QStringLiteral("no CSV file written");
-    return {};
+    return writeThroughFileDialog(r, kBackupTitle, path, QStringLiteral("CSV file"));
 }
 
 // The print dialog's file button opens a file dialog of Qt's making (or the desktop's),
@@ -234,17 +244,9 @@ QString exportCsv(Run& r) {
 QString printToAChosenFile(Run& r) {
     const QString path = r.home + QStringLiteral("/choisi.pdf");
     QFile::remove(path);
-    if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+p")))
-        return QStringLiteral("no keys");
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, kRunWait))
-        return QStringLiteral("no warning before the print");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    QString dialog;
+    if (const QString failed = openPrintDialog(r, dialog); !failed.isEmpty())
         return failed;
-    const QString dialog = r.desktop.waitForWindow(kPrintTitle, kRunWait);
-    if (dialog.isEmpty() || !r.desktop.activate(dialog))
-        return QStringLiteral("no print dialog");
-    QTest::qWait(500);
     // The output file's field ("&Fichier de sortie"), then its file button beside it.
     if (!r.desktop.key(QStringLiteral("alt+f")) || !r.desktop.key(QStringLiteral("Tab")) ||
         !r.desktop.key(QStringLiteral("space")))
