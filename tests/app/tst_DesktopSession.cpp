@@ -2,7 +2,15 @@
 
 #include "support/DesktopSession.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // The end-to-end harness itself: a private display with a window manager, a clipboard
 // that a second X client can read and write, screenshots, and nothing left running.
@@ -13,6 +21,24 @@ private slots:
     void clipboardRoundTripsThroughASecondClient();
     void screenshotCoversTheDisplay();
 };
+
+namespace {
+
+// Whether a server listens on the local socket at path.
+bool serverAnswers(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
+}
+
+} // namespace
 
 void tst_DesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
     DesktopSession a, b;
@@ -30,10 +56,16 @@ void tst_DesktopSession::twoSessionsRunSideBySideAndStopCleanly() {
     QCOMPARE(a.exitCode(), 0);
     QCOMPARE(a.programOutput().trimmed(), QStringLiteral("%1 %2 %3 xcb").arg(a.display(), a.home(), a.dataHome()));
 
+    // Once stopped, the display's server has ended, and its number is free: its socket
+    // is gone, or another session's server, which may take the number at once, answers
+    // there. The socket of a server that ended refuses every connection.
     const QString socket = QStringLiteral("/tmp/.X11-unix/X") + a.display().mid(1);
     QVERIFY(QFile::exists(socket));
+    const qint64 server = a.displayServerId();
+    QVERIFY(server > 0);
     a.stop();
-    QVERIFY(DesktopSession::waitUntil([&] { return !QFile::exists(socket); }, 10000));
+    QVERIFY2(::kill(pid_t(server), 0) != 0, "the display's server still runs");
+    QVERIFY(DesktopSession::waitUntil([&] { return !QFile::exists(socket) || serverAnswers(socket); }, 10000));
     // The other session is untouched by the first one's end.
     QCOMPARE(b.screenshot().width(), 1280);
 }

@@ -123,7 +123,7 @@ void tst_EndToEndAppearance::standardControlsFollowTheDesktop() {
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
 
     // ---- The login window: light, dark, light again ----
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(QStringLiteral("xxxx")));

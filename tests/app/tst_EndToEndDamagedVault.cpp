@@ -80,7 +80,7 @@ void tst_EndToEndDamagedVault::firstSaveKeepsTheDamagedFile() {
 
     // The login opens the vault with the structure-error notice.
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(kPassword));
@@ -153,7 +153,7 @@ void tst_EndToEndDamagedVault::aVaultEndedByALineBreakOpensWhole() {
     const QByteArray onDisk = readAll(Globale::DataPath);
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(kPassword));

@@ -96,7 +96,7 @@ void tst_EndToEndDesktops::startsOnEveryDesktop() {
         desktop.setEnvironmentValue(name, value);
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty())
         QFAIL(qPrintable(QStringLiteral("no login window; the program %1; it said:\n%2")
                              .arg(desktop.programRunning() ? QStringLiteral("runs") : QStringLiteral("ended"),

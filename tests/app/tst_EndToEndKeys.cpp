@@ -108,7 +108,7 @@ void tst_EndToEndKeys::changeOfPasswordLeavesTheKeyOnCancel() {
     QVERIFY(makeVault(desktop, kPassword));
     const QByteArray vault = fileBytes(Globale::DataPath);
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty() && desktop.activate(login), qPrintable(desktop.lastError()));
     QVERIFY(desktop.type(kPassword));
     const auto heightIs = [&](int h) {

@@ -191,7 +191,7 @@ void tst_EndToEndLockOut::leftLockFileNeverKeepsTheUserOut() {
     QVERIFY(writeFile(lockFile, lock));
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty())
         desktop.saveScreenshot(shot(QStringLiteral("locked_out")));
     QVERIFY2(!login.isEmpty(), qPrintable(QStringLiteral("no login window; running: %1; output: %2")
@@ -246,7 +246,7 @@ void tst_EndToEndLockOut::lockFileThatIsNotAFileNeverKeepsTheUserOut() {
 
     // An open that waits for a writer would wait for ever: the login window must come.
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty())
         desktop.saveScreenshot(shot(QStringLiteral("lock_not_a_file")));
     QVERIFY2(!login.isEmpty(), qPrintable(QStringLiteral("no login window; running: %1; output: %2")
@@ -338,7 +338,7 @@ void tst_EndToEndLockOut::folderWithoutALockFileLetsNoSecondCopyIn() {
         readOnly ? QStringLiteral("exec \"$0\"") : QStringLiteral("exec prlimit --fsize=%1 \"$0\"").arg(kFileSizeLimit);
 
     QVERIFY2(launchWith(desktop, start), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(QStringLiteral("no login window; running: %1, exit %2; output: %3")
                                               .arg(desktop.programRunning())
                                               .arg(desktop.exitCode())

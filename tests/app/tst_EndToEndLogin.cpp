@@ -50,6 +50,8 @@ const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // of that title.
 const QString kMessageTitle = kSetupTitle;
 constexpr int kWait = 60000;
+// The first window of a start, the slowest step on a loaded machine.
+constexpr int kStartWait = 180000;
 } // namespace
 
 bool tst_EndToEndLogin::closeMainWindow(DesktopSession& desktop) {
@@ -97,7 +99,7 @@ void tst_EndToEndLogin::newUserSetsAPasswordAndLogsIn() {
     QVERIFY(desktop.key(QStringLiteral("Return")));
 
     // The login window asks for the new password once more.
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.windows(kSetupTitle).isEmpty() || desktop.windows(kSetupTitle) != QStringList{setup});
 
@@ -154,7 +156,7 @@ void tst_EndToEndLogin::returningUserHasThreeAttempts() {
         QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
         QVERIFY(makeDatabase(dataFolder(desktop), password));
         QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
         QVERIFY(desktop.windows(kSetupTitle).isEmpty());
         // Minimising the login window leaves it open and the program running.
@@ -186,7 +188,7 @@ void tst_EndToEndLogin::returningUserHasThreeAttempts() {
         const QByteArray before = file.readAll();
         file.close();
         QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-        const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+        const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
         QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
         for (int attempt = 1; attempt <= 3; ++attempt) {
             QVERIFY(desktop.activate(login));
@@ -212,7 +214,7 @@ void tst_EndToEndLogin::returningUserChangesThePassword() {
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
     QVERIFY(makeDatabase(dataFolder(desktop), oldPassword));
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError()));
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(oldPassword));
@@ -248,7 +250,7 @@ QString tst_EndToEndLogin::startAtLogin(DesktopSession& desktop, const QString& 
     if (!desktop.start() || !makeDatabase(dataFolder(desktop), password) ||
         !desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
         return {};
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty() || !desktop.activate(login) || !desktop.type(password))
         return {};
     return login;

@@ -3,6 +3,7 @@
 #include "core/Globale.h"
 #include "core/VaultRecord.h"
 #include "support/AccessibilityBus.h"
+#include "support/DesktopPortal.h"
 #include "support/EndToEndKit.h"
 
 #include <QDirIterator>
@@ -14,15 +15,17 @@
 #include <memory>
 
 // The real program on a private desktop, with exactly one thread start refused: the Nth,
-// for every N, counted from the process's start or from a moment the test chooses (before
-// a command, before the quit). The system may refuse a thread at any moment (another
+// for every N, counted from the process's start or from a moment the test chooses (the
+// login, a command). The system may refuse a thread at any moment (another
 // program of the user takes the last one), so no N may leave a dead window, a crash, a
 // start with no window or a program that never ends. Every run must end in one of the
 // sound ways: the line on the terminal and exit 1; the notice, which Return ends with 1;
 // or a window that answers through the login and the command, and a quit that ends with 0
 // within seconds; after which the next start opens. N goes up until a run in which the
-// Nth start never came. The threads are refused by a small library the test loads into
-// the program.
+// Nth start never came; each run must show that its Nth start was refused, and a sweep
+// at least one. The threads are refused by a small library the test loads into the
+// program. The commands with a file dialog run under GNOME too, where Qt's GTK theme
+// offers the desktop's own file dialogs.
 class tst_EndToEndNthRefusedThread : public QObject {
     Q_OBJECT
 private slots:
@@ -38,20 +41,31 @@ namespace {
 
 const QString kPassword = QStringLiteral("Noisetier");
 const QString kSettingsTitle = QStringLiteral("^Pr\u00e9f\u00e9rences$");
-// A window or an end that is coming comes within this; a run that waits longer has hung.
-constexpr int kRunWait = 30000;
+// A window or an end that is coming comes within this, also on a loaded machine; a run
+// that waits longer has hung.
+constexpr int kRunWait = kWait;
 // No run of a moment refuses more starts than this: the sweep would not end otherwise.
 constexpr int kMostStarts = 80;
 
 // Where the counting starts: at the process's start, or when the test makes the file just
-// before the step it names.
-enum class Moment { Start, Login, Command, Quit };
+// before the step it names. The quit starts no thread, with changes to save or without: a
+// count from there would refuse nothing, and every run ends with the quit anyway.
+enum class Moment { Start, Login, Command };
+
+// The desktop the program starts in: a bare X session; a desktop's session, on a session
+// bus, with an input method and the portal theme, which ask the bus while the application
+// is made, and with accessibility on; or GNOME with Qt's GTK theme, as Debian installs it,
+// whose file dialogs are GTK's unless the program chooses otherwise.
+enum class Desktop { Plain, Session, Gnome };
 
 struct Run {
     DesktopSession& desktop;
     QString main;
     QString home; // the session's home, where the command's files go
     QString backupToRestore;
+    // The key that prints in the print dialog: Return, or under GNOME the Print button's
+    // own key, as Return there is another test's matter.
+    QString printKey;
 };
 
 // A command of a row, run from the main window: empty when it answered as it should,
@@ -68,10 +82,10 @@ bool touch(const QString& path) {
     return f.open(QIODevice::WriteOnly);
 }
 
-// The highest start the refuser counted, from its log.
+// How many starts the refuser counted: one line each in its log. Threads that start at
+// the same time write their lines in either order, so the last one may not be the highest.
 int countedStarts(const QString& log) {
-    const QStringList lines = fileText(log).split(u'\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? 0 : lines.last().section(u' ', 1).toInt();
+    return int(fileText(log).count(QStringLiteral("counted ")));
 }
 
 // A notice of the program (a window of its name other than main) if one comes within
@@ -119,6 +133,41 @@ QString fileDialogAfterAnyNotice(Run& r, const QString& title) {
     return {};
 }
 
+// Waits for a message of the program over the main window (a warning or a question before
+// a command goes on, a notice after it), and closes it with Return.
+QString answerMessage(Run& r, const QString& what, int waitMs = kRunWait) {
+    if (r.desktop.windows(kMainTitle).size() < 2 &&
+        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, waitMs))
+        return QStringLiteral("no ") + what;
+    return closeNoticeIfAny(r, 0);
+}
+
+// Names path in the file dialog titled title, once it came (after the notice that its list
+// of files can't be shown, where one comes), and waits for the command to write it.
+QString writeThroughFileDialog(Run& r, const QString& title, const QString& path, const QString& what) {
+    if (const QString failed = fileDialogAfterAnyNotice(r, title); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(r.desktop, title, path))
+        return QStringLiteral("the file dialog took no name");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
+        return QStringLiteral("no %1 written").arg(what);
+    return {};
+}
+
+// Ctrl+P, and Return on the warning before a print; empty once the print dialog is active,
+// else what went wrong.
+QString openPrintDialog(Run& r, QString& dialog) {
+    if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+p")))
+        return QStringLiteral("no keys");
+    if (const QString failed = answerMessage(r, QStringLiteral("warning before the print")); !failed.isEmpty())
+        return failed;
+    dialog = r.desktop.waitForWindow(kPrintTitle, kRunWait);
+    if (dialog.isEmpty() || !r.desktop.activate(dialog))
+        return QStringLiteral("no print dialog");
+    QTest::qWait(500);
+    return {};
+}
+
 QString updateButton(Run& r) {
     if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+comma")))
         return QStringLiteral("no keys");
@@ -130,10 +179,8 @@ QString updateButton(Run& r) {
         return QStringLiteral("no click");
     // No feed can be reached from the test's desktop: the check ends on its notice, at
     // once where a thread was refused.
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, 90000))
-        return QStringLiteral("no notice after the update check");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    if (const QString failed = answerMessage(r, QStringLiteral("notice after the update check"), 90000);
+        !failed.isEmpty())
         return failed;
     if (!r.desktop.activate(settings) || !r.desktop.key(QStringLiteral("Escape")) ||
         !r.desktop.waitForWindowGone(kSettingsTitle, kRunWait))
@@ -156,13 +203,7 @@ QString backup(Run& r) {
     QFile::remove(path);
     if (!openFileItem(r.desktop, r.main, kBackupItem))
         return QStringLiteral("no File menu");
-    if (const QString failed = fileDialogAfterAnyNotice(r, kBackupTitle); !failed.isEmpty())
-        return failed;
-    if (!chooseFile(r.desktop, kBackupTitle, path))
-        return QStringLiteral("the file dialog took no name");
-    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
-        return QStringLiteral("no backup written");
-    return {};
+    return writeThroughFileDialog(r, kBackupTitle, path, QStringLiteral("backup"));
 }
 
 QString restore(Run& r) {
@@ -179,29 +220,62 @@ QString printToPdf(Run& r) {
     QDirIterator old(r.home, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     while (old.hasNext())
         QFile::remove(old.next());
-    if (!r.desktop.activate(r.main) || !r.desktop.key(QStringLiteral("ctrl+p")))
-        return QStringLiteral("no keys");
-    if (r.desktop.windows(kMainTitle).size() < 2 &&
-        !DesktopSession::waitUntil([&] { return r.desktop.windows(kMainTitle).size() >= 2; }, kRunWait))
-        return QStringLiteral("no warning before the print");
-    if (const QString failed = closeNoticeIfAny(r, 0); !failed.isEmpty())
+    QString dialog;
+    if (const QString failed = openPrintDialog(r, dialog); !failed.isEmpty())
         return failed;
-    const QString dialog = r.desktop.waitForWindow(kPrintTitle, kRunWait);
-    if (dialog.isEmpty() || !r.desktop.activate(dialog))
-        return QStringLiteral("no print dialog");
-    QTest::qWait(500);
-    if (!r.desktop.key(QStringLiteral("Return")))
+    if (!r.desktop.key(r.printKey))
         return QStringLiteral("the print dialog took no key");
     return waitForPdfUnder(r.home, kRunWait) ? QString() : QStringLiteral("no PDF printed");
+}
+
+// The export asks first whether the records may leave the vault unencrypted; Return agrees.
+QString exportCsv(Run& r) {
+    const QString path = r.home + QStringLiteral("/export.csv");
+    QFile::remove(path);
+    if (!openFileItem(r.desktop, r.main, kExportItem))
+        return QStringLiteral("no File menu");
+    if (const QString failed = answerMessage(r, QStringLiteral("question before the export")); !failed.isEmpty())
+        return failed;
+    return writeThroughFileDialog(r, kBackupTitle, path, QStringLiteral("CSV file"));
+}
+
+// The print dialog's file button opens a file dialog of Qt's making (or the desktop's),
+// whose chosen name the print dialog then prints to.
+QString printToAChosenFile(Run& r) {
+    const QString path = r.home + QStringLiteral("/choisi.pdf");
+    QFile::remove(path);
+    QString dialog;
+    if (const QString failed = openPrintDialog(r, dialog); !failed.isEmpty())
+        return failed;
+    // The output file's field ("&Fichier de sortie"), then its file button beside it.
+    if (!r.desktop.key(QStringLiteral("alt+f")) || !r.desktop.key(QStringLiteral("Tab")) ||
+        !r.desktop.key(QStringLiteral("space")))
+        return QStringLiteral("the print dialog took no key");
+    if (const QString failed = fileDialogAfterAnyNotice(r, kPrintChooserTitle); !failed.isEmpty())
+        return failed;
+    if (!chooseFile(r.desktop, kPrintChooserTitle, path))
+        return QStringLiteral("the file dialog took no name");
+    if (!r.desktop.activate(dialog) || !r.desktop.key(r.printKey))
+        return QStringLiteral("the print dialog took no key after the file dialog");
+    if (!DesktopSession::waitUntil([&] { return QFileInfo(path).size() > 0; }, kRunWait))
+        return QStringLiteral("no PDF printed to the chosen file");
+    return {};
 }
 
 QString nothing(Run&) {
     return {};
 }
 
-// One run with the Nth start refused; empty when it ended soundly, else what went wrong.
-// reached tells whether the refuser counted N starts.
-QString runOnce(Run& r, int n, Moment moment, const Command& command, bool* reached) {
+// What a run came to: what went wrong (empty when it ended soundly), how many starts the
+// refuser counted, and how many it refused.
+struct Outcome {
+    QString failed;
+    int counted = 0;
+    int refused = 0;
+};
+
+// One run with the Nth start refused.
+Outcome runOnce(Run& r, int n, Moment moment, const Command& command) {
     DesktopSession& desktop = r.desktop;
     const QString from = r.home + QStringLiteral("/count-from-here");
     const QString counted = r.home + QStringLiteral("/counted-threads.log");
@@ -216,22 +290,24 @@ QString runOnce(Run& r, int n, Moment moment, const Command& command, bool* reac
     desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSED_THREADS_LOG"), refused);
 
     const auto finish = [&](const QString& failed) {
-        *reached = countedStarts(counted) >= n;
+        const QString refusals = fileText(refused);
+        Outcome outcome{{}, countedStarts(counted), int(refusals.count(QStringLiteral("refused:")))};
         // Which thread this N was, by the first of Qt's or the program's callers that asked.
-        const QString refusal = fileText(refused).section(u'\n', 0, 0);
+        const QString refusal = refusals.section(u'\n', 0, 0);
         qInfo("N = %d: %s", n,
               refusal.isEmpty() ? "never asked for"
                                 : qPrintable(refusal.section(u' ', 1, 3, QString::SectionSkipEmpty)));
         if (failed.isEmpty())
-            return failed;
+            return outcome;
         desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_nth_thread_%1_%2.png")
                                    .arg(QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'))
                                    .arg(n));
         const QString state = desktop.programRunning() ? QStringLiteral("still running") : QStringLiteral("gone");
         desktop.killProgram(kRunWait);
-        return QStringLiteral("N = %1: %2\nprogram %3\nrefused:\n%4\noutput:\n%5")
-            .arg(n)
-            .arg(failed, state, fileText(refused), desktop.programOutput());
+        outcome.failed = QStringLiteral("N = %1: %2\nprogram %3\nrefused:\n%4\noutput:\n%5")
+                             .arg(n)
+                             .arg(failed, state, refusals, desktop.programOutput());
+        return outcome;
     };
 
     if (!desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
@@ -245,7 +321,7 @@ QString runOnce(Run& r, int n, Moment moment, const Command& command, bool* reac
             notice = desktop.windows(kMainTitle).value(0);
             return !login.isEmpty() || !notice.isEmpty() || !desktop.programRunning();
         },
-        kRunWait);
+        kStartWait);
     if (login.isEmpty() && notice.isEmpty()) {
         if (desktop.programRunning())
             return finish(QStringLiteral("no window and no end"));
@@ -286,8 +362,6 @@ QString runOnce(Run& r, int n, Moment moment, const Command& command, bool* reac
     if (const QString failed = command(r); !failed.isEmpty())
         return finish(failed);
 
-    if (moment == Moment::Quit && !touch(from))
-        return finish(QStringLiteral("no file to count from"));
     if (!desktop.activate(r.main) || !desktop.key(QStringLiteral("ctrl+q")))
         return finish(QStringLiteral("the main window took no key"));
     // A question about unsaved changes (after a restore) is answered with its default.
@@ -301,17 +375,23 @@ QString runOnce(Run& r, int n, Moment moment, const Command& command, bool* reac
     return finish({});
 }
 
-// The start after a run opens: nothing of that run keeps it out.
-QString nextStartOpens(DesktopSession& desktop) {
+// The start after a run opens: nothing of that run keeps it out. Under GNOME it has loaded
+// Qt's GTK theme, as every run of the row has.
+QString nextStartOpens(DesktopSession& desktop, Desktop kind) {
     desktop.setEnvironmentValue(QStringLiteral("LD_PRELOAD"), QString());
     desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_NTH_THREAD"), QString());
     if (!desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
         return QStringLiteral("no launch: ") + desktop.lastError();
-    const QString login = desktop.waitForWindow(kLoginTitle, kRunWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty()) {
         const QString output = desktop.programOutput();
         desktop.killProgram(kRunWait);
         return QStringLiteral("the next start has no login window; it said:\n") + output;
+    }
+    if (kind == Desktop::Gnome &&
+        !fileText(QStringLiteral("/proc/%1/maps").arg(desktop.programId())).contains(QLatin1String("libqgtk3.so"))) {
+        desktop.killProgram(kRunWait);
+        return QStringLiteral("Qt did not load its GTK theme under GNOME");
     }
     if (!desktop.activate(login) || !desktop.key(QStringLiteral("Escape")) || !desktop.waitForExit(kRunWait)) {
         desktop.killProgram(kRunWait);
@@ -323,43 +403,62 @@ QString nextStartOpens(DesktopSession& desktop) {
 } // namespace
 
 Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(Desktop)
 
 void tst_EndToEndNthRefusedThread::everyRunEndsSoundly_data() {
     QTest::addColumn<Moment>("moment");
     QTest::addColumn<Command>("command");
     QTest::addColumn<bool>("weeklyCheck");
-    // Whether the program starts as a desktop's session starts it: on a session bus, with
-    // an input method and the portal theme, which ask the bus while the application is
-    // made, and with accessibility on.
-    QTest::addColumn<bool>("desktopSession");
-    QTest::newRow("start") << Moment::Start << Command(nothing) << false << false;
-    QTest::newRow("start in a desktop session") << Moment::Start << Command(nothing) << false << true;
-    QTest::newRow("weekly update check") << Moment::Login << Command(weeklyCheck) << true << false;
-    QTest::newRow("update button") << Moment::Command << Command(updateButton) << false << false;
-    QTest::newRow("backup") << Moment::Command << Command(backup) << false << false;
-    QTest::newRow("restore") << Moment::Command << Command(restore) << false << false;
-    QTest::newRow("print to PDF") << Moment::Command << Command(printToPdf) << false << false;
-    QTest::newRow("quit") << Moment::Quit << Command(nothing) << false << false;
+    QTest::addColumn<Desktop>("kind");
+    QTest::newRow("start") << Moment::Start << Command(nothing) << false << Desktop::Plain;
+    QTest::newRow("start in a desktop session") << Moment::Start << Command(nothing) << false << Desktop::Session;
+    QTest::newRow("weekly update check") << Moment::Login << Command(weeklyCheck) << true << Desktop::Plain;
+    QTest::newRow("update button") << Moment::Command << Command(updateButton) << false << Desktop::Plain;
+    // The commands with a file dialog, on a bare desktop and under GNOME.
+    const struct {
+        const char* name;
+        Command command;
+    } dialogs[] = {{"backup", backup},
+                   {"restore", restore},
+                   {"CSV export", exportCsv},
+                   {"print to PDF", printToPdf},
+                   {"print to a chosen file", printToAChosenFile}};
+    for (const auto& [name, command] : dialogs) {
+        QTest::newRow(name) << Moment::Command << command << false << Desktop::Plain;
+        QTest::addRow("%s under GNOME", name) << Moment::Command << command << false << Desktop::Gnome;
+    }
 }
 
 void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
     QFETCH(Moment, moment);
     QFETCH(Command, command);
     QFETCH(bool, weeklyCheck);
-    QFETCH(bool, desktopSession);
+    QFETCH(Desktop, kind);
 
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    // scripts/setup installs the buses and the portal: a row that can't start them fails,
+    // rather than passing with nothing run.
     std::unique_ptr<AccessibilityBus> bus;
-    if (desktopSession) {
+    std::unique_ptr<DesktopPortal> portal;
+    if (kind == Desktop::Session) {
         bus = std::make_unique<AccessibilityBus>(desktop);
-        if (!bus->start())
-            QSKIP(qPrintable(QStringLiteral("no session bus here: ") + bus->lastError()));
+        QVERIFY2(bus->start(), qPrintable(QStringLiteral("no session bus: ") + bus->lastError()));
         desktop.setEnvironmentValue(QStringLiteral("QT_IM_MODULE"), QStringLiteral("ibus"));
         desktop.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
         desktop.setEnvironmentValue(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    } else if (kind == Desktop::Gnome) {
+        portal = std::make_unique<DesktopPortal>(desktop);
+        QVERIFY2(portal->start(), qPrintable(QStringLiteral("no desktop portal: ") + portal->lastError()));
+        desktop.setEnvironmentValue(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        desktop.setEnvironmentValue(QStringLiteral("XDG_SESSION_DESKTOP"), QStringLiteral("gnome"));
+        desktop.setEnvironmentValue(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
     }
-    Run r{desktop, {}, desktop.home(), desktop.home() + QStringLiteral("/restaurer.corvanedata")};
+    Run r{desktop,
+          {},
+          desktop.home(),
+          desktop.home() + QStringLiteral("/restaurer.corvanedata"),
+          kind == Desktop::Gnome ? QStringLiteral("alt+p") : QStringLiteral("Return")};
     // Every run starts from the same vault and settings, the weekly check due, whatever the
     // run before stamped or saved.
     const auto freshVault = [&] {
@@ -378,16 +477,26 @@ void tst_EndToEndNthRefusedThread::everyRunEndsSoundly() {
     desktop.setEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + u':') +
                                                                     QStringLiteral("verify_asan_link_order=0"));
 
+    // Each run refuses its Nth start, where the refuser counted that many, and nothing
+    // else; a sweep that refused nothing has not tested anything.
     int n = 1;
     for (bool reached = true; reached; ++n) {
         QVERIFY2(n <= kMostStarts, "the runs never stopped asking for threads");
         QVERIFY(freshVault());
-        const QString failed = runOnce(r, n, moment, command, &reached);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        const QString next = nextStartOpens(desktop);
+        const Outcome run = runOnce(r, n, moment, command);
+        QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
+        reached = run.counted >= n;
+        QVERIFY2(run.refused == (reached ? 1 : 0),
+                 qPrintable(QStringLiteral("N = %1: the refuser counted %2 starts and refused %3")
+                                .arg(n)
+                                .arg(run.counted)
+                                .arg(run.refused)));
+        const QString next = nextStartOpens(desktop, kind);
         QVERIFY2(next.isEmpty(), qPrintable(QStringLiteral("after N = %1: %2").arg(n).arg(next)));
     }
-    qInfo("%s: every N up to %d ended soundly", QTest::currentDataTag(), n - 2);
+    const int refusedRuns = n - 2;
+    QVERIFY2(refusedRuns > 0, "no run had a thread refused: the refuser counted no start of the moment");
+    qInfo("%s: every N up to %d ended soundly", QTest::currentDataTag(), refusedRuns);
 }
 
 void tst_EndToEndNthRefusedThread::everyThreadRefusedFromTheStart() {
@@ -402,13 +511,13 @@ void tst_EndToEndNthRefusedThread::everyThreadRefusedFromTheStart() {
     desktop.setEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + u':') +
                                                                     QStringLiteral("verify_asan_link_order=0"));
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(desktop.waitForExit(kRunWait), "the start neither went on nor ended");
+    QVERIFY2(desktop.waitForExit(kStartWait), "the start neither went on nor ended");
     QCOMPARE(desktop.exitStatus(), QProcess::NormalExit);
     QCOMPARE(desktop.exitCode(), 1);
     QVERIFY2(desktop.programOutput().contains(QStringLiteral("QV Corvane ne peut pas d\u00e9marrer")),
              qPrintable(desktop.programOutput()));
     desktop.setEnvironmentValue(QStringLiteral("CORVANE_REFUSE_THREADS_WHILE"), QString());
-    const QString next = nextStartOpens(desktop);
+    const QString next = nextStartOpens(desktop, Desktop::Plain);
     QVERIFY2(next.isEmpty(), qPrintable(next));
 }
 

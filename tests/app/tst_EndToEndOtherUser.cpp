@@ -53,7 +53,7 @@ bool makeOneRecordVault(const DesktopSession& desktop) {
 QString startToLogin(DesktopSession& desktop, const QString& shotName) {
     if (!desktop.launch(QStringLiteral(CORVANE_PROGRAM)))
         return desktop.lastError();
-    if (!desktop.waitForWindow(kLoginTitle, kWait).isEmpty())
+    if (!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty())
         return {};
     desktop.saveScreenshot(shot(shotName));
     return QStringLiteral("no login window; running: %1, exit %2; output: %3")

@@ -44,9 +44,6 @@ const QString kPassword = QStringLiteral("Tilleul 47");
 const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kSettingsTitle = QStringLiteral("^Pr\u00e9f\u00e9rences$");
 const QString kLink = QStringLiteral("https://banque.example/connexion");
-// The chooser behind the print dialog's file button.
-const QString kPrintChooserTitle = QStringLiteral("^Imprimer dans un fichier");
-constexpr int kExportItem = 4;
 
 // What a row needs besides the desktop: the main window, and files of the session.
 struct Sweep {
@@ -454,7 +451,7 @@ void tst_EndToEndRefusedThreads::sweep(bool gnome) {
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
     // From the login window on, every new thread is refused: the program has started.
-    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty(), qPrintable(desktop.programOutput()));
     if (gnome)
         QVERIFY2(
             fileText(QStringLiteral("/proc/%1/maps").arg(desktop.programId())).contains(QLatin1String("libqgtk3.so")),

@@ -170,7 +170,7 @@ void tst_EndToEndSecondStart::lockOfAKilledProgramDoesNotLockTheUserOut() {
     const QString lockFile = dataFolder(desktop) + QLatin1Char('/') + kLockName;
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(),
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty(),
              qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY2(QFileInfo::exists(lockFile), "the running program holds no lock in its data folder");
     QVERIFY(desktop.killProgram());

@@ -41,7 +41,7 @@ void tst_EndToEndSettingsPipe::pipeAtTheSettingsNameIsPassedOver() {
     QVERIFY(watch.watching());
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     QVERIFY2(!login.isEmpty(),
              qPrintable(QStringLiteral("no login window; the program's output:\n") + desktop.programOutput()));
     desktop.saveScreenshot(QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_settings_pipe_login.png"));

@@ -90,7 +90,7 @@ void tst_EndToEndTabCopy::userNameThenPasswordArriveAndTheClipboardIsEmptied() {
     QVERIFY(!openedFile.isEmpty());
 
     QVERIFY2(desktop.launch(QStringLiteral(CORVANE_PROGRAM)), qPrintable(desktop.lastError()));
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, EndToEndKit::kStartWait);
     QVERIFY2(!login.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
     QVERIFY(desktop.activate(login));
     QVERIFY(desktop.type(masterPassword));

@@ -231,7 +231,7 @@ void tst_EndToEndThreadLimit::tooFewThreadsEndTheStartWithANotice() {
     // The start took nothing of the folder: the next one, with room, is the user's, where a
     // program left hanging would have it told "already running".
     QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));
-    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty(), qPrintable(desktop.programOutput()));
     QVERIFY(desktop.killProgram());
 }
 
@@ -378,7 +378,7 @@ void tst_EndToEndThreadLimit::startUnderAControlGroupNeverHangs() {
 
     // The start took nothing of the folder: the next one, out of the group, reaches the login.
     QVERIFY2(launchAs(desktop, program, *user, std::nullopt), qPrintable(desktop.lastError()));
-    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kWait).isEmpty(), qPrintable(desktop.programOutput()));
+    QVERIFY2(!desktop.waitForWindow(kLoginTitle, kStartWait).isEmpty(), qPrintable(desktop.programOutput()));
     QVERIFY(desktop.killProgram());
 }
 

@@ -51,6 +51,8 @@ public:
 
     // ":N", once started.
     QString display() const { return m_display; }
+    // The process id of the display's server, once started.
+    qint64 displayServerId() const { return m_xvfb.processId(); }
     // The private HOME; XDG_DATA_HOME is home()/data, XDG_CONFIG_HOME home()/config.
     QString home() const;
     QString dataHome() const;

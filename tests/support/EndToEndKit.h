@@ -29,6 +29,9 @@ inline const QString kMainTitle = QStringLiteral("^QV Corvane$");
 inline const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
 // Every wait for a window or an exit: generous, for the sanitizer build in parallel.
 constexpr int kWait = 60000;
+// The wait for the first window of a start, the slowest step of all on a loaded machine
+// (the sanitizer build loads Qt and its plugins, and reads the fonts).
+constexpr int kStartWait = 180000;
 
 // The program's message dialogs carry its name, as the main window does: a dialog is a
 // window of that title other than main (give none while there is no main window).
@@ -59,13 +62,16 @@ constexpr int kTitleBand = 22;
 // dialog's title.
 inline const QString kBackupTitle = QStringLiteral("^Backup \\.\\.\\.$");
 inline const QString kRestoreTitle = QStringLiteral("^Restore \\.\\.\\.$");
-// Qt's print dialog, which speaks the program's language.
+// Qt's print dialog, which speaks the program's language, and the file dialog of its file
+// button.
 inline const QString kPrintTitle = QStringLiteral("^Imprimer$");
+inline const QString kPrintChooserTitle = QStringLiteral("^Imprimer dans un fichier\\.\\.\\.$");
 // Items of the File menu reached with Down while no record is selected (edit, duplicate
-// and delete are then disabled and skipped): add, backup, restore. A search that finds
-// nothing keeps the list without a selection throughout.
+// and delete are then disabled and skipped): add, backup, restore, export. A search that
+// finds nothing keeps the list without a selection throughout.
 constexpr int kBackupItem = 2;
 constexpr int kRestoreItem = 3;
+constexpr int kExportItem = 4;
 
 // Where the window's content starts on the screen, as the X server places it.
 inline QPoint contentOrigin(DesktopSession& desktop, const QString& window) {
@@ -138,7 +144,7 @@ inline QString recordOpenedAddresses(DesktopSession& desktop) {
 
 // Types password into the login window and presses Return; true once the window has gone.
 inline bool logIn(DesktopSession& desktop, const QString& password) {
-    const QString login = desktop.waitForWindow(kLoginTitle, kWait);
+    const QString login = desktop.waitForWindow(kLoginTitle, kStartWait);
     if (login.isEmpty() || !desktop.activate(login) || !desktop.type(password) ||
         !desktop.key(QStringLiteral("Return")))
         return false;
