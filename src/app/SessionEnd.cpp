@@ -9,11 +9,17 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+
+#ifdef CORVANE_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -22,7 +28,7 @@ QtMessageHandler sOtherMessages = nullptr;
 // The pipe through which a signal handler hands its signal to the event loop.
 int sSignalWrite = -1;
 int sSignalRead = -1;
-bool sEnding = false;
+std::atomic<bool> sEnding = false;
 
 // The main window while it is open; before the login and after its close there is no
 // vault of this run to write.
@@ -109,6 +115,34 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         saveAndEnd();
 }
 
+#ifdef CORVANE_HAVE_X11
+// Xlib calls this when a connection to the X server breaks, on the thread that found it
+// out, and ends the process if it returns. Qt's own handler warns (see displayGone); the
+// GTK theme that Qt loads on GNOME puts GTK's in its place, which ends the program at once
+// without a word. This one takes the place of both.
+int onDisplayLost(Display*) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool windowThread = app && QThread::currentThread() == app->thread();
+    if (!sEnding) {
+        std::fprintf(stderr, "QV Corvane: the connection to the X display broke\n");
+        if (windowThread)
+            saveAndEnd();
+        // The window's thread saves, as at a signal; this one must not go back to Xlib.
+        handOver(SIGTERM);
+    }
+    if (!windowThread) {
+        const timespec patience{10, 0};
+        ::nanosleep(&patience, nullptr);
+    }
+    std::_Exit(1);
+}
+
+void watchTheXDisplay(const QApplication& app) {
+    if (app.platformName() == QLatin1String("xcb"))
+        XSetIOErrorHandler(onDisplayLost);
+}
+#endif
+
 // A logout or a shutdown asked for by the session manager.
 void onCommitData(QSessionManager& manager) {
     Main* main = openMainWindow();
@@ -140,6 +174,9 @@ void install(QApplication& app, Ender end) {
     sEnd = end;
     takeSignals(app);
     sOtherMessages = qInstallMessageHandler(onMessage);
+#ifdef CORVANE_HAVE_X11
+    watchTheXDisplay(app);
+#endif
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, onCommitData, Qt::DirectConnection);
 }
 

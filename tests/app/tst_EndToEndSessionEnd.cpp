@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "support/EndToEndKit.h"
+#include "support/EverydayDesktops.h"
 
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -33,6 +34,7 @@ private slots:
 };
 
 using namespace EndToEndKit;
+using EverydayDesktops::Desktop;
 
 namespace {
 
@@ -65,18 +67,35 @@ QString addRecord(DesktopSession& desktop, const QString& main, const QString& n
     return QStringLiteral("the editor did not close on save");
 }
 
-// Starts the program on a new vault, logs in and adds kAdded without saving it; the main
-// window's id, or empty.
-QString loggedInWithUnsavedRecord(DesktopSession& desktop) {
-    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
-    if (main.isEmpty())
-        return {};
+// Adds kAdded in the logged-in program's main window without saving it; main, or empty.
+QString withUnsavedRecord(DesktopSession& desktop, const QString& main) {
     const QString failed = addRecord(desktop, main, kAdded);
     if (!failed.isEmpty()) {
         qWarning("%s", qPrintable(failed));
         return {};
     }
     return designationsInFile().contains(kAdded) ? QString() : main;
+}
+
+// Starts the program on a new vault, logs in and adds kAdded without saving it; the main
+// window's id, or empty.
+QString loggedInWithUnsavedRecord(DesktopSession& desktop) {
+    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
+    return main.isEmpty() ? QString() : withUnsavedRecord(desktop, main);
+}
+
+// The same on a desktop of the day: dress stays on for as long as the session runs.
+QString loggedInWithUnsavedRecord(DesktopSession& desktop, Desktop dressedAs, EverydayDesktops::Dress& dress) {
+    if (!desktop.start())
+        return {};
+    if (!dress.start(desktop, dressedAs)) {
+        qWarning("%s", qPrintable(dress.error));
+        return {};
+    }
+    if (!makeVault(desktop, kPassword) || !desktop.launch(QStringLiteral(CORVANE_PROGRAM)) || !logIn(desktop, kPassword))
+        return {};
+    const QString main = desktop.waitForWindow(kMainTitle, kWait);
+    return main.isEmpty() || !desktop.activate(main) ? QString() : withUnsavedRecord(desktop, main);
 }
 
 // The next start of the program on the same data folder reaches its login window; it is
@@ -242,59 +261,77 @@ private:
 void tst_EndToEndSessionEnd::unsavedRecordOutlivesTheSession_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("open");
-    QTest::newRow("SIGTERM") << SIGTERM << QString();
-    QTest::newRow("SIGHUP") << SIGHUP << QString();
-    QTest::newRow("SIGINT") << SIGINT << QString();
-    QTest::newRow("end of the display") << kDisplayEnd << QString();
-    QTest::newRow("SIGTERM under the save question") << SIGTERM << QStringLiteral("question");
-    QTest::newRow("SIGHUP under the editor") << SIGHUP << QStringLiteral("editor");
-    QTest::newRow("end of the display under the save question") << kDisplayEnd << QStringLiteral("question");
+    QTest::addColumn<Desktop>("desktop");
+    const QString question = QStringLiteral("question");
+    QTest::newRow("SIGTERM") << SIGTERM << QString() << Desktop::Plain;
+    QTest::newRow("SIGHUP") << SIGHUP << QString() << Desktop::Plain;
+    QTest::newRow("SIGINT") << SIGINT << QString() << Desktop::Plain;
+    QTest::newRow("end of the display") << kDisplayEnd << QString() << Desktop::Plain;
+    QTest::newRow("SIGTERM under the save question") << SIGTERM << question << Desktop::Plain;
+    QTest::newRow("SIGHUP under the editor") << SIGHUP << QStringLiteral("editor") << Desktop::Plain;
+    QTest::newRow("end of the display under the save question") << kDisplayEnd << question << Desktop::Plain;
+    // GNOME's GTK theme talks to the display over a connection of its own.
+    QTest::newRow("SIGTERM under GNOME") << SIGTERM << QString() << Desktop::Gnome;
+    QTest::newRow("end of the display under GNOME") << kDisplayEnd << QString() << Desktop::Gnome;
+    QTest::newRow("end of the display under GNOME's save question") << kDisplayEnd << question << Desktop::Gnome;
+    QTest::newRow("end of the display under KDE") << kDisplayEnd << QString() << Desktop::Kde;
 }
 
 void tst_EndToEndSessionEnd::unsavedRecordOutlivesTheSession() {
     QFETCH(int, signal);
     QFETCH(QString, open);
-    DesktopSession desktop;
-    const QString main = loggedInWithUnsavedRecord(desktop);
-    QVERIFY2(!main.isEmpty(), qPrintable(desktop.lastError() + desktop.programOutput()));
-    QVERIFY(QFileInfo::exists(lockFile(desktop)));
+    QFETCH(Desktop, desktop);
+    DesktopSession session;
+    EverydayDesktops::Dress dress;
+    const QString main = loggedInWithUnsavedRecord(session, desktop, dress);
+    QVERIFY2(!main.isEmpty(), qPrintable(session.lastError() + session.programOutput()));
+    QVERIFY(QFileInfo::exists(lockFile(session)));
 
     // A modal window waits for the user, who is leaving.
     if (open == QLatin1String("question")) {
-        QVERIFY(desktop.activate(main) && desktop.key(QStringLiteral("alt+F4")));
-        QVERIFY2(!waitForMessage(desktop, main).isEmpty(), "no save question at close");
+        QVERIFY(session.activate(main) && session.key(QStringLiteral("alt+F4")));
+        QVERIFY2(!waitForMessage(session, main).isEmpty(), "no save question at close");
     } else if (open == QLatin1String("editor")) {
-        QVERIFY(desktop.activate(main) && desktop.key(QStringLiteral("ctrl+n")));
-        QVERIFY2(!desktop.waitForWindow(kEditorTitle, kWait).isEmpty(), qPrintable(desktop.lastError()));
+        QVERIFY(session.activate(main) && session.key(QStringLiteral("ctrl+n")));
+        QVERIFY2(!session.waitForWindow(kEditorTitle, kWait).isEmpty(), qPrintable(session.lastError()));
     }
 
     if (signal == kDisplayEnd)
-        desktop.endDisplay();
+        session.endDisplay();
     else
-        QCOMPARE(::kill(pid_t(desktop.programId()), signal), 0);
-    QVERIFY2(desktop.waitForExit(kWait), "the program still runs");
-    const QString output = desktop.programOutput();
-    QVERIFY2(designationsInFile().contains(kAdded), qPrintable(QStringLiteral("the record was lost:\n") + output));
-    QVERIFY2(!QFileInfo::exists(lockFile(desktop)), "the lock file was left behind");
-    QVERIFY2(desktop.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("it died:\n") + output));
-    QVERIFY2(desktop.exitCode() == 0, qPrintable(QStringLiteral("exit code %1:\n").arg(desktop.exitCode()) + output));
+        QCOMPARE(::kill(pid_t(session.programId()), signal), 0);
+    QVERIFY2(session.waitForExit(kWait), "the program still runs");
+    const QString output = session.programOutput();
+    const QString howItEnded = session.exitStatus() == QProcess::CrashExit
+                                   ? QStringLiteral("it died")
+                                   : QStringLiteral("exit code %1").arg(session.exitCode());
+    QVERIFY2(designationsInFile().contains(kAdded),
+             qPrintable(QStringLiteral("the record was lost (%1):\n").arg(howItEnded) + output));
+    QVERIFY2(!QFileInfo::exists(lockFile(session)), "the lock file was left behind");
+    QVERIFY2(session.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("it died:\n") + output));
+    QVERIFY2(session.exitCode() == 0, qPrintable(QStringLiteral("exit code %1:\n").arg(session.exitCode()) + output));
 
     if (signal == kDisplayEnd)
-        QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
-    QVERIFY2(nextStartOpens(desktop), qPrintable(desktop.lastError()));
+        QVERIFY2(session.start(), qPrintable(session.lastError()));
+    QVERIFY2(nextStartOpens(session), qPrintable(session.lastError()));
 }
 
 void tst_EndToEndSessionEnd::endAtTheLoginLetsGo_data() {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("end of the display") << kDisplayEnd;
+    QTest::addColumn<Desktop>("dressedAs");
+    QTest::newRow("SIGTERM") << SIGTERM << Desktop::Plain;
+    QTest::newRow("end of the display") << kDisplayEnd << Desktop::Plain;
+    QTest::newRow("end of the display under GNOME") << kDisplayEnd << Desktop::Gnome;
 }
 
 // Before the login there is no vault to write: the program only lets go and ends.
 void tst_EndToEndSessionEnd::endAtTheLoginLetsGo() {
     QFETCH(int, signal);
+    QFETCH(Desktop, dressedAs);
     DesktopSession desktop;
     QVERIFY2(desktop.start(), qPrintable(desktop.lastError()));
+    EverydayDesktops::Dress dress;
+    QVERIFY2(dress.start(desktop, dressedAs), qPrintable(dress.error));
     QVERIFY(makeVault(desktop, kPassword));
     const QByteArray before = [&] {
         QFile vault(Globale::DataPath);
