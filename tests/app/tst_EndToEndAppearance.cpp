@@ -24,7 +24,6 @@ using namespace EndToEndKit;
 namespace {
 
 const QString kPassword = QStringLiteral("Glycine 8");
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 
 // A standard control's area in the content of its window.
 struct Probe {

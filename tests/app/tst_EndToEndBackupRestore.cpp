@@ -33,7 +33,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("Pomme 1");
 const QString kOldPassword = QStringLiteral("Ancien mot 0");
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 
 QString shot(const QString& name) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_restore_%1.png").arg(name);

@@ -28,7 +28,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("Aubepine 9");
 const QString kSettingsTitle = QStringLiteral("^Pr\u00e9f\u00e9rences$");
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 
 QString shot(const QString& step) {
     return QStringLiteral(CORVANE_SCREENSHOT_DIR "/EndToEnd_desktop_day_%1_%2.png")

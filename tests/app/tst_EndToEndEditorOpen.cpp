@@ -19,7 +19,6 @@ using namespace EndToEndKit;
 
 namespace {
 
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kPassword = QStringLiteral("Peuplier 7");
 
 QString shot(const QString& name) {

@@ -45,11 +45,9 @@ QString textOf(const QString& pdf) {
 // Starts the session dressed as desktop, then the program on a new vault, and logs in;
 // the main window's id once it is active, or empty.
 QString startDressed(DesktopSession& session, EverydayDesktops::Dress& dress, Desktop desktop) {
-    if (!session.start() || !dress.start(session, desktop) || !makeVault(session, QStringLiteral("Cerisier 12")) ||
-        !session.launch(QStringLiteral(CORVANE_PROGRAM)) || !logIn(session, QStringLiteral("Cerisier 12")))
+    if (!session.start() || !dress.start(session, desktop))
         return {};
-    const QString main = session.waitForWindow(kMainTitle, kWait);
-    return !main.isEmpty() && session.activate(main) ? main : QString();
+    return logInToNewVault(session, QStringLiteral(CORVANE_PROGRAM), QStringLiteral("Cerisier 12"));
 }
 
 QString shot(const QString& name, const QString& suffix = {}) {

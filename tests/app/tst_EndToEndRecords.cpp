@@ -21,7 +21,6 @@ using namespace EndToEndKit;
 
 namespace {
 
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kPassword = QStringLiteral("Cerisier 12");
 
 struct Entry {

@@ -41,7 +41,6 @@ using namespace EndToEndKit;
 namespace {
 
 const QString kPassword = QStringLiteral("Tilleul 47");
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kSettingsTitle = QStringLiteral("^Pr\u00e9f\u00e9rences$");
 const QString kLink = QStringLiteral("https://banque.example/connexion");
 

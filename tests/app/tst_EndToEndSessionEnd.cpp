@@ -39,7 +39,6 @@ using EverydayDesktops::Desktop;
 namespace {
 
 const QString kPassword = QStringLiteral("Sureau 31");
-const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 const QString kAdded = QStringLiteral("Ajout du soir");
 // The display's end, in the table of signals.
 constexpr int kDisplayEnd = 0;
@@ -77,14 +76,9 @@ QString withUnsavedRecord(DesktopSession& desktop, const QString& main) {
     return designationsInFile().contains(kAdded) ? QString() : main;
 }
 
-// Starts the program on a new vault, logs in and adds kAdded without saving it; the main
-// window's id, or empty.
-QString loggedInWithUnsavedRecord(DesktopSession& desktop) {
-    const QString main = startLoggedIn(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
-    return main.isEmpty() ? QString() : withUnsavedRecord(desktop, main);
-}
-
-// The same on a desktop of the day: dress stays on for as long as the session runs.
+// Starts the session dressed as a desktop of the day (dress stays on for as long as the
+// session runs), then the program on a new vault, logs in and adds kAdded without saving
+// it; the main window's id, or empty.
 QString loggedInWithUnsavedRecord(DesktopSession& desktop, Desktop dressedAs, EverydayDesktops::Dress& dress) {
     if (!desktop.start())
         return {};
@@ -92,10 +86,14 @@ QString loggedInWithUnsavedRecord(DesktopSession& desktop, Desktop dressedAs, Ev
         qWarning("%s", qPrintable(dress.error));
         return {};
     }
-    if (!makeVault(desktop, kPassword) || !desktop.launch(QStringLiteral(CORVANE_PROGRAM)) || !logIn(desktop, kPassword))
-        return {};
-    const QString main = desktop.waitForWindow(kMainTitle, kWait);
-    return main.isEmpty() || !desktop.activate(main) ? QString() : withUnsavedRecord(desktop, main);
+    const QString main = logInToNewVault(desktop, QStringLiteral(CORVANE_PROGRAM), kPassword);
+    return main.isEmpty() ? QString() : withUnsavedRecord(desktop, main);
+}
+
+// The same on a plain desktop.
+QString loggedInWithUnsavedRecord(DesktopSession& desktop) {
+    EverydayDesktops::Dress plain;
+    return loggedInWithUnsavedRecord(desktop, Desktop::Plain, plain);
 }
 
 // The next start of the program on the same data folder reaches its login window; it is

@@ -27,6 +27,7 @@ namespace EndToEndKit {
 // Window titles, as regular expressions for DesktopSession::waitForWindow.
 inline const QString kMainTitle = QStringLiteral("^QV Corvane$");
 inline const QString kLoginTitle = QStringLiteral("^QV Corvane Login$");
+inline const QString kEditorTitle = QStringLiteral("^Ajouter un nouvel enregistrement$");
 // Every wait for a window or an exit: generous, for the sanitizer build in parallel.
 constexpr int kWait = 60000;
 // The wait for the first window of a start, the slowest step of all on a loaded machine
@@ -151,13 +152,18 @@ inline bool logIn(DesktopSession& desktop, const QString& password) {
     return desktop.waitForWindowGone(kLoginTitle, kWait);
 }
 
-// Starts program on a new vault under password and logs in; the main window's id once
-// it is active, or empty (see desktop.lastError()).
-inline QString startLoggedIn(DesktopSession& desktop, const QString& program, const QString& password) {
-    if (!desktop.start() || !makeVault(desktop, password) || !desktop.launch(program) || !logIn(desktop, password))
+// Launches program in the started session on a new vault under password and logs in;
+// the main window's id once it is active, or empty (see desktop.lastError()).
+inline QString logInToNewVault(DesktopSession& desktop, const QString& program, const QString& password) {
+    if (!makeVault(desktop, password) || !desktop.launch(program) || !logIn(desktop, password))
         return {};
     const QString main = desktop.waitForWindow(kMainTitle, kWait);
     return !main.isEmpty() && desktop.activate(main) ? main : QString();
+}
+
+// Starts the session, then as logInToNewVault.
+inline QString startLoggedIn(DesktopSession& desktop, const QString& program, const QString& password) {
+    return desktop.start() ? logInToNewVault(desktop, program, password) : QString();
 }
 
 // Pastes word into the search field of the main window main; true once the program has
